@@ -1,0 +1,285 @@
+#include "Database.h"
+
+#include "Clock.h"
+#include "EngineError.h"
+#include "Recordset.h"
+#include "Sqlite.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <sqlite3.h>
+
+namespace mv {
+
+namespace engine {
+
+namespace {
+void todayFunction(sqlite3_context *context, int, sqlite3_value **)
+{
+    const QByteArray today = Clock::today().toString(Qt::ISODate).toUtf8();
+    sqlite3_result_text(context, today.constData(), int(today.size()), SQLITE_TRANSIENT);
+}
+} // namespace
+
+void registerFunctions(sqlite3 *db)
+{
+    // "Today" of the saved queries comes from the program's clock, which tests pin.
+    sqlite3_create_function(db, "mv_today", 0, SQLITE_UTF8, nullptr, todayFunction, nullptr, nullptr);
+}
+
+void configure(sqlite3 *db)
+{
+    sqlite3_busy_timeout(db, 10000);
+    sql::exec(db, QStringLiteral("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;"));
+    registerFunctions(db);
+}
+
+QString translateStatement(const QString &statement)
+{
+    QString out;
+    out.reserve(statement.size());
+    const qsizetype n = statement.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = statement[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('[')) {
+            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
+            qsizetype j = i + 1;
+            while (j < n) {
+                if (statement[j] == close) {
+                    if (close == QLatin1Char('\'') && j + 1 < n && statement[j + 1] == close) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            out += statement.mid(i, j - i + 1);
+            i = j;
+        } else if (c == QLatin1Char('"')) {
+            // A text between double quotes is a literal here, never a name.
+            QString literal;
+            qsizetype j = i + 1;
+            for (; j < n; ++j) {
+                if (statement[j] == QLatin1Char('"')) {
+                    if (j + 1 < n && statement[j + 1] == QLatin1Char('"')) {
+                        literal += QLatin1Char('"');
+                        ++j;
+                        continue;
+                    }
+                    break;
+                }
+                literal += statement[j];
+            }
+            literal.replace(QLatin1Char('\''), QLatin1String("''"));
+            out += QLatin1Char('\'') + literal + QLatin1Char('\'');
+            i = j;
+        } else if (c == QLatin1Char('#')) {
+            const qsizetype end = statement.indexOf(QLatin1Char('#'), i + 1);
+            const QDate d = end > 0 ? FieldTypes::parseDate(statement.mid(i + 1, end - i - 1)) : QDate();
+            if (!d.isValid()) {
+                out += c;
+                continue;
+            }
+            out += QLatin1Char('\'') + d.toString(Qt::ISODate) + QLatin1Char('\'');
+            i = end;
+        } else {
+            out += c;
+        }
+    }
+    static const QRegularExpression deleteStar(QStringLiteral("^\\s*DELETE\\s+\\*\\s+FROM\\b"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    out.replace(deleteStar, QStringLiteral("DELETE FROM"));
+    return out;
+}
+
+} // namespace engine
+
+Database::Database(QString path, sqlite3 *db, FileLock lock)
+    : m_path(std::move(path)), m_db(db), m_lock(std::move(lock))
+{
+}
+
+Database::~Database() { close(); }
+
+std::unique_ptr<Database> Database::open(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile())
+        throw EngineError::standard(Err::FileNotFound, QDir::toNativeSeparators(path));
+    FileLock lock(path, FileLock::Mode::Shared);
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                                   nullptr);
+    if (rc != SQLITE_OK) {
+        const EngineError error = sql::errorFrom(db, rc, path);
+        sqlite3_close_v2(db);
+        throw error;
+    }
+    sqlite3_extended_result_codes(db, 1);
+    try {
+        engine::configure(db);
+        // An empty file is a valid SQLite file with nothing in it: not a Memvora data base.
+        if (sql::scalar(db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table'")).toInt() == 0)
+            throw EngineError::standard(Err::UnrecognizedFormat, path);
+        const QString check = sql::scalar(db, QStringLiteral("PRAGMA quick_check(1)")).toString();
+        if (check != QLatin1String("ok"))
+            throw EngineError::standard(Err::DataBaseCorrupt, path);
+    } catch (const EngineError &error) {
+        sqlite3_close_v2(db);
+        if (error.number() == Err::SyntaxError || error.number() == 3000)
+            throw EngineError::standard(Err::DataBaseCorrupt, path);
+        if (error.number() == Err::UnrecognizedFormat || error.number() == Err::DataBaseCorrupt)
+            throw EngineError::standard(error.number(), path);
+        throw;
+    }
+    return std::unique_ptr<Database>(new Database(path, db, std::move(lock)));
+}
+
+sqlite3 *Database::handle() const
+{
+    if (!m_db)
+        throw EngineError(3420, QStringLiteral("Object invalid or no longer set."));
+    return m_db;
+}
+
+void Database::close()
+{
+    if (m_db) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+    m_lock.release();
+}
+
+bool Database::hasTable(const QString &name) const
+{
+    return sql::scalar(handle(), QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?1 "
+                                                "COLLATE NOCASE"),
+                       {name})
+               .toInt()
+        > 0;
+}
+
+QStringList Database::tableNames() const
+{
+    QStringList names;
+    sql::Statement st(handle(), QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE "
+                                               "'sqlite_%' AND name NOT LIKE 'Mv%' ORDER BY name"));
+    while (st.step())
+        names << st.column(0).toString();
+    return names;
+}
+
+QStringList Database::queryDefNames() const
+{
+    QStringList names;
+    if (!hasTable(QStringLiteral("MvSavedQueries")))
+        return names;
+    sql::Statement st(handle(), QStringLiteral("SELECT Name FROM MvSavedQueries ORDER BY Name"));
+    while (st.step())
+        names << st.column(0).toString();
+    return names;
+}
+
+QList<FieldInfo> Database::tableFields(const QString &table) const
+{
+    QList<FieldInfo> fields;
+    sql::Statement st(handle(), QStringLiteral("SELECT name, type FROM pragma_table_info(?1)"));
+    st.bind(1, table);
+    while (st.step())
+        fields << FieldTypes::fromDeclared(st.column(0).toString(), st.column(1).toString());
+    if (fields.isEmpty())
+        throw EngineError::standard(Err::ObjectNotFound, table);
+    return fields;
+}
+
+std::unique_ptr<Recordset> Database::openRecordset(const QString &source, RecordsetType type)
+{
+    const QString trimmed = source.trimmed();
+    static const QRegularExpression plainName(QStringLiteral("^\\[?([A-Za-z_][A-Za-z0-9_ ]*)\\]?$"));
+    if (const auto m = plainName.match(trimmed); m.hasMatch()) {
+        const QString name = m.captured(1);
+        const QString table = sql::scalar(handle(), QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' "
+                                                                   "AND name=?1 COLLATE NOCASE"),
+                                          {name})
+                                  .toString();
+        if (!table.isEmpty()) {
+            Recordset::Source s{QStringLiteral("SELECT * FROM %1").arg(sql::quoteId(table)), {}, table};
+            return std::make_unique<Recordset>(this, s, type);
+        }
+        if (queryDefNames().contains(name, Qt::CaseInsensitive))
+            return queryDef(name).openRecordset(type);
+        throw EngineError::standard(Err::ObjectNotFound, name);
+    }
+    Recordset::Source s{engine::translateStatement(trimmed), {}, {}};
+    return std::make_unique<Recordset>(this, s, type);
+}
+
+QueryDef Database::queryDef(const QString &name)
+{
+    const QVariant sqlText =
+        hasTable(QStringLiteral("MvSavedQueries"))
+            ? sql::scalar(handle(), QStringLiteral("SELECT SqlText FROM MvSavedQueries WHERE Name=?1 COLLATE NOCASE"), {name})
+            : QVariant();
+    if (!sqlText.isValid())
+        throw EngineError::standard(Err::ItemNotFound, name);
+    return QueryDef(this, name, sqlText.toString());
+}
+
+void Database::execute(const QString &statement, int options)
+{
+    sqlite3 *db = handle();
+    const QString text = engine::translateStatement(statement);
+    const bool atomic = options & FailOnError;
+    if (atomic)
+        sql::exec(db, QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        sql::Statement st(db, text);
+        while (st.step()) {
+        }
+        m_recordsAffected = sqlite3_changes(db);
+        if (atomic)
+            sql::exec(db, QStringLiteral("COMMIT"));
+    } catch (...) {
+        if (atomic)
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+QueryDef::QueryDef(Database *db, QString name, QString sql) : m_db(db), m_name(std::move(name)), m_sql(std::move(sql)) {}
+
+QStringList QueryDef::parameterNames() const
+{
+    sql::Statement st(m_db->handle(), m_sql);
+    QStringList names;
+    for (int i = 1; i <= st.parameterCount(); ++i)
+        names << st.parameterName(i);
+    return names;
+}
+
+void QueryDef::setParameter(const QString &name, const QVariant &value)
+{
+    const QStringList names = parameterNames();
+    const auto it = std::find_if(names.begin(), names.end(),
+                                 [&](const QString &n) { return n.compare(name, Qt::CaseInsensitive) == 0; });
+    if (it == names.end())
+        throw EngineError::standard(Err::ItemNotFound, name);
+    m_parameters.insert(*it, value);
+}
+
+QVariant QueryDef::parameter(const QString &name) const { return m_parameters.value(name); }
+
+std::unique_ptr<Recordset> QueryDef::openRecordset(RecordsetType type)
+{
+    for (const QString &name : parameterNames())
+        if (!m_parameters.contains(name))
+            throw EngineError(3061, QStringLiteral("Too few parameters. Expected %1.").arg(name));
+    Recordset::Source s{m_sql, m_parameters, {}};
+    return std::make_unique<Recordset>(m_db, s, type);
+}
+
+} // namespace mv

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "FieldType.h"
+#include "FileLock.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <memory>
+
+struct sqlite3;
+
+namespace mv {
+
+class Recordset;
+class QueryDef;
+
+enum class RecordsetType { Dynaset = 2, Snapshot = 4 };
+
+// Options of Database::execute.
+constexpr int FailOnError = 128;
+
+// An open data base file. Holds the shared lock on the file for as long as it is open.
+class Database {
+public:
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    // Opens an existing file shared and read/write; raises the engine's errors for a missing,
+    // foreign or damaged file. Used by Workspace and by the maintainers' tool.
+    static std::unique_ptr<Database> open(const QString &path);
+
+    // `source` is a table name, a saved query name or an SQL statement.
+    std::unique_ptr<Recordset> openRecordset(const QString &source, RecordsetType type = RecordsetType::Dynaset);
+    QueryDef queryDef(const QString &name);
+    // Runs an action statement. With FailOnError a failure leaves the data as it was.
+    void execute(const QString &statement, int options = 0);
+    int recordsAffected() const { return m_recordsAffected; }
+
+    QStringList tableNames() const;
+    QStringList queryDefNames() const;
+    QList<FieldInfo> tableFields(const QString &table) const;
+    bool hasTable(const QString &name) const;
+
+    void close();
+    bool isOpen() const { return m_db != nullptr; }
+    const QString &path() const { return m_path; }
+    sqlite3 *handle() const;
+
+private:
+    Database(QString path, sqlite3 *db, FileLock lock);
+
+    QString m_path;
+    sqlite3 *m_db = nullptr;
+    FileLock m_lock;
+    int m_recordsAffected = 0;
+};
+
+// A saved query of the data base, with its named parameters.
+class QueryDef {
+public:
+    QueryDef(Database *db, QString name, QString sql);
+
+    const QString &name() const { return m_name; }
+    const QString &sql() const { return m_sql; }
+    QStringList parameterNames() const;
+    void setParameter(const QString &name, const QVariant &value);
+    QVariant parameter(const QString &name) const;
+    std::unique_ptr<Recordset> openRecordset(RecordsetType type = RecordsetType::Dynaset);
+
+private:
+    Database *m_db;
+    QString m_name;
+    QString m_sql;
+    QVariantMap m_parameters;
+};
+
+namespace engine {
+// Work that the data file's own statements need from the running program.
+void registerFunctions(sqlite3 *db);
+void configure(sqlite3 *db);
+// Rewrites the few idioms of the statements Memvora has always used ("DELETE * FROM",
+// double-quoted texts, #dates#) into SQLite's dialect.
+QString translateStatement(const QString &statement);
+} // namespace engine
+
+} // namespace mv

@@ -1,0 +1,336 @@
+#include "FileMaintenance.h"
+
+#include "Database.h"
+#include "EngineError.h"
+#include "FileLock.h"
+#include "FileOps.h"
+#include "Sqlite.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+namespace mv::FileMaintenance {
+
+namespace {
+
+// An SQLite connection that closes itself.
+class Handle {
+public:
+    Handle(const QString &path, int flags)
+    {
+        const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, flags, nullptr);
+        if (rc != SQLITE_OK) {
+            const EngineError error = sql::errorFrom(m_db, rc, path);
+            sqlite3_close_v2(m_db);
+            m_db = nullptr;
+            throw error;
+        }
+        sqlite3_extended_result_codes(m_db, 1);
+        sqlite3_busy_timeout(m_db, 10000);
+        engine::registerFunctions(m_db);
+    }
+    ~Handle() { sqlite3_close_v2(m_db); }
+    sqlite3 *get() const { return m_db; }
+
+private:
+    sqlite3 *m_db = nullptr;
+};
+
+QString tempBeside(const QString &path, const QString &suffix)
+{
+    return path + suffix;
+}
+
+void requireFile(const QString &path)
+{
+    if (!QFileInfo(path).isFile())
+        throw EngineError::standard(Err::FileNotFound, path);
+}
+
+void buildFresh(const QString &path, const SchemaScript &schema, bool withSeed)
+{
+    QFile::remove(path);
+    Handle db(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    makePrivate(path);
+    sql::exec(db.get(), QStringLiteral("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; BEGIN;"));
+    sql::exec(db.get(), schema.definitions);
+    if (withSeed)
+        sql::exec(db.get(), schema.seedRows);
+    sql::exec(db.get(), QStringLiteral("PRAGMA user_version=%1; COMMIT;").arg(schema.version));
+}
+
+QStringList userTables(sqlite3 *db)
+{
+    QStringList tables;
+    sql::Statement st(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' "
+                                         "AND name <> 'MvSavedQueries' ORDER BY rowid"));
+    while (st.step())
+        tables << st.column(0).toString();
+    return tables;
+}
+
+QStringList columnsOf(sqlite3 *db, const QString &schemaName, const QString &table)
+{
+    QStringList columns;
+    sql::Statement st(db, QStringLiteral("SELECT name FROM pragma_table_info(?1, ?2)"));
+    st.bind(1, table);
+    st.bind(2, schemaName);
+    while (st.step())
+        columns << st.column(0).toString();
+    return columns;
+}
+
+struct CopyResult {
+    int copied = 0;
+    bool readAll = true;
+    bool tableReadable = true;
+};
+
+// Copies every row of one table that can still be read. A damaged page ends a scan; the
+// scan then starts again past the last row read, further each time, to reach the rows beyond.
+CopyResult salvageTable(sqlite3 *target, const QString &table)
+{
+    CopyResult result;
+    QStringList columns;
+    try {
+        const QStringList fresh = columnsOf(target, QStringLiteral("main"), table);
+        const QStringList old = columnsOf(target, QStringLiteral("damaged"), table);
+        for (const QString &c : fresh)
+            if (old.contains(c, Qt::CaseInsensitive))
+                columns << sql::quoteId(c);
+    } catch (const EngineError &) {
+        result.tableReadable = false;
+        result.readAll = false;
+        return result;
+    }
+    if (columns.isEmpty()) {
+        result.tableReadable = false;
+        return result;
+    }
+    const QString list = columns.join(QLatin1String(", "));
+    sql::Statement insert(target, QStringLiteral("INSERT OR IGNORE INTO main.%1 (%2) VALUES (%3)")
+                                      .arg(sql::quoteId(table), list,
+                                           QStringLiteral("?,").repeated(columns.size()).chopped(1)));
+    qint64 after = std::numeric_limits<qint64>::min();
+    qint64 jump = 1;
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        bool failed = false;
+        try {
+            sql::Statement read(target, QStringLiteral("SELECT rowid, %1 FROM damaged.%2 WHERE rowid > ?1 ORDER BY rowid")
+                                            .arg(list, sql::quoteId(table)));
+            read.bind(1, after);
+            while (read.step()) {
+                after = sqlite3_column_int64(read.handle(), 0);
+                for (int i = 0; i < columns.size(); ++i)
+                    insert.bind(i + 1, read.column(i + 1));
+                insert.step();
+                insert.reset();
+                ++result.copied;
+                jump = 1;
+            }
+        } catch (const EngineError &) {
+            failed = true;
+        }
+        if (!failed)
+            return result;
+        result.readAll = false;
+        if (result.copied == 0 && attempt == 0 && after == std::numeric_limits<qint64>::min())
+            after = 0;
+        after += jump;
+        jump *= 2;
+        if (after > (qint64(1) << 40))
+            break;
+    }
+    if (result.copied == 0)
+        result.tableReadable = false;
+    return result;
+}
+
+bool onlyIndexesDamaged(const QStringList &problems)
+{
+    for (const QString &p : problems)
+        if (!p.contains(QLatin1String("index"), Qt::CaseInsensitive))
+            return false;
+    return !problems.isEmpty();
+}
+
+QStringList integrityProblems(sqlite3 *db)
+{
+    QStringList problems;
+    sql::Statement st(db, QStringLiteral("PRAGMA integrity_check(200)"));
+    while (st.step()) {
+        const QString line = st.column(0).toString();
+        if (line != QLatin1String("ok"))
+            problems << line;
+    }
+    return problems;
+}
+
+} // namespace
+
+void createDatabase(const QString &path, const SchemaScript &schema)
+{
+    if (QFileInfo::exists(path))
+        throw EngineError(3204, QStringLiteral("Database '%1' already exists.").arg(path));
+    const QString temp = tempBeside(path, QStringLiteral(".creating"));
+    buildFresh(temp, schema, true);
+    replaceFile(temp, path);
+}
+
+void compactDatabase(const QString &source, const QString &destination)
+{
+    requireFile(source);
+    if (QFileInfo::exists(destination))
+        throw EngineError(3204, QStringLiteral("Database '%1' already exists.").arg(destination));
+    FileLock lock(source, FileLock::Mode::Exclusive);
+    Handle db(source, SQLITE_OPEN_READONLY);
+    try {
+        sql::Statement vacuum(db.get(), QStringLiteral("VACUUM INTO ?1"));
+        vacuum.bind(1, destination);
+        vacuum.step();
+        makePrivate(destination);
+        Handle check(destination, SQLITE_OPEN_READONLY);
+        if (sql::scalar(check.get(), QStringLiteral("PRAGMA quick_check(1)")).toString() != QLatin1String("ok"))
+            throw EngineError::standard(Err::DataBaseCorrupt, destination);
+    } catch (const EngineError &error) {
+        QFile::remove(destination);
+        if (error.number() == Err::SyntaxError || error.number() == 3000)
+            throw EngineError::standard(Err::DataBaseCorrupt, source);
+        throw;
+    }
+    syncFile(destination);
+}
+
+void backupDatabase(const QString &source, const QString &destination)
+{
+    requireFile(source);
+    Handle from(source, SQLITE_OPEN_READONLY);
+    const QString temp = tempBeside(destination, QStringLiteral(".partial"));
+    QFile::remove(temp);
+    try {
+        Handle to(temp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        makePrivate(temp);
+        sqlite3_backup *backup = sqlite3_backup_init(to.get(), "main", from.get(), "main");
+        if (!backup)
+            throw sql::errorFrom(to.get(), sqlite3_errcode(to.get()), destination);
+        int rc;
+        do {
+            rc = sqlite3_backup_step(backup, -1);
+            if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+                sqlite3_sleep(50);
+        } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
+        sqlite3_backup_finish(backup);
+        if (rc != SQLITE_DONE)
+            throw sql::errorFrom(to.get(), rc, destination);
+        sql::exec(to.get(), QStringLiteral("PRAGMA journal_mode=DELETE"));
+    } catch (...) {
+        QFile::remove(temp);
+        throw;
+    }
+    replaceFile(temp, destination);
+}
+
+RepairReport repairDatabase(const QString &path, const SchemaScript &schema)
+{
+    requireFile(path);
+    FileLock lock(path, FileLock::Mode::Exclusive);
+    RepairReport report;
+
+    // First the cheap cases: a sound file, or one whose only damage is in its indexes.
+    QStringList problems;
+    bool readable = true;
+    try {
+        Handle db(path, SQLITE_OPEN_READWRITE);
+        if (sql::scalar(db.get(), QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table'")).toInt() == 0)
+            throw EngineError::standard(Err::UnrecognizedFormat, path);
+        problems = integrityProblems(db.get());
+        if (problems.isEmpty()) {
+            sql::Statement fk(db.get(), QStringLiteral("PRAGMA foreign_key_check"));
+            if (!fk.step())
+                return report;
+            problems << QStringLiteral("rows refer to missing people");
+        }
+        if (onlyIndexesDamaged(problems)) {
+            report.wasDamaged = true;
+            sql::exec(db.get(), QStringLiteral("REINDEX"));
+            if (integrityProblems(db.get()).isEmpty())
+                return report;
+        }
+    } catch (const EngineError &) {
+        readable = false;
+    }
+    report.wasDamaged = true;
+    report.rebuilt = true;
+
+    // Otherwise: a fresh file with the delivered tables, and every row that can be read.
+    const QString fresh = tempBeside(path, QStringLiteral(".repairing"));
+    buildFresh(fresh, schema, false);
+    {
+        Handle target(fresh, SQLITE_OPEN_READWRITE);
+        sql::exec(target.get(), QStringLiteral("PRAGMA foreign_keys=OFF"));
+        bool attached = true;
+        try {
+            sql::Statement attach(target.get(), QStringLiteral("ATTACH DATABASE ?1 AS damaged"));
+            attach.bind(1, path);
+            attach.step();
+            sql::scalar(target.get(), QStringLiteral("SELECT count(*) FROM damaged.sqlite_master"));
+        } catch (const EngineError &) {
+            attached = false;
+        }
+        sql::exec(target.get(), QStringLiteral("BEGIN"));
+        for (const QString &table : userTables(target.get())) {
+            CopyResult copied;
+            if (attached && readable)
+                copied = salvageTable(target.get(), table);
+            else if (attached)
+                copied = salvageTable(target.get(), table);
+            else
+                copied.tableReadable = false;
+            report.rowsRecovered += copied.copied;
+            if (!copied.readAll)
+                ++report.tablesWithLosses;
+            // A pick list that could not be read at all gets the delivered rows back.
+            if (!copied.tableReadable && schema.seedTables.contains(table, Qt::CaseInsensitive)) {
+                const QString count = QStringLiteral("SELECT count(*) FROM main.%1").arg(sql::quoteId(table));
+                if (sql::scalar(target.get(), count).toInt() == 0) {
+                    for (const QString &statement : schema.seedRows.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+                        if (statement.contains(QLatin1String("INTO ") + table + QLatin1Char(' ')))
+                            sql::exec(target.get(), statement);
+                }
+            }
+        }
+        // Occasions whose person could not be read have nobody to belong to.
+        sql::exec(target.get(), QStringLiteral("DELETE FROM main.TblSpecOccDetails WHERE NameID NOT IN "
+                                               "(SELECT NameID FROM main.TblNameAddress)"));
+        sql::exec(target.get(), QStringLiteral("UPDATE main.sqlite_sequence SET seq = (SELECT coalesce(max(NameID), 0) "
+                                               "FROM main.TblNameAddress) WHERE name = 'TblNameAddress'"));
+        sql::exec(target.get(), QStringLiteral("COMMIT"));
+        if (attached)
+            sql::exec(target.get(), QStringLiteral("DETACH DATABASE damaged"));
+        if (!integrityProblems(target.get()).isEmpty())
+            throw EngineError::standard(Err::DataBaseCorrupt, path);
+    }
+    const QFileInfo info(path);
+    report.keptOriginal = info.absolutePath() + QLatin1Char('/') + info.completeBaseName()
+        + QStringLiteral(" (damaged %1).").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh-mm-ss")))
+        + info.suffix();
+    keepAside(path, report.keptOriginal);
+    replaceFile(fresh, path);
+    QFile::remove(path + QStringLiteral("-journal"));
+    return report;
+}
+
+int schemaVersion(const QString &path)
+{
+    try {
+        Handle db(path, SQLITE_OPEN_READONLY);
+        return sql::scalar(db.get(), QStringLiteral("PRAGMA user_version")).toInt();
+    } catch (const EngineError &) {
+        return 0;
+    }
+}
+
+} // namespace mv::FileMaintenance

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "Criteria.h"
+#include "Database.h"
+#include "FieldType.h"
+
+#include <QHash>
+#include <QVariant>
+#include <QVector>
+
+#include <memory>
+#include <optional>
+#include <unordered_set>
+#include <vector>
+
+struct sqlite3;
+
+namespace mv {
+
+using Bookmark = qint64;
+
+enum class EditMode { None = 0, InProgress = 1, Add = 2 };
+
+// A record set in the engine's two kinds. A dynaset over one table keeps the row ids of
+// its source in order and reads a row when it becomes current, so a large table opens fast
+// and small; a snapshot, and a dynaset over a join or a computed source, holds its rows.
+class Recordset {
+public:
+    struct Source {
+        QString sql;            // the SELECT as SQLite reads it
+        QVariantMap parameters; // named parameters of a saved query
+        QString table;          // set when the source is a plain table name
+    };
+
+    Recordset(Database *db, Source source, RecordsetType type);
+    ~Recordset();
+    Recordset(const Recordset &) = delete;
+    Recordset &operator=(const Recordset &) = delete;
+
+    RecordsetType type() const { return m_type; }
+    bool isUpdatable() const { return m_keyset; }
+    const QString &baseTable() const { return m_table; }
+
+    bool bof() const;
+    bool eof() const;
+    void moveFirst();
+    void moveLast();
+    void moveNext();
+    void movePrevious();
+    int recordCount() const;
+    int absolutePosition() const;
+
+    void findFirst(const QString &criteria);
+    void findLast(const QString &criteria);
+    void findNext(const QString &criteria);
+    void findPrevious(const QString &criteria);
+    bool noMatch() const { return m_noMatch; }
+
+    Bookmark bookmark() const;
+    void setBookmark(Bookmark bookmark);
+    Bookmark lastModified() const;
+
+    void addNew();
+    void edit();
+    void update();
+    void cancelUpdate();
+    void deleteRecord();
+    EditMode editMode() const { return m_editMode; }
+
+    int fieldCount() const { return int(m_fields.size()); }
+    const FieldInfo &field(int index) const;
+    const FieldInfo &field(const QString &name) const;
+    int fieldIndex(const QString &name) const; // -1 when there is none
+    QVariant value(int index) const;
+    QVariant value(const QString &name) const;
+    void setValue(int index, const QVariant &value);
+    void setValue(const QString &name, const QVariant &value);
+
+    void requery();
+    void close();
+    bool isOpen() const { return m_db != nullptr; }
+
+private:
+    void open();
+    void describe(const QString &sql);
+    void loadKeyset();
+    void loadRows();
+    void checkOrderKeys(const QString &sql) const;
+    void checkOpen() const;
+    void checkCurrent() const;
+    void checkWritable() const;
+    qint64 rowCount() const;
+    bool isDeleted(qint64 pos) const;
+    bool land(qint64 pos); // makes pos current, false when its row is gone
+    void stepTo(qint64 from, int direction);
+    const QVector<QVariant> &currentRow() const;
+    QVector<QVariant> fetchRow(qint64 rowid) const;
+    void reserveCounter();
+    void find(const QString &criteria, qint64 from, int direction);
+    const std::unordered_set<qint64> &matchingRowids(const Criteria &criteria);
+
+    Database *m_db;
+    Source m_source;
+    RecordsetType m_type;
+    bool m_keyset = false;
+    QString m_table;
+    QList<FieldInfo> m_fields;
+    QHash<QString, int> m_fieldIndex; // lower-case name -> index
+    QVector<QVariant> m_defaults;
+    int m_counterField = -1;
+
+    std::vector<qint64> m_rowids;              // dynaset: row ids in source order
+    std::vector<char> m_deleted;
+    std::vector<QVector<QVariant>> m_rows;     // held rows
+    qint64 m_pos = -1;
+    mutable QVector<QVariant> m_current;       // dynaset: the current row, read when landing
+    mutable qint64 m_currentPos = -2;
+
+    EditMode m_editMode = EditMode::None;
+    QVector<QVariant> m_buffer;
+    QVector<bool> m_changed;
+    Bookmark m_lastModified = -1;
+    bool m_noMatch = false;
+
+    struct MatchCache {
+        QString criteria;
+        qint64 totalChanges = -1;
+        qint64 dataVersion = -1;
+        std::unordered_set<qint64> rowids;
+    } m_matchCache;
+};
+
+} // namespace mv

@@ -1,0 +1,60 @@
+#pragma once
+
+// Thin RAII helpers over the SQLite C API, private to the engine.
+
+#include "EngineError.h"
+
+#include <QDate>
+#include <QString>
+#include <QVariant>
+
+#include <sqlite3.h>
+
+namespace mv::sql {
+
+// Maps an SQLite result code to the engine's error numbers.
+EngineError errorFrom(sqlite3 *db, int rc, const QString &subject = {});
+
+class Statement {
+public:
+    Statement() = default;
+    Statement(sqlite3 *db, const QString &text);
+    ~Statement();
+    Statement(Statement &&other) noexcept;
+    Statement &operator=(Statement &&other) noexcept;
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    bool isValid() const { return m_stmt != nullptr; }
+    sqlite3_stmt *handle() const { return m_stmt; }
+
+    void bind(int index, const QVariant &value);
+    void bind(const QString &name, const QVariant &value);
+    // Steps once; true while there is a row to read.
+    bool step();
+    void reset();
+    void clearBindings();
+
+    int columnCount() const;
+    QVariant column(int index) const;
+    QString columnName(int index) const;
+    QString columnDeclType(int index) const;
+    QString columnTable(int index) const;
+    QString columnOrigin(int index) const;
+    int parameterCount() const;
+    QString parameterName(int index) const;
+
+private:
+    sqlite3 *m_db = nullptr;
+    sqlite3_stmt *m_stmt = nullptr;
+};
+
+// Runs statements that return nothing.
+void exec(sqlite3 *db, const QString &text);
+// The first column of the first row, or an invalid value when there is no row.
+QVariant scalar(sqlite3 *db, const QString &text, const QVariantList &params = {});
+
+// Quotes an identifier for SQLite.
+QString quoteId(const QString &name);
+
+} // namespace mv::sql

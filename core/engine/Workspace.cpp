@@ -1,0 +1,125 @@
+#include "Workspace.h"
+
+#include "EngineError.h"
+#include "FileOps.h"
+#include "Sqlite.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QPasswordDigestor>
+#include <QRandomGenerator>
+#include <QSaveFile>
+
+#include <sqlite3.h>
+
+namespace mv {
+
+namespace {
+
+constexpr int kIterations = 20000;
+
+QString &systemPath()
+{
+    static QString path;
+    return path;
+}
+
+QByteArray derive(const QString &password, const QByteArray &salt, int iterations)
+{
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, iterations, 32);
+}
+
+// Constant-time comparison, so a wrong password takes as long as a nearly right one.
+bool sameBytes(const QByteArray &a, const QByteArray &b)
+{
+    if (a.size() != b.size())
+        return false;
+    unsigned char diff = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+}
+
+} // namespace
+
+void Workspace::setSystemDatabase(const QString &path) { systemPath() = path; }
+QString Workspace::systemDatabase() { return systemPath(); }
+
+Workspace Workspace::create(const QString &name, const QString &user, const QString &password)
+{
+    const QString path = systemPath();
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        throw EngineError::standard(Err::WorkgroupMissing, QFileInfo(path).fileName());
+    sqlite3 *db = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        throw EngineError::standard(Err::WorkgroupMissing, QFileInfo(path).fileName());
+    }
+    QByteArray salt, hash;
+    int iterations = 0;
+    bool found = false;
+    try {
+        sqlite3_busy_timeout(db, 5000);
+        sql::Statement st(db, QStringLiteral("SELECT Salt, PasswordHash, Iterations FROM MvAccounts WHERE UserName=?1"));
+        st.bind(1, user);
+        if (st.step()) {
+            found = true;
+            salt = st.column(0).toByteArray();
+            hash = st.column(1).toByteArray();
+            iterations = st.column(2).toInt();
+        }
+    } catch (const EngineError &) {
+        sqlite3_close_v2(db);
+        throw EngineError::standard(Err::WorkgroupCorrupt, QFileInfo(path).fileName());
+    }
+    sqlite3_close_v2(db);
+    if (found && (salt.size() < 8 || hash.size() != 32 || iterations < 1000))
+        throw EngineError::standard(Err::WorkgroupCorrupt, QFileInfo(path).fileName());
+    if (!found || !sameBytes(derive(password, salt, iterations), hash))
+        throw EngineError::standard(Err::BadAccount);
+    return Workspace(name, user);
+}
+
+void Workspace::createSystemDatabase(const QString &path, const QString &user, const QString &password)
+{
+    const QString temp = path + QStringLiteral(".new");
+    QFile::remove(temp);
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(temp).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
+        != SQLITE_OK) {
+        const EngineError error = sql::errorFrom(db, sqlite3_errcode(db), path);
+        sqlite3_close_v2(db);
+        throw error;
+    }
+    try {
+        QFile::setPermissions(temp, QFile::ReadOwner | QFile::WriteOwner);
+        sql::exec(db, QStringLiteral("PRAGMA journal_mode=DELETE;"
+                                     "CREATE TABLE MvAccounts (UserName TEXT PRIMARY KEY, Salt BLOB NOT NULL, "
+                                     "PasswordHash BLOB NOT NULL, Iterations INTEGER NOT NULL);"));
+        QByteArray salt(16, Qt::Uninitialized);
+        QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(salt.data()), salt.size() / 4);
+        sql::Statement st(db, QStringLiteral("INSERT INTO MvAccounts VALUES (?1, ?2, ?3, ?4)"));
+        st.bind(1, user);
+        st.bind(2, salt);
+        st.bind(3, derive(password, salt, kIterations));
+        st.bind(4, kIterations);
+        st.step();
+    } catch (...) {
+        sqlite3_close_v2(db);
+        QFile::remove(temp);
+        throw;
+    }
+    sqlite3_close_v2(db);
+    replaceFile(temp, path);
+}
+
+std::unique_ptr<Database> Workspace::openDatabase(const QString &path)
+{
+    if (!m_open)
+        throw EngineError(3420, QStringLiteral("Object invalid or no longer set."));
+    return Database::open(path);
+}
+
+} // namespace mv

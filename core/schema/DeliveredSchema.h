@@ -1,0 +1,19 @@
+#pragma once
+
+#include "FileMaintenance.h"
+
+namespace mv::DeliveredSchema {
+
+// Version of the tables and saved queries this build of Memvora delivers.
+constexpr int version = 1;
+
+// The tables, saved queries and delivered rows of Memvora.mdb.
+SchemaScript script();
+
+// The account of the work group file.
+inline const char *userName() { return "MVUser"; }
+inline const char *workspaceName() { return "App_Ws"; }
+// The password is built into the programs; only its salted hash is stored in the work group file.
+inline const char *password() { return "OpenSesame_Now"; }
+
+} // namespace mv::DeliveredSchema

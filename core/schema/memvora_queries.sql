@@ -1,0 +1,63 @@
+-- The saved queries of Memvora.mdb. An occasion recurs every year on its month and day;
+-- one dated 29 February recurs on 28 February in years without that day.
+-- Occurrences are worked out in MvOccurrences, a view every occasion query reads.
+
+CREATE VIEW MvOccurrences AS
+SELECT o.SpecOccID, o.NameID, o.DateToRemember, o.Occasion, o.Notes,
+       n.FirstName, n.LastName, n.HomePhone, n.EmailAddress,
+       trim(coalesce(n.FirstName, '') || ' ' || coalesce(n.LastName, '')) AS PersonName,
+       t.Today,
+       CASE WHEN substr(o.DateToRemember, 6, 5) = '02-29'
+                 AND NOT ((t.Y % 4 = 0 AND t.Y % 100 <> 0) OR t.Y % 400 = 0)
+            THEN printf('%04d-02-28', t.Y)
+            ELSE printf('%04d', t.Y) || substr(o.DateToRemember, 5, 6) END AS ThisYear,
+       CASE WHEN substr(o.DateToRemember, 6, 5) = '02-29'
+                 AND NOT (((t.Y + 1) % 4 = 0 AND (t.Y + 1) % 100 <> 0) OR (t.Y + 1) % 400 = 0)
+            THEN printf('%04d-02-28', t.Y + 1)
+            ELSE printf('%04d', t.Y + 1) || substr(o.DateToRemember, 5, 6) END AS NextYear
+FROM TblSpecOccDetails o
+JOIN TblNameAddress n ON n.NameID = o.NameID
+CROSS JOIN (SELECT mv_today() AS Today, CAST(strftime('%Y', mv_today()) AS INTEGER) AS Y) t
+WHERE o.DateToRemember IS NOT NULL;
+
+INSERT INTO MvSavedQueries (Name, SqlText) VALUES
+('QrySpecOccReminder',
+ 'SELECT PersonName AS [Name], DateToRemember AS [Date to remember], Occasion, HomePhone, EmailAddress, Notes
+  FROM (SELECT *, CASE WHEN ThisYear >= Today THEN ThisYear ELSE NextYear END AS NextDate FROM MvOccurrences)
+  WHERE julianday(NextDate) - julianday(Today) BETWEEN 0 AND :ReminderDays
+  ORDER BY NextDate, PersonName'),
+('QrySpecOccCurrMonth',
+ 'SELECT PersonName AS [Name], DateToRemember AS [Date to remember], Occasion, HomePhone, EmailAddress, Notes
+  FROM MvOccurrences
+  WHERE substr(DateToRemember, 6, 2) = strftime(''%m'', Today)
+  ORDER BY substr(DateToRemember, 9, 2), PersonName'),
+('QrySpecOccNextMonth',
+ 'SELECT PersonName AS [Name], DateToRemember AS [Date to remember], Occasion, HomePhone, EmailAddress, Notes
+  FROM MvOccurrences
+  WHERE substr(DateToRemember, 6, 2) = strftime(''%m'', date(Today, ''start of month'', ''+1 month''))
+  ORDER BY substr(DateToRemember, 9, 2), PersonName'),
+('QrySpecOccReminderRpt',
+ 'SELECT PersonName AS [Name], DateToRemember AS [Date to remember], Occasion, HomePhone, EmailAddress, Notes,
+         CAST(julianday(ThisYear) - julianday(Today) AS INTEGER) AS ReminderDays
+  FROM MvOccurrences
+  ORDER BY ThisYear, PersonName'),
+('QryToDoListReminder',
+ 'SELECT Description, FollowUpDate, AppointmentTime, Completed, ContactPhoneNo, ContactPerson, AdditionalNotes
+  FROM TblToDoList
+  WHERE FollowUpDate BETWEEN mv_today() AND date(mv_today(), printf(''%+d days'', :ReminderDays))
+  ORDER BY FollowUpDate'),
+('QryToDoListCurrMonth',
+ 'SELECT Description, FollowUpDate, AppointmentTime, Completed, ContactPhoneNo, ContactPerson, AdditionalNotes
+  FROM TblToDoList
+  WHERE substr(FollowUpDate, 1, 7) = strftime(''%Y-%m'', mv_today())
+  ORDER BY FollowUpDate'),
+('QryToDoListNextMonth',
+ 'SELECT Description, FollowUpDate, AppointmentTime, Completed, ContactPhoneNo, ContactPerson, AdditionalNotes
+  FROM TblToDoList
+  WHERE substr(FollowUpDate, 1, 7) = strftime(''%Y-%m'', date(mv_today(), ''start of month'', ''+1 month''))
+  ORDER BY FollowUpDate'),
+('QryToDoListReminderRpt',
+ 'SELECT Description, FollowUpDate, AppointmentTime, Completed, ContactPhoneNo, ContactPerson, AdditionalNotes,
+         CAST(julianday(FollowUpDate) - julianday(mv_today()) AS INTEGER) AS ReminderDays
+  FROM TblToDoList
+  ORDER BY FollowUpDate');

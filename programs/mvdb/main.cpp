@@ -1,0 +1,155 @@
+// mvdb: the maintainers' tool. Lists tables, runs saved queries and statements through the
+// data engine, honouring the same locks as the programs, and creates a program directory's
+// data files where they are missing.
+
+#include "Database.h"
+#include "DeliveredSchema.h"
+#include "EngineError.h"
+#include "FileMaintenance.h"
+#include "Recordset.h"
+#include "Workspace.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+QTextStream &out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+QTextStream &err()
+{
+    static QTextStream stream(stderr);
+    return stream;
+}
+
+int usage()
+{
+    err() << "usage: mvdb [--dir DIR] tables\n"
+             "       mvdb [--dir DIR] query NAME [PARAM=VALUE ...]\n"
+             "       mvdb [--dir DIR] sql \"STATEMENT\"\n"
+             "       mvdb [--dir DIR] init\n";
+    err().flush();
+    return 2;
+}
+
+QString cell(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    switch (value.typeId()) {
+    case QMetaType::Bool: return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::QDate: return value.toDate().toString(Qt::ISODate);
+    default: {
+        QString s = value.toString();
+        s.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        s.remove(QLatin1Char('\r'));
+        return s;
+    }
+    }
+}
+
+void printRows(mv::Recordset &rs)
+{
+    QStringList header;
+    for (int i = 0; i < rs.fieldCount(); ++i)
+        header << rs.field(i).name;
+    out() << header.join(QLatin1Char('\t')) << '\n';
+    if (rs.recordCount() == 0)
+        return;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+        QStringList line;
+        for (int i = 0; i < rs.fieldCount(); ++i)
+            line << cell(rs.value(i));
+        out() << line.join(QLatin1Char('\t')) << '\n';
+    }
+}
+
+QVariant parameterValue(const QString &text)
+{
+    bool ok = false;
+    const qlonglong n = text.toLongLong(&ok);
+    return ok ? QVariant(n) : QVariant(text);
+}
+
+int init(const QString &dir)
+{
+    const QString db = dir + QStringLiteral("/Memvora.mdb");
+    const QString mdw = dir + QStringLiteral("/MVSYSTEM.MDW");
+    QDir().mkpath(dir);
+    if (!QFileInfo::exists(db)) {
+        mv::FileMaintenance::createDatabase(db, mv::DeliveredSchema::script());
+        out() << "created " << db << '\n';
+    }
+    if (!QFileInfo::exists(mdw)) {
+        mv::Workspace::createSystemDatabase(mdw, QString::fromLatin1(mv::DeliveredSchema::userName()),
+                                            QString::fromLatin1(mv::DeliveredSchema::password()));
+        out() << "created " << mdw << '\n';
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    QString dir = QCoreApplication::applicationDirPath();
+    if (args.size() >= 2 && args[0] == QLatin1String("--dir")) {
+        dir = QDir(args[1]).absolutePath();
+        args = args.mid(2);
+    }
+    if (args.isEmpty())
+        return usage();
+    const QString command = args.takeFirst();
+    try {
+        if (command == QLatin1String("init"))
+            return init(dir);
+        mv::Workspace::setSystemDatabase(dir + QStringLiteral("/MVSYSTEM.MDW"));
+        mv::Workspace ws = mv::Workspace::create(QString::fromLatin1(mv::DeliveredSchema::workspaceName()),
+                                                 QString::fromLatin1(mv::DeliveredSchema::userName()),
+                                                 QString::fromLatin1(mv::DeliveredSchema::password()));
+        auto db = ws.openDatabase(dir + QStringLiteral("/Memvora.mdb"));
+        if (command == QLatin1String("tables") && args.isEmpty()) {
+            out() << "Table\tField\tType\tSize\n";
+            for (const QString &table : db->tableNames())
+                for (const mv::FieldInfo &f : db->tableFields(table))
+                    out() << table << '\t' << f.name << '\t' << int(f.type) << '\t' << f.size << '\n';
+        } else if (command == QLatin1String("query") && !args.isEmpty()) {
+            mv::QueryDef query = db->queryDef(args.takeFirst());
+            for (const QString &assignment : args) {
+                const qsizetype eq = assignment.indexOf(QLatin1Char('='));
+                if (eq <= 0)
+                    return usage();
+                query.setParameter(assignment.left(eq), parameterValue(assignment.mid(eq + 1)));
+            }
+            auto rs = query.openRecordset(mv::RecordsetType::Snapshot);
+            printRows(*rs);
+        } else if (command == QLatin1String("sql") && args.size() == 1) {
+            const QString statement = args.first().trimmed();
+            if (statement.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive)
+                || statement.startsWith(QLatin1String("WITH"), Qt::CaseInsensitive)) {
+                auto rs = db->openRecordset(statement, mv::RecordsetType::Snapshot);
+                printRows(*rs);
+            } else {
+                db->execute(statement, mv::FailOnError);
+                out() << db->recordsAffected() << " rows affected\n";
+            }
+        } else {
+            return usage();
+        }
+    } catch (const mv::EngineError &error) {
+        out().flush();
+        err() << "Error " << error.number() << ": " << error.description() << '\n';
+        return 1;
+    }
+    return 0;
+}
