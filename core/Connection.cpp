@@ -1,0 +1,315 @@
+#include "Connection.h"
+
+#include "DeliveredSchema.h"
+#include "EngineError.h"
+#include "ErrorReport.h"
+#include "FileMaintenance.h"
+#include "FileOps.h"
+#include "Messages.h"
+#include "ProgramDirectory.h"
+#include "WaitCursor.h"
+#include "Workspace.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QProgressDialog>
+
+namespace mv {
+
+namespace {
+
+const QString kTitle = QStringLiteral("Memvora");
+
+bool isDamaged(int number)
+{
+    switch (number) {
+    case 3343: case 3049: case 3428: case 3182: case 3041: case 3340: return true;
+    default: return false;
+    }
+}
+
+void letEventsRun() { QCoreApplication::processEvents(); }
+
+} // namespace
+
+Connection &Connection::instance()
+{
+    static Connection connection;
+    return connection;
+}
+
+QString Connection::dataBasePath() const { return ProgramDirectory::file(QStringLiteral("Memvora.mdb")); }
+QString Connection::workgroupPath() const { return ProgramDirectory::file(QStringLiteral("MVSYSTEM.MDW")); }
+
+int Connection::repairQuestionTopic() const { return m_program == Program::Memvora ? 1009 : 1011; }
+
+QString Connection::exclusiveUseMessage() const
+{
+    if (m_program == Program::Utilities)
+        return QStringLiteral("Could not open database for exclusive use; Please make sure that you are not currently "
+                              "running ") + kTitle + QStringLiteral(" Or the Reminder program");
+    return QStringLiteral("Could not open database for exclusive use; Please make sure that you are not currently running "
+                          "the Utilities program Or the Reminder program");
+}
+
+bool Connection::openStep()
+{
+    Workspace::setSystemDatabase(workgroupPath());
+    Workspace workspace = Workspace::create(QString::fromLatin1(DeliveredSchema::workspaceName()),
+                                            QString::fromLatin1(DeliveredSchema::userName()),
+                                            QString::fromLatin1(DeliveredSchema::password()));
+    m_database = workspace.openDatabase(dataBasePath());
+    return true;
+}
+
+bool Connection::openDataBase()
+{
+    closeDataBase();
+    bool repairOffered = false;
+    for (;;) {
+        try {
+            return openStep();
+        } catch (const EngineError &error) {
+            Messages::beep();
+            const int number = error.number();
+            if (isDamaged(number)) {
+                // A file that is still damaged after a repair is not offered again: the
+                // maintenance window can restore a backup instead.
+                if (repairOffered) {
+                    m_repairFailed = true;
+                    return false;
+                }
+                const int answer = Messages::show(
+                    QStringLiteral("Unable to open Database; it may be corrupt. Attempt to repair? ") + Msg::pressF1(),
+                    Msg::OkCancel | Msg::Critical, kTitle, repairQuestionTopic());
+                if (answer != Msg::Ok)
+                    return false;
+                repairOffered = true;
+                if (!repairDataBase()) {
+                    m_repairFailed = true;
+                    return false;
+                }
+                continue;
+            }
+            reportOpenFailure(number, error.description());
+            return false;
+        }
+    }
+}
+
+void Connection::reportOpenFailure(int number, const QString &description)
+{
+    const QString br = Msg::lineBreak();
+    QString text;
+    if (number == 3028 || number == 3358)
+        text = QStringLiteral("Error: Could not open system database - MVSYSTEM.MDW; please make sure this file is present "
+                              "in the application directory") + br + br
+            + QStringLiteral("If required please restore this file from backups") + br + Msg::pressF1();
+    else if (number == 3173 || number == 3174)
+        text = QStringLiteral("Error: System database - MVSYSTEM.MDW is corrupt") + br + br
+            + QStringLiteral("Please restore this file from backups") + br + Msg::pressF1();
+    else
+        text = ErrorReport::text(number, description) + br + Msg::pressF1();
+    Messages::show(text, Msg::OkOnly | Msg::Critical, kTitle, 1011);
+}
+
+bool Connection::repairDataBase()
+{
+    try {
+        WaitCursor wait;
+        letEventsRun();
+        FileMaintenance::repairDatabase(dataBasePath(), DeliveredSchema::script());
+        m_repairProgress = 50;
+        letEventsRun();
+        compactDataBase();
+        m_repairProgress = 100;
+        letEventsRun();
+        return true;
+    } catch (const EngineError &error) {
+        Messages::beep();
+        if (error.number() == Err::ExclusiveUse)
+            Messages::show(exclusiveUseMessage(), Msg::OkOnly | Msg::Critical, kTitle);
+        else
+            Messages::show(ErrorReport::text(error.number(), error.description()) + Msg::lineBreak()
+                               + QStringLiteral("Please restore from backup"),
+                           Msg::OkOnly | Msg::Critical, kTitle);
+        return false;
+    }
+}
+
+bool Connection::compactDataBase()
+{
+    const QString dataBase = dataBasePath();
+    const QString temp = ProgramDirectory::file(QStringLiteral("MVCOMPACT_TEMP.tmp"));
+    const QString previous = ProgramDirectory::file(QStringLiteral("Memvora (before compacting).mdb"));
+    try {
+        WaitCursor wait;
+        QFile::remove(temp);
+        // Held from the compaction to the rename, so no program writes to the old file in between.
+        FileLock exclusive(dataBase, FileLock::Mode::Exclusive);
+        FileMaintenance::compactDatabase(dataBase, temp);
+        // The previous file keeps a second name while the compacted one takes the data
+        // base's name in one step; only then does it go to the trash.
+        keepAside(dataBase, previous);
+        replaceFile(temp, dataBase);
+        if (!FileCommands::recycleFile(previous))
+            QFile::remove(previous);
+        return true;
+    } catch (const EngineError &error) {
+        QFile::remove(temp);
+        ErrorReport::show(error, QStringLiteral("Compact Database Error"), Msg::Exclamation);
+        return false;
+    }
+}
+
+void Connection::closeDataBase()
+{
+    closeStandingRecordsets();
+    if (m_database)
+        m_database->close();
+    m_database.reset();
+}
+
+void Connection::openStandingRecordsets()
+{
+    if (!m_database)
+        throw EngineError(3420, QStringLiteral("Object invalid or no longer set."));
+    m_formOptions = m_database->openRecordset(QStringLiteral("TblFormOptions"));
+    m_gridOptions = m_database->openRecordset(QStringLiteral("TblSSgridOptions"));
+    m_settings = m_database->openRecordset(QStringLiteral("TblPersonalInfo"));
+}
+
+void Connection::closeStandingRecordsets()
+{
+    m_formOptions.reset();
+    m_gridOptions.reset();
+    m_settings.reset();
+}
+
+namespace Settings {
+
+namespace {
+Recordset &settingsSet()
+{
+    Recordset *rs = Connection::instance().settings();
+    if (!rs)
+        throw EngineError::standard(Err::NoCurrentRecord);
+    return *rs;
+}
+} // namespace
+
+QVariant read(const QString &field) { return settingsSet().value(field); }
+
+void write(const QList<QPair<QString, QVariant>> &values)
+{
+    Recordset &rs = settingsSet();
+    rs.moveFirst();
+    rs.edit();
+    for (const auto &[field, value] : values)
+        rs.setValue(field, value);
+    rs.update();
+}
+
+QString programVersion()
+{
+    return QStringLiteral("%1.%2.%3").arg(MV_VERSION_MAJOR).arg(MV_VERSION_MINOR).arg(MV_VERSION_PATCH);
+}
+
+bool createDefaults()
+{
+    try {
+        Connection &c = Connection::instance();
+        c.database()->execute(QStringLiteral("DELETE * FROM TblPersonalInfo"), FailOnError);
+        Recordset &rs = settingsSet();
+        rs.addNew();
+        rs.setValue(QStringLiteral("IDNo"), 1);
+        rs.setValue(QStringLiteral("VerNo"), programVersion());
+        rs.setValue(QStringLiteral("ReminderDays1"), 5);
+        rs.setValue(QStringLiteral("ReminderDays2"), 5);
+        rs.setValue(QStringLiteral("AddressBookSortLastName"), false);
+        rs.setValue(QStringLiteral("ToDoListFormView"), true);
+        rs.setValue(QStringLiteral("ShowReminders"), true);
+        rs.setValue(QStringLiteral("ShowToolTips"), true);
+        rs.setValue(QStringLiteral("PlaySounds"), true);
+        rs.setValue(QStringLiteral("UseComPort"), 1);
+        rs.setValue(QStringLiteral("SendMailVia"), QStringLiteral("WebDial"));
+        rs.setValue(QStringLiteral("UseWin95Dialer"), true);
+        rs.setValue(QStringLiteral("PreLoadForms"), false);
+        rs.setValue(QStringLiteral("ShowTipWizard"), true);
+        rs.update();
+        rs.requery();
+        rs.moveFirst();
+        return true;
+    } catch (const EngineError &error) {
+        Messages::show(error.description(), Msg::OkOnly | Msg::Critical, kTitle);
+        return false;
+    }
+}
+
+} // namespace Settings
+
+namespace FileCommands {
+
+bool recycleFile(const QString &path)
+{
+    WaitCursor wait;
+    return QFile::moveToTrash(path);
+}
+
+bool copyFile(QWidget *owner, const QString &source, const QString &destination)
+{
+    WaitCursor wait;
+    const QString target = QFileInfo(destination).absoluteFilePath();
+    const QString from = QFileInfo(source).absoluteFilePath();
+    if (from == target)
+        return false;
+    try {
+        if (from == QFileInfo(Connection::instance().dataBasePath()).absoluteFilePath()) {
+            FileMaintenance::backupDatabase(from, target);
+            return true;
+        }
+        QFile in(from);
+        if (!in.open(QIODevice::ReadOnly))
+            return false;
+        const QString temp = target + QStringLiteral(".partial");
+        QFile out(temp);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        makePrivate(temp);
+        const qint64 total = in.size();
+        std::unique_ptr<QProgressDialog> progress;
+        if (owner && total > 8 * 1024 * 1024) {
+            progress = std::make_unique<QProgressDialog>(QStringLiteral("Copying %1...").arg(QFileInfo(from).fileName()),
+                                                         QString(), 0, 100, owner);
+            progress->setWindowModality(Qt::WindowModal);
+            progress->setMinimumDuration(500);
+        }
+        qint64 done = 0;
+        QByteArray chunk;
+        while (!(chunk = in.read(1 << 20)).isEmpty()) {
+            if (out.write(chunk) != chunk.size()) {
+                out.close();
+                QFile::remove(temp);
+                return false;
+            }
+            done += chunk.size();
+            if (progress)
+                progress->setValue(int(done * 100 / std::max<qint64>(total, 1)));
+        }
+        out.close();
+        if (in.error() != QFile::NoError || out.error() != QFile::NoError) {
+            QFile::remove(temp);
+            return false;
+        }
+        replaceFile(temp, target);
+        return true;
+    } catch (const EngineError &) {
+        QFile::remove(target + QStringLiteral(".partial"));
+        return false;
+    }
+}
+
+} // namespace FileCommands
+
+} // namespace mv

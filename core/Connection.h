@@ -1,0 +1,93 @@
+#pragma once
+
+#include "Database.h"
+#include "Recordset.h"
+
+#include <QString>
+
+#include <memory>
+
+class QWidget;
+
+namespace mv {
+
+// The program's one connection to Memvora.mdb through the work group file, with the three
+// record sets every program keeps open beside it (window geometry, grid layout, settings).
+// Opening, repairing and compacting report their own failures to the user.
+class Connection {
+public:
+    // The three programs share these routines; a few texts differ between them.
+    enum class Program { Memvora, Reminder, Utilities };
+
+    static Connection &instance();
+
+    void setProgram(Program program) { m_program = program; }
+    Program program() const { return m_program; }
+
+    QString dataBasePath() const;
+    QString workgroupPath() const;
+
+    // Opens the data base; on failure shows the message for the case and returns false.
+    // A damaged file is offered for repair, and opening is tried again after a repair.
+    bool openDataBase();
+    // Repairs and then compacts the data base file, which must not be open.
+    bool repairDataBase();
+    // Compacts the data base file in place, which must not be open.
+    bool compactDataBase();
+    void closeDataBase();
+
+    bool isOpen() const { return m_database && m_database->isOpen(); }
+    Database *database() const { return m_database.get(); }
+
+    bool repairFailed() const { return m_repairFailed; }
+    void setRepairFailed(bool failed) { m_repairFailed = failed; }
+    int repairProgress() const { return m_repairProgress; }
+
+    // The standing record sets; opening raises the engine's error.
+    void openStandingRecordsets();
+    void closeStandingRecordsets();
+    Recordset *formOptions() const { return m_formOptions.get(); }
+    Recordset *gridOptions() const { return m_gridOptions.get(); }
+    Recordset *settings() const { return m_settings.get(); }
+    // The options window saves through a settings set of its own and hands it over.
+    void replaceSettings(std::unique_ptr<Recordset> settings) { m_settings = std::move(settings); }
+
+private:
+    Connection() = default;
+    bool openStep();
+    void reportOpenFailure(int number, const QString &description);
+    QString exclusiveUseMessage() const;
+    int repairQuestionTopic() const;
+
+    Program m_program = Program::Memvora;
+    std::unique_ptr<Database> m_database;
+    std::unique_ptr<Recordset> m_formOptions;
+    std::unique_ptr<Recordset> m_gridOptions;
+    std::unique_ptr<Recordset> m_settings;
+    bool m_repairFailed = false;
+    int m_repairProgress = 0;
+};
+
+// The settings row of TblPersonalInfo, read fresh from the settings set every time.
+namespace Settings {
+// The value of a field of the current settings row; raises 3021 when there is no row.
+QVariant read(const QString &field);
+// Moves to the first row, edits, assigns the values in order and saves.
+void write(const QList<QPair<QString, QVariant>> &values);
+// Replaces the rows of TblPersonalInfo by one row of defaults; reports its own failure.
+bool createDefaults();
+// The program's version as major.minor.revision.
+QString programVersion();
+} // namespace Settings
+
+// File operations shared by compacting, backup and restore.
+namespace FileCommands {
+// Moves a file to the desktop's trash without asking; true on success.
+bool recycleFile(const QString &path);
+// Copies a file without asking before overwriting. The target never holds a half-written
+// file: the copy is written beside it and renamed. The live data base is copied through
+// the engine, so the copy is consistent even while another program writes to it.
+bool copyFile(QWidget *owner, const QString &source, const QString &destination);
+} // namespace FileCommands
+
+} // namespace mv

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "Messages.h"
+
+#include <QString>
+
+namespace mv {
+
+class EngineError;
+
+// The one way a handler reports a failure: a beep, then "Error: " + number + " - " +
+// description in a box titled after the operation. Lack of memory has its own wording,
+// and error 20 is never reported.
+namespace ErrorReport {
+
+constexpr int ResumeWithoutError = 20;
+
+// Shows the common report; returns false when nothing was shown (error 20).
+bool show(int number, const QString &description, const QString &title, int icon = Msg::Information,
+          int helpTopic = 0, const QString &suffix = {});
+bool show(const EngineError &error, const QString &title, int icon = Msg::Information);
+
+// "Error: " + number + " - " + description, the common text of every report.
+QString text(int number, const QString &description);
+
+bool isOutOfMemory(int number);
+// The two fixed texts for running out of memory.
+QString outOfMemoryOpeningWindow();  // "There is not enough free memory ..."
+QString outOfMemoryLoading();        // "Not enough memory to run program; ..." + press F1
+
+} // namespace ErrorReport
+
+} // namespace mv

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace mv {
+
+// Message box styles, answers and icons in the numbering Memvora's texts and help use.
+namespace Msg {
+constexpr int OkOnly = 0;
+constexpr int OkCancel = 1;
+constexpr int AbortRetryIgnore = 2;
+constexpr int YesNoCancel = 3;
+constexpr int YesNo = 4;
+constexpr int RetryCancel = 5;
+constexpr int Critical = 16;
+constexpr int Question = 32;
+constexpr int Exclamation = 48;
+constexpr int Information = 64;
+constexpr int DefaultButton2 = 256;
+constexpr int DefaultButton3 = 512;
+
+constexpr int Ok = 1;
+constexpr int Cancel = 2;
+constexpr int Abort = 3;
+constexpr int Retry = 4;
+constexpr int Ignore = 5;
+constexpr int Yes = 6;
+constexpr int No = 7;
+
+// The sentence that ends every message with a help topic.
+inline QString pressF1() { return QStringLiteral("Press F1 to get more information about this Message."); }
+// A line break inside a message.
+inline QString lineBreak() { return QStringLiteral("\r"); }
+} // namespace Msg
+
+// What a message box showed, as a test reads it back.
+struct ShownMessage {
+    QString text;
+    QString title;
+    int buttons = Msg::OkOnly;
+    int icon = 0;
+    int defaultButton = 0; // 0, 256 or 512
+    int helpTopic = 0;
+    int answer = 0;
+};
+
+// Every message box and every beep of the programs goes through here. In a test, answers
+// are queued in advance and everything shown is logged instead of opening a window.
+class Messages {
+public:
+    // `style` adds buttons, icon and default button as the texts give them (e.g. 1 + 16).
+    static int show(const QString &text, int style = Msg::OkOnly, const QString &title = QStringLiteral("Memvora"),
+                    int helpTopic = 0);
+    static void beep();
+
+    // The help system shows a topic when F1 is pressed in a message box.
+    static void setHelpHandler(std::function<void(int topic)> handler);
+    static void showHelp(int topic);
+
+    // Test seam.
+    static void setTestMode(bool on);
+    static bool testMode();
+    static void queueAnswer(int answer);
+    static QList<ShownMessage> log();
+    static int beeps();
+    static void clearLog();
+};
+
+} // namespace mv

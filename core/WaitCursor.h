@@ -1,0 +1,19 @@
+#pragma once
+
+namespace mv {
+
+// Shows a busy pointer for as long as it lives, and puts the default pointer back on every
+// way out of the handler that made it, exceptions included.
+class WaitCursor {
+public:
+    enum Kind { Hourglass = 11, ArrowHourglass = 13 };
+    explicit WaitCursor(Kind kind = Hourglass);
+    ~WaitCursor();
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+
+    // Number of busy pointers in force; 0 means the default pointer shows.
+    static int depth();
+};
+
+} // namespace mv

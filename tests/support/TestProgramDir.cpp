@@ -1,0 +1,27 @@
+#include "TestProgramDir.h"
+
+#include "Clock.h"
+#include "DeliveredSchema.h"
+#include "FileMaintenance.h"
+#include "Workspace.h"
+
+#include <QDir>
+#include <QLocale>
+#include <QtTest>
+
+TestProgramDir::TestProgramDir(bool withDataFiles)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(file(QStringLiteral("xdg"))));
+    QDir().mkpath(file(QStringLiteral("xdg")));
+    if (withDataFiles) {
+        mv::FileMaintenance::createDatabase(dataBase(), mv::DeliveredSchema::script());
+        mv::Workspace::createSystemDatabase(workgroup(), QString::fromLatin1(mv::DeliveredSchema::userName()),
+                                            QString::fromLatin1(mv::DeliveredSchema::password()));
+    }
+    mv::Workspace::setSystemDatabase(workgroup());
+}
+
+TestProgramDir::~TestProgramDir() { mv::Clock::unpin(); }
+
+QString TestProgramDir::programBin() { return qEnvironmentVariable("MV_PROGRAM_BIN"); }
