@@ -541,6 +541,33 @@ Bookmark Recordset::lastModified() const
     return m_lastModified;
 }
 
+QVector<Bookmark> Recordset::bookmarks() const
+{
+    checkOpen();
+    QVector<Bookmark> result;
+    const qint64 n = rowCount();
+    result.reserve(n);
+    for (qint64 pos = 0; pos < n; ++pos)
+        if (!isDeleted(pos))
+            result << pos;
+    return result;
+}
+
+QVector<QVariant> Recordset::rowAt(Bookmark bookmark) const
+{
+    checkOpen();
+    if (bookmark < 0 || bookmark >= rowCount())
+        throw EngineError(3159, QStringLiteral("Not a valid bookmark."));
+    if (isDeleted(bookmark))
+        throw EngineError::standard(Err::RecordDeleted);
+    QVector<QVariant> row = m_keyset ? fetchRow(m_rowids[bookmark]) : m_rows[bookmark];
+    if (row.isEmpty()) // deleted by another program since the record set was opened
+        throw EngineError::standard(Err::RecordDeleted);
+    for (int i = 0; i < row.size(); ++i)
+        row[i] = FieldTypes::fromStorage(m_fields[i].type, row[i]);
+    return row;
+}
+
 void Recordset::requery()
 {
     checkOpen();

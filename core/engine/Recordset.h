@@ -59,6 +59,10 @@ public:
     Bookmark bookmark() const;
     void setBookmark(Bookmark bookmark);
     Bookmark lastModified() const;
+    // Rows read by bookmark without making them current, so a grid can show many rows while
+    // the current record, and an edit in progress on it, stay as they are.
+    QVector<Bookmark> bookmarks() const; // every row not deleted, in order
+    QVector<QVariant> rowAt(Bookmark bookmark) const;
 
     void addNew();
     void edit();
