@@ -89,15 +89,16 @@ struct CopyResult {
     bool tableReadable = true;
 };
 
-// Copies every row of one table that can still be read. A damaged page ends a scan; the
-// scan then starts again past the last row read, further each time, to reach the rows beyond.
-CopyResult salvageTable(sqlite3 *target, const QString &table)
+// Copies every row of one table that can still be read from the damaged file. A damaged
+// page ends a scan; the scan then starts again past the last row read, further each time,
+// to reach the rows beyond it.
+CopyResult salvageTable(sqlite3 *target, sqlite3 *damaged, const QString &table)
 {
     CopyResult result;
     QStringList columns;
     try {
         const QStringList fresh = columnsOf(target, QStringLiteral("main"), table);
-        const QStringList old = columnsOf(target, QStringLiteral("damaged"), table);
+        const QStringList old = columnsOf(damaged, QStringLiteral("main"), table);
         for (const QString &c : fresh)
             if (old.contains(c, Qt::CaseInsensitive))
                 columns << sql::quoteId(c);
@@ -108,6 +109,7 @@ CopyResult salvageTable(sqlite3 *target, const QString &table)
     }
     if (columns.isEmpty()) {
         result.tableReadable = false;
+        result.readAll = false;
         return result;
     }
     const QString list = columns.join(QLatin1String(", "));
@@ -116,11 +118,11 @@ CopyResult salvageTable(sqlite3 *target, const QString &table)
                                            QStringLiteral("?,").repeated(columns.size()).chopped(1)));
     qint64 after = std::numeric_limits<qint64>::min();
     qint64 jump = 1;
-    for (int attempt = 0; attempt < 64; ++attempt) {
-        bool failed = false;
+    bool readAny = false;
+    for (int attempt = 0; attempt < 48; ++attempt) {
         try {
-            sql::Statement read(target, QStringLiteral("SELECT rowid, %1 FROM damaged.%2 WHERE rowid > ?1 ORDER BY rowid")
-                                            .arg(list, sql::quoteId(table)));
+            sql::Statement read(damaged, QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid > ?1 ORDER BY rowid")
+                                             .arg(list, sql::quoteId(table)));
             read.bind(1, after);
             while (read.step()) {
                 after = sqlite3_column_int64(read.handle(), 0);
@@ -129,23 +131,19 @@ CopyResult salvageTable(sqlite3 *target, const QString &table)
                 insert.step();
                 insert.reset();
                 ++result.copied;
+                readAny = true;
                 jump = 1;
             }
-        } catch (const EngineError &) {
-            failed = true;
-        }
-        if (!failed)
             return result;
-        result.readAll = false;
-        if (result.copied == 0 && attempt == 0 && after == std::numeric_limits<qint64>::min())
+        } catch (const EngineError &) {
+            result.readAll = false;
+        }
+        if (after == std::numeric_limits<qint64>::min())
             after = 0;
         after += jump;
         jump *= 2;
-        if (after > (qint64(1) << 40))
-            break;
     }
-    if (result.copied == 0)
-        result.tableReadable = false;
+    result.tableReadable = readAny;
     return result;
 }
 
@@ -271,22 +269,21 @@ RepairReport repairDatabase(const QString &path, const SchemaScript &schema)
     {
         Handle target(fresh, SQLITE_OPEN_READWRITE);
         sql::exec(target.get(), QStringLiteral("PRAGMA foreign_keys=OFF"));
-        bool attached = true;
+        // A damaged file often fails the checks made while its schema is read; relaxed, the
+        // tables it names can still be read row by row.
+        std::unique_ptr<Handle> damaged;
         try {
-            sql::Statement attach(target.get(), QStringLiteral("ATTACH DATABASE ?1 AS damaged"));
-            attach.bind(1, path);
-            attach.step();
-            sql::scalar(target.get(), QStringLiteral("SELECT count(*) FROM damaged.sqlite_master"));
+            damaged = std::make_unique<Handle>(path, SQLITE_OPEN_READONLY);
+            sql::exec(damaged->get(), QStringLiteral("PRAGMA writable_schema=ON"));
+            sql::scalar(damaged->get(), QStringLiteral("SELECT count(*) FROM sqlite_master"));
         } catch (const EngineError &) {
-            attached = false;
+            damaged.reset();
         }
         sql::exec(target.get(), QStringLiteral("BEGIN"));
         for (const QString &table : userTables(target.get())) {
             CopyResult copied;
-            if (attached && readable)
-                copied = salvageTable(target.get(), table);
-            else if (attached)
-                copied = salvageTable(target.get(), table);
+            if (damaged)
+                copied = salvageTable(target.get(), damaged->get(), table);
             else
                 copied.tableReadable = false;
             report.rowsRecovered += copied.copied;
@@ -302,14 +299,13 @@ RepairReport repairDatabase(const QString &path, const SchemaScript &schema)
                 }
             }
         }
+        damaged.reset();
         // Occasions whose person could not be read have nobody to belong to.
         sql::exec(target.get(), QStringLiteral("DELETE FROM main.TblSpecOccDetails WHERE NameID NOT IN "
                                                "(SELECT NameID FROM main.TblNameAddress)"));
         sql::exec(target.get(), QStringLiteral("UPDATE main.sqlite_sequence SET seq = (SELECT coalesce(max(NameID), 0) "
                                                "FROM main.TblNameAddress) WHERE name = 'TblNameAddress'"));
         sql::exec(target.get(), QStringLiteral("COMMIT"));
-        if (attached)
-            sql::exec(target.get(), QStringLiteral("DETACH DATABASE damaged"));
         if (!integrityProblems(target.get()).isEmpty())
             throw EngineError::standard(Err::DataBaseCorrupt, path);
     }

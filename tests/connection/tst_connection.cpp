@@ -1,0 +1,368 @@
+// Opening, repairing and compacting the data base through the program's connection, with
+// the messages a user sees for each failure.
+
+#include "Connection.h"
+#include "DeliveredSchema.h"
+#include "EngineError.h"
+#include "FileMaintenance.h"
+#include "Messages.h"
+#include "ProgramDirectory.h"
+#include "Recordset.h"
+#include "TestProgramDir.h"
+#include "Workspace.h"
+
+#include <QDirIterator>
+#include <QProcess>
+#include <QtTest>
+
+using namespace mv;
+
+namespace {
+
+const QString kPressF1 = QStringLiteral("Press F1 to get more information about this Message.");
+
+int countRows(const QString &dataBase, const QString &table)
+{
+    auto db = Database::open(dataBase);
+    return db->openRecordset(QStringLiteral("SELECT count(*) AS n FROM ") + table, RecordsetType::Snapshot)
+        ->value(0)
+        .toInt();
+}
+
+void addPeople(const QString &dataBase, int count)
+{
+    auto db = Database::open(dataBase);
+    auto rs = db->openRecordset(QStringLiteral("TblNameAddress"));
+    for (int i = 0; i < count; ++i) {
+        rs->addNew();
+        rs->setValue(QStringLiteral("FirstName"), QStringLiteral("Person %1").arg(i));
+        rs->setValue(QStringLiteral("LastName"), QStringLiteral("O'Brien"));
+        rs->setValue(QStringLiteral("Notes"), QString(200, QLatin1Char('n')));
+        rs->update();
+    }
+}
+
+QStringList filesIn(const QString &dir)
+{
+    QStringList names;
+    QDirIterator it(dir, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        names << QFileInfo(it.next()).fileName();
+    return names;
+}
+
+} // namespace
+
+class TestConnection : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        Messages::setTestMode(true);
+        Messages::clearLog();
+        Connection::instance().setProgram(Connection::Program::Memvora);
+        Connection::instance().setRepairFailed(false);
+    }
+    void cleanup() { Connection::instance().closeDataBase(); }
+
+    void opensAndCreatesDefaultSettings()
+    {
+        TestProgramDir dir;
+        ProgramDirectory::set(dir.path());
+        Connection &c = Connection::instance();
+        QVERIFY(c.openDataBase());
+        c.openStandingRecordsets();
+        QVERIFY(c.settings()->eof());
+        QVERIFY_THROWS_EXCEPTION(EngineError, Settings::read(QStringLiteral("ShowReminders")));
+
+        QVERIFY(Settings::createDefaults());
+        QVERIFY(Settings::createDefaults());
+        QCOMPARE(Messages::log().size(), 0);
+        auto rows = c.database()->openRecordset(QStringLiteral("TblPersonalInfo"), RecordsetType::Snapshot);
+        QCOMPARE(rows->recordCount(), 1);
+        const QList<QPair<const char *, QVariant>> expected = {
+            {"IDNo", 1LL}, {"VerNo", Settings::programVersion()}, {"ReminderDays1", 5LL}, {"ReminderDays2", 5LL},
+            {"AddressBookSortLastName", false}, {"ToDoListFormView", true}, {"ShowReminders", true},
+            {"ShowToolTips", true}, {"PlaySounds", true}, {"UseComPort", 1LL}, {"SendMailVia", QStringLiteral("WebDial")},
+            {"UseWin95Dialer", true}, {"PreLoadForms", false}, {"ShowTipWizard", true}, {"FirstName", QVariant()},
+            {"Country", QVariant()}};
+        for (const auto &[field, value] : expected) {
+            QCOMPARE(rows->value(QLatin1String(field)), value);
+            QCOMPARE(Settings::read(QLatin1String(field)), value);
+        }
+        QVERIFY(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+$")).match(Settings::programVersion()).hasMatch());
+
+        Settings::write({{QStringLiteral("ReminderDays1"), 30}, {QStringLiteral("SendMailVia"), QStringLiteral("MAPI")}});
+        QCOMPARE(Settings::read(QStringLiteral("ReminderDays1")).toInt(), 30);
+        QCOMPARE(c.database()->openRecordset(QStringLiteral("TblPersonalInfo"))->value(QStringLiteral("SendMailVia")).toString(),
+                 QStringLiteral("MAPI"));
+    }
+
+    void openingFailures_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("text");
+        const QString br = QStringLiteral("\r");
+        QTest::newRow("work group file missing")
+            << "mdw-missing"
+            << QStringLiteral("Error: Could not open system database - MVSYSTEM.MDW; please make sure this file is present "
+                              "in the application directory")
+                + br + br + QStringLiteral("If required please restore this file from backups") + br + kPressF1;
+        QTest::newRow("work group file garbage")
+            << "mdw-garbage"
+            << QStringLiteral("Error: System database - MVSYSTEM.MDW is corrupt") + br + br
+                + QStringLiteral("Please restore this file from backups") + br + kPressF1;
+        QTest::newRow("work group of another password")
+            << "mdw-password" << QStringLiteral("Error: 3029 - Not a valid account name or password.") + br + kPressF1;
+        QTest::newRow("data base missing") << "mdb-missing" << QStringLiteral("Error: 3024 - Could not find file '%1'.") + br + kPressF1;
+    }
+
+    void openingFailures()
+    {
+        QFETCH(QString, damage);
+        QFETCH(QString, text);
+        TestProgramDir dir;
+        ProgramDirectory::set(dir.path());
+        if (damage == QLatin1String("mdw-missing"))
+            QFile::remove(dir.workgroup());
+        if (damage == QLatin1String("mdw-garbage")) {
+            QFile f(dir.workgroup());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(5000, 'x'));
+        }
+        if (damage == QLatin1String("mdw-password")) {
+            QFile::remove(dir.workgroup());
+            Workspace::createSystemDatabase(dir.workgroup(), QStringLiteral("MVUser"), QStringLiteral("another"));
+        }
+        if (damage == QLatin1String("mdb-missing"))
+            QFile::remove(dir.dataBase());
+
+        QVERIFY(!Connection::instance().openDataBase());
+        QVERIFY(!Connection::instance().isOpen());
+        QVERIFY(!Connection::instance().repairFailed());
+        QCOMPARE(Messages::beeps(), 1);
+        QCOMPARE(Messages::log().size(), 1); // no repair is offered
+        const ShownMessage m = Messages::log().first();
+        QCOMPARE(m.text, text.contains(QLatin1String("%1")) ? text.arg(dir.dataBase()) : text);
+        QCOMPARE(m.icon, Msg::Critical);
+        QCOMPARE(m.title, QStringLiteral("Memvora"));
+        QCOMPARE(m.helpTopic, 1011);
+    }
+
+    void damagedDataBaseAndCancel_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("empty file") << QByteArray();
+        QTest::newRow("garbage") << QByteArray(20000, 'g');
+    }
+
+    void damagedDataBaseAndCancel()
+    {
+        QFETCH(QByteArray, content);
+        TestProgramDir dir;
+        ProgramDirectory::set(dir.path());
+        QFile f(dir.dataBase());
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(content);
+        f.close();
+
+        Messages::queueAnswer(Msg::Cancel);
+        QVERIFY(!Connection::instance().openDataBase());
+        QVERIFY(!Connection::instance().repairFailed());
+        QCOMPARE(Messages::log().size(), 1);
+        const ShownMessage m = Messages::log().first();
+        QCOMPARE(m.text, QStringLiteral("Unable to open Database; it may be corrupt. Attempt to repair? ") + kPressF1);
+        QCOMPARE(m.buttons, Msg::OkCancel);
+        QCOMPARE(m.icon, Msg::Critical);
+        QCOMPARE(m.title, QStringLiteral("Memvora"));
+        QCOMPARE(m.helpTopic, 1009);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), content); // nothing was touched
+    }
+
+    void repairQuestionTopicPerProgram_data()
+    {
+        QTest::addColumn<int>("program");
+        QTest::addColumn<int>("topic");
+        QTest::newRow("Memvora") << int(Connection::Program::Memvora) << 1009;
+        QTest::newRow("Reminder") << int(Connection::Program::Reminder) << 1011;
+        QTest::newRow("Utilities") << int(Connection::Program::Utilities) << 1011;
+    }
+
+    void repairQuestionTopicPerProgram()
+    {
+        QFETCH(int, program);
+        QFETCH(int, topic);
+        TestProgramDir dir;
+        ProgramDirectory::set(dir.path());
+        QFile f(dir.dataBase());
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("not a data base at all, just some words");
+        f.close();
+        Connection::instance().setProgram(Connection::Program(program));
+        Messages::queueAnswer(Msg::Cancel);
+        QVERIFY(!Connection::instance().openDataBase());
+        QCOMPARE(Messages::log().first().helpTopic, topic);
+    }
+
+    // A file cut short loses its tail; repair keeps every row it can still read, keeps the
+    // damaged original beside it, and opening goes on.
+    void truncatedDataBaseIsRepairedAndOpened()
+    {
+        TestProgramDir dir;
+        ProgramDirectory::set(dir.path());
+        addPeople(dir.dataBase(), 600);
+        const qint64 size = QFileInfo(dir.dataBase()).size();
+        QVERIFY(QFile::resize(dir.dataBase(), size * 2 / 3));
+
+        Messages::queueAnswer(Msg::Ok);
+        Connection &c = Connection::instance();
+        QVERIFY(c.openDataBase());
+        QVERIFY(!c.repairFailed());
+        QCOMPARE(c.repairProgress(), 100);
+        QCOMPARE(Messages::log().size(), 1);
+        c.openStandingRecordsets();
+        auto people = c.database()->openRecordset(QStringLiteral("TblNameAddress"));
+        // The rows before the cut are all there; those in the lost tail cannot be.
+        QVERIFY2(people->recordCount() >= 250 && people->recordCount() < 600,
+                 qPrintable(QString::number(people->recordCount())));
+        QCOMPARE(c.database()->openRecordset(QStringLiteral("SELECT * FROM TblLkpOccPreRel WHERE [Id] = 'P'"),
+                                             RecordsetType::Snapshot)
+                     ->recordCount()
+                     > 0,
+                 true);
+        const QStringList kept = QDir(dir.path()).entryList({QStringLiteral("Memvora (damaged *).mdb")});
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(QFileInfo(dir.file(kept.first())).size(), size * 2 / 3);
+        QVERIFY(!QFileInfo::exists(dir.file(QStringLiteral("MVCOMPACT_TEMP.tmp"))));
+    }
+
+    void repairRefusedWhileHeld_data()
+    {
+        QTest::addColumn<int>("program");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Memvora") << int(Connection::Program::Memvora)
+                                 << QStringLiteral("Could not open database for exclusive use; Please make sure that you are "
+                                                   "not currently running the Utilities program Or the Reminder program");
+        QTest::newRow("Utilities") << int(Connection::Program::Utilities)
+                                   << QStringLiteral("Could not open database for exclusive use; Please make sure that you "
+                                                     "are not currently running Memvora Or the Reminder program");
+    }
+
+    void repairRefusedWhileHeld()
+    {
+        QFETCH(int, program);
+        QFETCH(QString, text);
+        TestProgramDir dir;
+        ProgramDirectory::set(dir.path());
+        Connection::instance().setProgram(Connection::Program(program));
+        // Another program holds the file open: a shared lock from a separate process.
+        QProcess holder;
+        holder.start(QStringLiteral("flock"), {QStringLiteral("-s"), dir.file(QStringLiteral("Memvora.ldb")),
+                                               QStringLiteral("-c"), QStringLiteral("echo held; sleep 10")});
+        QVERIFY(holder.waitForReadyRead(5000));
+
+        QVERIFY(!Connection::instance().repairDataBase());
+        QCOMPARE(Messages::beeps(), 1);
+        QCOMPARE(Messages::log().size(), 1);
+        QCOMPARE(Messages::log().first().text, text);
+        QCOMPARE(Messages::log().first().icon, Msg::Critical);
+        QCOMPARE(Messages::log().first().title, QStringLiteral("Memvora"));
+        holder.kill();
+        holder.waitForFinished();
+    }
+
+    void compactKeepsRowsAndTrashesThePreviousFile()
+    {
+        TestProgramDir dir;
+        ProgramDirectory::set(dir.path());
+        addPeople(dir.dataBase(), 300);
+        {
+            auto db = Database::open(dir.dataBase());
+            db->execute(QStringLiteral("DELETE FROM TblNameAddress WHERE NameID > 10"));
+        }
+        const qint64 before = QFileInfo(dir.dataBase()).size();
+        QFile stale(dir.file(QStringLiteral("MVCOMPACT_TEMP.tmp")));
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        stale.write("left over from an earlier run");
+        stale.close();
+
+        QVERIFY(Connection::instance().compactDataBase());
+        QCOMPARE(Messages::log().size(), 0);
+        QVERIFY(QFileInfo(dir.dataBase()).size() < before);
+        QCOMPARE(countRows(dir.dataBase(), QStringLiteral("TblNameAddress")), 10);
+        QVERIFY(!QFileInfo::exists(dir.file(QStringLiteral("MVCOMPACT_TEMP.tmp"))));
+        QCOMPARE(QFileInfo(dir.dataBase()).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+        QVERIFY(filesIn(dir.trash()).contains(QStringLiteral("Memvora (before compacting).mdb")));
+        QVERIFY(!QFileInfo::exists(dir.file(QStringLiteral("Memvora (before compacting).mdb"))));
+    }
+
+    void compactWithoutTrashDeletesThePreviousFile()
+    {
+        TestProgramDir dir;
+        ProgramDirectory::set(dir.path());
+        // A data folder that is a file: the desktop has no trash to take the old file.
+        const QString blocked = dir.file(QStringLiteral("no-trash"));
+        QFile block(blocked);
+        QVERIFY(block.open(QIODevice::WriteOnly));
+        block.close();
+        qputenv("XDG_DATA_HOME", QFile::encodeName(blocked));
+        qputenv("HOME", QFile::encodeName(blocked));
+        QVERIFY(Connection::instance().compactDataBase());
+        QVERIFY(!QFileInfo::exists(dir.file(QStringLiteral("Memvora (before compacting).mdb"))));
+        QCOMPARE(countRows(dir.dataBase(), QStringLiteral("TblWebSites")), 3);
+    }
+
+    void compactRefusedWhileOpenLeavesTheFile()
+    {
+        TestProgramDir dir;
+        ProgramDirectory::set(dir.path());
+        auto other = Database::open(dir.dataBase());
+        const QByteArray before = [&] {
+            QFile f(dir.dataBase());
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }();
+        QVERIFY(!Connection::instance().compactDataBase());
+        QCOMPARE(Messages::beeps(), 1);
+        QCOMPARE(Messages::log().size(), 1);
+        const ShownMessage m = Messages::log().first();
+        QVERIFY2(m.text.startsWith(QStringLiteral("Error: 3356 - ")), qPrintable(m.text));
+        QCOMPARE(m.icon, Msg::Exclamation);
+        QCOMPARE(m.title, QStringLiteral("Compact Database Error"));
+        QFile f(dir.dataBase());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+        QVERIFY(!QFileInfo::exists(dir.file(QStringLiteral("MVCOMPACT_TEMP.tmp"))));
+    }
+
+    void copyFileOfTheLiveDataBaseIsConsistent()
+    {
+        TestProgramDir dir;
+        ProgramDirectory::set(dir.path());
+        QVERIFY(Connection::instance().openDataBase());
+        addPeople(dir.dataBase(), 20);
+        const QString target = dir.file(QStringLiteral("MemvoraBak.mdb"));
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("an older backup");
+        old.close();
+
+        QVERIFY(FileCommands::copyFile(nullptr, dir.dataBase(), target));
+        QCOMPARE(countRows(target, QStringLiteral("TblNameAddress")), 20);
+        QVERIFY(!QFileInfo::exists(target + QStringLiteral(".partial")));
+
+        const QString mdwCopy = dir.file(QStringLiteral("MVSystemBak.mdw"));
+        QVERIFY(FileCommands::copyFile(nullptr, dir.workgroup(), mdwCopy));
+        QFile a(dir.workgroup()), b(mdwCopy);
+        QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+        QCOMPARE(b.readAll(), a.readAll());
+
+        QVERIFY(!FileCommands::copyFile(nullptr, dir.file(QStringLiteral("nothing-here.mdb")), target));
+        QCOMPARE(countRows(target, QStringLiteral("TblNameAddress")), 20); // the target is untouched
+    }
+};
+
+QTEST_MAIN(TestConnection)
+#include "tst_connection.moc"
