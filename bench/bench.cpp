@@ -1,0 +1,551 @@
+// mvbench: times the data engine's everyday work on a large address book and sets each figure
+// beside the same work done by the sqlite3 shell on the same file in the same run.
+//
+//   mvbench [N] [--dir DIR] [--repeat R] [--today YYYY-MM-DD] [--sqlite3 PATH]
+//   mvbench --only-open FILE      (internal: one measurement of opening the address book)
+//   mvbench --only-find FILE      (the find loop alone, three times, to run under a profiler)
+//
+// N people (100,000 unless told) are generated once by mvbench_generate into DIR and reused
+// while the file holds that many. Every figure is the median of R runs after one run that is
+// not counted. The shell pays for starting a process and reading the schema on every run, so
+// its empty run (SELECT 1) is timed too and taken off to give its net figure; the targets
+// compare the engine with the shell's net figure.
+
+#include "Clock.h"
+#include "Database.h"
+#include "EngineError.h"
+#include "FileMaintenance.h"
+#include "Recordset.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QSysInfo>
+#include <QTextStream>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <limits>
+#include <stdexcept>
+#include <vector>
+
+#ifndef MVBENCH_BUILD_TYPE
+#define MVBENCH_BUILD_TYPE "unknown"
+#endif
+
+namespace {
+
+const QString addressBook = QStringLiteral("TblNameAddress");
+const QString lastNameCriterion = QStringLiteral("[LastName] Like '*son*'");
+const QString reminderQuery = QStringLiteral("QrySpecOccReminder");
+constexpr int reminderDays = 30;
+
+QTextStream &out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+double msSince(const QElapsedTimer &timer) { return double(timer.nsecsElapsed()) / 1e6; }
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// A figure of this process from /proc/self/status, in KiB.
+long statusKiB(const char *key)
+{
+    QFile file(QStringLiteral("/proc/self/status"));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = QByteArray(key) + ':';
+    for (const QByteArray &line : file.readAll().split('\n'))
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+// Reads every field of the current record, as a window showing it does.
+int readRow(const mv::Recordset &rs)
+{
+    int filled = 0;
+    for (int i = 0; i < rs.fieldCount(); ++i)
+        filled += rs.value(i).isNull() ? 0 : 1;
+    return filled;
+}
+
+// --only-open: the first thing the address book does, in a process of its own so that its
+// peak memory is its own. The baseline is this process before the engine has done anything.
+int onlyOpen(const QString &file)
+{
+    const long baseKiB = statusKiB("VmRSS");
+    QElapsedTimer timer;
+    timer.start();
+    auto db = mv::Database::open(file);
+    const double openDb = msSince(timer);
+    timer.restart();
+    auto rs = db->openRecordset(addressBook);
+    const int filled = readRow(*rs);
+    const double openRs = msSince(timer);
+    const long hwmKiB = statusKiB("VmHWM");
+    const long rssKiB = statusKiB("VmRSS");
+    std::printf("open_db_ms=%.3f open_rs_ms=%.3f base_kib=%ld hwm_kib=%ld rss_kib=%ld records=%d filled=%d\n", openDb,
+                openRs, baseKiB, hwmKiB, rssKiB, rs->recordCount(), filled);
+    return 0;
+}
+
+// --only-find: the find loop of (b) alone, three times over, for a profiler to look at.
+int onlyFind(const QString &file)
+{
+    auto db = mv::Database::open(file);
+    for (int i = 0; i < 3; ++i) {
+        auto rs = db->openRecordset(addressBook);
+        QElapsedTimer timer;
+        timer.start();
+        rs->findFirst(lastNameCriterion);
+        const double first = msSince(timer);
+        int n = 0;
+        for (; !rs->noMatch(); rs->findNext(lastNameCriterion))
+            ++n;
+        const double all = msSince(timer);
+        std::printf("%d matches in %.1f ms: FindFirst %.1f ms, FindNext %.1f us each\n", n, all, first,
+                    1000 * (all - first) / std::max(1, n - 1));
+    }
+    return 0;
+}
+
+struct ShellRun {
+    double ms = 0;
+    QByteArray output;
+};
+
+class Shell {
+public:
+    Shell(QString program, QString file) : m_program(std::move(program)), m_file(std::move(file)) {}
+
+    ShellRun run(const QString &statement) const
+    {
+        QProcess p;
+        p.setProgram(m_program);
+        // No start-up file of the user's: every run does the same work.
+        p.setArguments({QStringLiteral("-batch"), QStringLiteral("-bail"), QStringLiteral("-init"),
+                        QStringLiteral("/dev/null"), m_file, statement});
+        QElapsedTimer timer;
+        timer.start();
+        p.start();
+        if (!p.waitForStarted(-1) || !p.waitForFinished(-1))
+            throw std::runtime_error("the sqlite3 shell could not be run: " + p.errorString().toStdString());
+        ShellRun r{msSince(timer), p.readAllStandardOutput()};
+        if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+            throw std::runtime_error("sqlite3 failed: " + p.readAllStandardError().toStdString());
+        return r;
+    }
+
+private:
+    QString m_program;
+    QString m_file;
+};
+
+int lineCount(const QByteArray &text) { return int(text.count('\n')); }
+
+struct Figures {
+    std::vector<double> samples;
+    double median() const { return ::median(samples); }
+};
+
+// The engine's work, the shell's same work and the shell's empty run, taken in turn in every
+// round so that all three meet the same load of the machine; one round that is not counted
+// (caches, first-time set-up), then `repeat` that are.
+struct Compared {
+    Figures engine, shell, empty;
+    double net() const { return shell.median() - empty.median(); }
+};
+
+Compared compare(int repeat, const std::function<double()> &engine, const std::function<double()> &shellWork,
+                 const std::function<double()> &shellEmpty)
+{
+    Compared c;
+    engine();
+    shellWork();
+    shellEmpty();
+    for (int i = 0; i < repeat; ++i) {
+        c.engine.samples.push_back(engine());
+        c.shell.samples.push_back(shellWork());
+        c.empty.samples.push_back(shellEmpty());
+    }
+    return c;
+}
+
+QString ms(double value) { return QString::number(value, 'f', value < 10 ? 2 : 1) + QStringLiteral(" ms"); }
+// The shell's figure less its empty run; a difference smaller than the spread of start-up
+// itself is shown as such rather than as a number that means nothing.
+QString netMs(double value) { return value < 0.5 ? QStringLiteral("~0 ms net") : ms(value) + QStringLiteral(" net"); }
+QString ratio(double value) { return QString::number(value, 'f', 2) + QStringLiteral("x"); }
+
+QString samplesText(const Figures &f)
+{
+    QStringList parts;
+    for (double v : f.samples)
+        parts << QString::number(v, 'f', 1);
+    return parts.join(QLatin1String(", "));
+}
+
+QString sqlLiteral(const QString &text)
+{
+    QString q = text;
+    q.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + q + QLatin1Char('\'');
+}
+
+// The saved query as the shell can run it: the view it reads written out in place, today as
+// a date literal and the parameter as a number, since the shell has no mv_today().
+QString shellReminderQuery(mv::Database &db, const QDate &today)
+{
+    QString viewSql;
+    {
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(db.handle(), "SELECT sql FROM sqlite_master WHERE type='view' AND name='MvOccurrences'", -1,
+                           &st, nullptr);
+        if (st && sqlite3_step(st) == SQLITE_ROW)
+            viewSql = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+    }
+    static const QRegularExpression head(QStringLiteral("^\\s*CREATE\\s+VIEW\\s+\\S+\\s+AS\\s+"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    viewSql.remove(head);
+    if (viewSql.isEmpty())
+        throw std::runtime_error("the data base has no view MvOccurrences");
+    QString text = db.queryDef(reminderQuery).sql();
+    text.replace(QRegularExpression(QStringLiteral("\\bMvOccurrences\\b")),
+                 QStringLiteral("(%1) AS MvOccurrences").arg(viewSql));
+    text.replace(QLatin1String("mv_today()"), sqlLiteral(today.toString(Qt::ISODate)));
+    text.replace(QRegularExpression(QStringLiteral(":ReminderDays\\b")), QString::number(reminderDays));
+    return text;
+}
+
+qint64 peopleIn(const QString &file)
+{
+    sqlite3 *db = nullptr;
+    qint64 n = -1;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM TblNameAddress", -1, &st, nullptr) == SQLITE_OK
+            && sqlite3_step(st) == SQLITE_ROW)
+            n = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close_v2(db);
+    return n;
+}
+
+QString loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2)
+                                       : QStringLiteral("unknown");
+}
+
+QString cpuName()
+{
+    QFile f(QStringLiteral("/proc/cpuinfo"));
+    if (f.open(QIODevice::ReadOnly))
+        for (const QByteArray &line : f.readAll().split('\n'))
+            if (line.startsWith("model name"))
+                return QString::fromUtf8(line.mid(line.indexOf(':') + 1).trimmed());
+    return QStringLiteral("unknown CPU");
+}
+
+int usage()
+{
+    std::fprintf(stderr, "usage: mvbench [N] [--dir DIR] [--repeat R] [--today YYYY-MM-DD] [--sqlite3 PATH]\n"
+                         "  N people (default 100000); the data base is generated into DIR (default\n"
+                         "  mvbench-data-N beside this program) unless it already holds N people.\n");
+    return 2;
+}
+
+struct Row {
+    QString measure, memvora, shell, target;
+    bool met;
+};
+
+int runAll(const QStringList &args)
+{
+    int people = 100000;
+    int repeat = 7;
+    QString dir;
+    QString shellProgram = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (a == QLatin1String("--dir") && hasValue)
+            dir = args[++i];
+        else if (a == QLatin1String("--repeat") && hasValue)
+            repeat = std::max(1, args[++i].toInt());
+        else if (a == QLatin1String("--today") && hasValue) {
+            const QDate d = QDate::fromString(args[++i], Qt::ISODate);
+            if (!d.isValid())
+                return usage();
+            mv::Clock::pin(d);
+        } else if (a == QLatin1String("--sqlite3") && hasValue)
+            shellProgram = args[++i];
+        else if (!a.startsWith(QLatin1String("--")) && a.toInt() > 0)
+            people = a.toInt();
+        else
+            return usage();
+    }
+    if (shellProgram.isEmpty()) {
+        std::fprintf(stderr, "the sqlite3 shell is not installed (apt-get install sqlite3)\n");
+        return 1;
+    }
+    const QString appDir = QCoreApplication::applicationDirPath();
+    if (dir.isEmpty())
+        dir = appDir + QStringLiteral("/mvbench-data-%1").arg(people);
+    dir = QDir(dir).absolutePath();
+    const QString file = dir + QStringLiteral("/Memvora.mdb");
+    const QDate today = mv::Clock::today();
+
+    if (peopleIn(file) != people) {
+        QStringList genArgs{dir, QString::number(people), QStringLiteral("--force"), QStringLiteral("--today"),
+                            today.toString(Qt::ISODate)};
+        out() << "Generating " << people << " people into " << dir << " ...\n";
+        out().flush();
+        QProcess gen;
+        gen.setProcessChannelMode(QProcess::ForwardedChannels);
+        gen.start(appDir + QStringLiteral("/mvbench_generate"), genArgs);
+        if (!gen.waitForFinished(-1) || gen.exitCode() != 0) {
+            std::fprintf(stderr, "mvbench_generate failed\n");
+            return 1;
+        }
+    }
+
+    const QString loadBefore = loadAverage();
+    const Shell shell(shellProgram, file);
+    QStringList details;
+    std::vector<Row> rows;
+    // The shell's own cost of starting, opening the file and reading its schema.
+    const auto shellEmpty = [&] { return shell.run(QStringLiteral("SELECT 1")).ms; };
+    const auto shellCounting = [&](const QString &statement, int *lines) {
+        return [&shell, statement, lines] {
+            const ShellRun r = shell.run(statement);
+            *lines = lineCount(r.output);
+            return r.ms;
+        };
+    };
+    const auto detail = [&](const QString &what, const Compared &c) {
+        details << QStringLiteral("- %1: engine runs %2 ms; shell runs %3 ms; shell empty runs %4 ms")
+                       .arg(what, samplesText(c.engine), samplesText(c.shell), samplesText(c.empty));
+    };
+
+    // (a) Opening the address book, each run in a fresh process.
+    struct OpenRun {
+        double openDb, openRs;
+        long base, hwm, rss;
+    };
+    std::vector<OpenRun> openRuns;
+    const auto openOnce = [&] {
+        QProcess p;
+        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--only-open"), file});
+        if (!p.waitForFinished(-1) || p.exitCode() != 0)
+            throw std::runtime_error("mvbench --only-open failed: " + p.readAllStandardError().toStdString());
+        const QString line = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+        QHash<QString, double> v;
+        for (const QString &pair : line.split(QLatin1Char(' '))) {
+            const qsizetype eq = pair.indexOf(QLatin1Char('='));
+            v.insert(pair.left(eq), pair.mid(eq + 1).toDouble());
+        }
+        if (v.value(QStringLiteral("records")) != people)
+            throw std::runtime_error("the dynaset does not hold every person: " + line.toStdString());
+        openRuns.push_back({v.value(QStringLiteral("open_db_ms")), v.value(QStringLiteral("open_rs_ms")),
+                            long(v.value(QStringLiteral("base_kib"))), long(v.value(QStringLiteral("hwm_kib"))),
+                            long(v.value(QStringLiteral("rss_kib")))});
+        return openRuns.back().openRs;
+    };
+    int firstRowLines = 0;
+    const Compared open = compare(repeat, openOnce,
+                                  shellCounting(QStringLiteral("SELECT * FROM TblNameAddress LIMIT 1"), &firstRowLines),
+                                  shellEmpty);
+    openRuns.erase(openRuns.begin()); // the round that is not counted
+    Figures openDb, peak, held;
+    for (const OpenRun &r : openRuns) {
+        openDb.samples.push_back(r.openDb);
+        peak.samples.push_back(double(r.hwm - r.base) / 1024.0);
+        held.samples.push_back(double(r.rss - r.base) / 1024.0);
+    }
+    rows.push_back({QStringLiteral("(a) open a dynaset on `TblNameAddress` and read its first row"), ms(open.engine.median()),
+                    QStringLiteral("%1 raw, %2").arg(ms(open.shell.median()), netMs(open.net())),
+                    QStringLiteral("< 50 ms"), open.engine.median() < 50});
+    const double peakMiB = peak.median();
+    rows.push_back({QStringLiteral("(a) peak memory above an empty process (data base and dynaset open)"),
+                    QStringLiteral("%1 MiB").arg(peakMiB, 0, 'f', 1), QStringLiteral("-"), QStringLiteral("< 40 MiB"),
+                    peakMiB < 40});
+    detail(QStringLiteral("(a) dynaset and first row / `SELECT * FROM TblNameAddress LIMIT 1`"), open);
+    details << QStringLiteral("- (a) `Database::open` (with its check of the file), before the dynaset and not in its "
+                              "figure: median %1 (runs %2 ms)")
+                   .arg(ms(openDb.median()), samplesText(openDb));
+    details << QStringLiteral("- (a) peak above the empty process, runs %1 MiB; still held after the first row: %2 MiB")
+                   .arg(samplesText(peak), QString::number(held.median(), 'f', 1));
+
+    auto db = mv::Database::open(file);
+
+    // (b) Find first, then find next to the last match.
+    int found = 0;
+    Figures findFirst;
+    int shellFound = 0;
+    const Compared find = compare(
+        repeat,
+        [&] {
+            auto rs = db->openRecordset(addressBook);
+            QElapsedTimer timer;
+            timer.start();
+            rs->findFirst(lastNameCriterion);
+            findFirst.samples.push_back(msSince(timer));
+            int n = 0;
+            for (; !rs->noMatch(); rs->findNext(lastNameCriterion))
+                ++n;
+            const double t = msSince(timer);
+            found = n;
+            return t;
+        },
+        shellCounting(QStringLiteral("SELECT rowid FROM TblNameAddress WHERE LastName LIKE '%son%'"), &shellFound),
+        shellEmpty);
+    findFirst.samples.erase(findFirst.samples.begin()); // the round that is not counted
+    if (found != shellFound)
+        throw std::runtime_error(
+            QStringLiteral("the engine found %1 people, the shell %2").arg(found).arg(shellFound).toStdString());
+    {
+        const double net = find.net();
+        const double r = net > 0 ? find.engine.median() / net : std::numeric_limits<double>::infinity();
+        rows.push_back({QStringLiteral("(b) FindFirst `%1`, FindNext to the last match (%2 matches)")
+                            .arg(lastNameCriterion)
+                            .arg(found),
+                        ms(find.engine.median()) + QStringLiteral(" (%1 of shell net)").arg(ratio(r)),
+                        QStringLiteral("%1 raw, %2").arg(ms(find.shell.median()), netMs(net)),
+                        QStringLiteral("<= 2x shell"), r <= 2});
+        detail(QStringLiteral("(b) find loop / `SELECT rowid ... LIKE '%son%'`"), find);
+        details << QStringLiteral("- (b) of which FindFirst (reads the criterion's field of every row): median %1; "
+                                  "each FindNext after it: %2 us")
+                       .arg(ms(findFirst.median()))
+                       .arg(1000 * (find.engine.median() - findFirst.median()) / std::max(1, found - 1), 0, 'f', 1);
+    }
+
+    // (c) The reminder query of the next 30 days, every row read.
+    int reminders = 0;
+    int shellReminders = 0;
+    const Compared query = compare(
+        repeat,
+        [&] {
+            QElapsedTimer timer;
+            timer.start();
+            mv::QueryDef qd = db->queryDef(reminderQuery);
+            qd.setParameter(QStringLiteral("ReminderDays"), reminderDays);
+            auto rs = qd.openRecordset();
+            int n = 0;
+            if (rs->recordCount() > 0)
+                for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
+                    readRow(*rs);
+                    ++n;
+                }
+            const double t = msSince(timer);
+            reminders = n;
+            return t;
+        },
+        shellCounting(shellReminderQuery(*db, today), &shellReminders), shellEmpty);
+    if (reminders != shellReminders)
+        throw std::runtime_error(
+            QStringLiteral("the engine read %1 reminders, the shell %2").arg(reminders).arg(shellReminders).toStdString());
+    {
+        const double net = query.net();
+        const double r = net > 0 ? query.engine.median() / net : std::numeric_limits<double>::infinity();
+        rows.push_back({QStringLiteral("(c) saved query `%1`, ReminderDays = %2, all rows read (%3 rows)")
+                            .arg(reminderQuery)
+                            .arg(reminderDays)
+                            .arg(reminders),
+                        ms(query.engine.median()) + QStringLiteral(" (%1 of shell net)").arg(ratio(r)),
+                        QStringLiteral("%1 raw, %2").arg(ms(query.shell.median()), netMs(net)),
+                        QStringLiteral("<= 2x shell"), r <= 2});
+        detail(QStringLiteral("(c) reminder query / its text with today and 30 written in"), query);
+    }
+    db.reset(); // compacting needs the file to itself
+
+    // (d) Compact into a new file.
+    const QString compacted = dir + QStringLiteral("/compacted.mdb");
+    const Compared compact = compare(
+        repeat,
+        [&] {
+            QFile::remove(compacted);
+            QElapsedTimer timer;
+            timer.start();
+            mv::FileMaintenance::compactDatabase(file, compacted);
+            const double t = msSince(timer);
+            QFile::remove(compacted);
+            return t;
+        },
+        [&] {
+            QFile::remove(compacted);
+            const double t = shell.run(QStringLiteral("VACUUM INTO %1").arg(sqlLiteral(compacted))).ms;
+            QFile::remove(compacted);
+            return t;
+        },
+        shellEmpty);
+    {
+        const double net = compact.net();
+        const double r = net > 0 ? compact.engine.median() / net : std::numeric_limits<double>::infinity();
+        rows.push_back({QStringLiteral("(d) compact into a new file (`FileMaintenance::compactDatabase`)"),
+                        ms(compact.engine.median()) + QStringLiteral(" (%1 of shell net)").arg(ratio(r)),
+                        QStringLiteral("%1 raw, %2 (`VACUUM INTO`)").arg(ms(compact.shell.median()), netMs(net)),
+                        QStringLiteral("<= 1.5x shell"), r <= 1.5});
+        detail(QStringLiteral("(d) compact / `VACUUM INTO`"), compact);
+    }
+
+    const QString shellVersion = QString::fromUtf8(shell.run(QStringLiteral("SELECT sqlite_version()")).output).trimmed();
+    out() << "\n## mvbench: " << people << " people, " << 2 * people << " occasions, " << people / 2
+          << " to-do entries\n\n";
+    out() << "Build " << MVBENCH_BUILD_TYPE << "; " << cpuName() << "; " << QSysInfo::prettyProductName()
+          << "; SQLite library " << sqlite3_libversion() << ", shell " << shellVersion << "; Qt " << qVersion()
+          << "; data base " << QString::number(double(QFileInfo(file).size()) / (1024.0 * 1024.0), 'f', 1)
+          << " MiB; today " << today.toString(Qt::ISODate) << "; median of " << repeat
+          << " runs; load average before the run " << loadBefore << ", after " << loadAverage() << ".\n\n";
+    out() << "| measure | Memvora | sqlite3 shell | target | met? |\n|---|---|---|---|---|\n";
+    for (const Row &r : rows)
+        out() << "| " << r.measure << " | " << r.memvora << " | " << r.shell << " | " << r.target << " | "
+              << (r.met ? "yes" : "**no**") << " |\n";
+    out() << "\n" << details.join(QLatin1Char('\n')) << "\n";
+    if (QLatin1String(MVBENCH_BUILD_TYPE) != QLatin1String("Release"))
+        out() << "\nNote: this is not a Release build; configure with -DCMAKE_BUILD_TYPE=Release for figures to publish.\n";
+    out().flush();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    try {
+        if (args.size() == 2 && args[0] == QLatin1String("--only-open"))
+            return onlyOpen(args[1]);
+        if (args.size() == 2 && args[0] == QLatin1String("--only-find"))
+            return onlyFind(args[1]);
+        return runAll(args);
+    } catch (const mv::EngineError &error) {
+        std::fprintf(stderr, "Error %d: %s\n", error.number(), qPrintable(error.description()));
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "Error: %s\n", error.what());
+    }
+    return 1;
+}
