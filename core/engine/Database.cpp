@@ -207,12 +207,17 @@ std::unique_ptr<Recordset> Database::openRecordset(const QString &source, Record
                                           {name})
                                   .toString();
         if (!table.isEmpty()) {
-            Recordset::Source s{QStringLiteral("SELECT * FROM %1").arg(sql::quoteId(table)), {}, table};
+            // In the order the rows were added, whatever index SQLite would rather scan.
+            Recordset::Source s{QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(sql::quoteId(table)), {}, table};
             return std::make_unique<Recordset>(this, s, type);
         }
         if (queryDefNames().contains(name, Qt::CaseInsensitive))
             return queryDef(name).openRecordset(type);
-        throw EngineError::standard(Err::ObjectNotFound, name);
+        // "SELECT FirstName FROM TblNameAddress" is made of words too, yet is a statement.
+        static const QRegularExpression statement(QStringLiteral("^(SELECT|WITH|VALUES)\\s"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+        if (!statement.match(trimmed).hasMatch())
+            throw EngineError::standard(Err::ObjectNotFound, name);
     }
     Recordset::Source s{engine::translateStatement(trimmed), {}, {}};
     return std::make_unique<Recordset>(this, s, type);

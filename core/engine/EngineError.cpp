@@ -52,6 +52,7 @@ QString EngineError::standardText(int number, const QString &subject)
     case Err::ConversionError: return QStringLiteral("Data type conversion error.");
     case Err::TypeMismatch: return QStringLiteral("Data type mismatch in criteria expression.");
     case Err::SyntaxError: return QStringLiteral("Syntax error in query expression '%1'.").arg(subject);
+    case Err::TextAfterStatement: return QStringLiteral("Characters found after end of SQL statement.");
     case Err::OutOfMemory: return QStringLiteral("Out of memory");
     default: return QStringLiteral("Data engine error %1.").arg(number);
     }

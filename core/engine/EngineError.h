@@ -33,6 +33,7 @@ constexpr int ExclusiveUse = 3356;
 constexpr int ConversionError = 3421;
 constexpr int TypeMismatch = 3464;
 constexpr int SyntaxError = 3075;
+constexpr int TextAfterStatement = 3142;
 constexpr int OutOfMemory = 7;
 }
 

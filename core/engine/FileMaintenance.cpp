@@ -90,8 +90,9 @@ struct CopyResult {
 };
 
 // Copies every row of one table that can still be read from the damaged file. A damaged
-// page ends a scan; the scan then starts again past the last row read, further each time,
-// to reach the rows beyond it.
+// page ends a scan; the scan then starts again at the first row id past that page, found by
+// widening the step until a start works and narrowing down to the first one that does, so
+// no readable row beyond the page is passed over.
 CopyResult salvageTable(sqlite3 *target, sqlite3 *damaged, const QString &table)
 {
     CopyResult result;
@@ -116,55 +117,164 @@ CopyResult salvageTable(sqlite3 *target, sqlite3 *damaged, const QString &table)
     sql::Statement insert(target, QStringLiteral("INSERT OR IGNORE INTO main.%1 (%2) VALUES (%3)")
                                       .arg(sql::quoteId(table), list,
                                            QStringLiteral("?,").repeated(columns.size()).chopped(1)));
-    qint64 after = std::numeric_limits<qint64>::min();
-    qint64 jump = 1;
-    bool readAny = false;
-    for (int attempt = 0; attempt < 48; ++attempt) {
+    const QString read =
+        QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid >= ?1 ORDER BY rowid").arg(list, sql::quoteId(table));
+    // A start works when the seek and the first row it reaches can be read.
+    const auto canStartAt = [&](qint64 from) {
         try {
-            sql::Statement read(damaged, QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid > ?1 ORDER BY rowid")
-                                             .arg(list, sql::quoteId(table)));
-            read.bind(1, after);
-            while (read.step()) {
-                after = sqlite3_column_int64(read.handle(), 0);
+            sql::Statement probe(damaged, read + QStringLiteral(" LIMIT 1"));
+            probe.bind(1, from);
+            probe.step();
+            return true;
+        } catch (const EngineError &) {
+            return false;
+        }
+    };
+    constexpr qint64 last = std::numeric_limits<qint64>::max();
+    qint64 next = std::numeric_limits<qint64>::min();
+    bool readAny = false;
+    for (;;) {
+        try {
+            sql::Statement scan(damaged, read);
+            scan.bind(1, next);
+            bool more = true;
+            while (more && scan.step()) {
+                const qint64 rowid = sqlite3_column_int64(scan.handle(), 0);
                 for (int i = 0; i < columns.size(); ++i)
-                    insert.bind(i + 1, read.column(i + 1));
+                    insert.bind(i + 1, scan.column(i + 1));
                 insert.step();
                 insert.reset();
                 ++result.copied;
                 readAny = true;
-                jump = 1;
+                more = rowid < last;
+                next = more ? rowid + 1 : last;
             }
-            return result;
+            break;
         } catch (const EngineError &) {
             result.readAll = false;
         }
-        if (after == std::numeric_limits<qint64>::min())
-            after = 0;
-        after += jump;
-        jump *= 2;
+        qint64 failing = next, working = 0;
+        bool found = false;
+        for (qint64 jump = 1;; jump = jump > last / 2 ? last : jump * 2) {
+            const qint64 probe = failing > last - jump ? last : failing + jump;
+            if (canStartAt(probe)) {
+                working = probe;
+                found = true;
+                break;
+            }
+            failing = probe;
+            if (probe == last)
+                break;
+        }
+        if (!found)
+            break;
+        while (working - failing > 1) {
+            const qint64 middle = failing + (working - failing) / 2;
+            (canStartAt(middle) ? working : failing) = middle;
+        }
+        next = working;
     }
-    result.tableReadable = readAny;
+    result.tableReadable = result.readAll || readAny;
     return result;
-}
-
-bool onlyIndexesDamaged(const QStringList &problems)
-{
-    for (const QString &p : problems)
-        if (!p.contains(QLatin1String("index"), Qt::CaseInsensitive))
-            return false;
-    return !problems.isEmpty();
 }
 
 QStringList integrityProblems(sqlite3 *db)
 {
     QStringList problems;
-    sql::Statement st(db, QStringLiteral("PRAGMA integrity_check(200)"));
-    while (st.step()) {
-        const QString line = st.column(0).toString();
-        if (line != QLatin1String("ok"))
-            problems << line;
+    try {
+        sql::Statement st(db, QStringLiteral("PRAGMA integrity_check(200)"));
+        while (st.step()) {
+            const QString line = st.column(0).toString();
+            if (line != QLatin1String("ok"))
+                problems << line;
+        }
+    } catch (const EngineError &error) {
+        // Some damage stops the check itself; what it found so far, and that it stopped.
+        problems << QStringLiteral("check stopped: ") + error.description();
     }
     return problems;
+}
+
+bool hasOrphans(sqlite3 *db)
+{
+    sql::Statement fk(db, QStringLiteral("PRAGMA foreign_key_check"));
+    return fk.step();
+}
+
+// Reads every row of every table, each column of it. When that works, whatever the check
+// found lies in the indexes, which can be made again from the rows.
+bool everyRowReadable(sqlite3 *db)
+{
+    try {
+        QStringList tables;
+        {
+            sql::Statement st(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND rootpage > 0"));
+            while (st.step())
+                tables << st.column(0).toString();
+        }
+        for (const QString &table : tables) {
+            sql::Statement scan(db, QStringLiteral("SELECT * FROM %1 NOT INDEXED").arg(sql::quoteId(table)));
+            while (scan.step()) {
+            }
+        }
+        return true;
+    } catch (const EngineError &) {
+        return false;
+    }
+}
+
+// Makes the indexes of a file whose rows are sound again, in a copy that takes the file's
+// name once it checks clean. REINDEX mends an index whose pages can still be walked; an index
+// whose pages are beyond that is dropped from the schema without touching them, the file
+// vacuumed (which leaves the unreferenced pages behind) and the index created anew.
+bool rebuildIndexes(const QString &path)
+{
+    const QString work = tempBeside(path, QStringLiteral(".reindexing"));
+    QFile::remove(work);
+    if (!QFile::copy(path, work))
+        return false;
+    makePrivate(work);
+    bool sound = false;
+    try {
+        {
+            Handle db(work, SQLITE_OPEN_READWRITE);
+            sql::exec(db.get(), QStringLiteral("PRAGMA journal_mode=DELETE"));
+            try {
+                sql::exec(db.get(), QStringLiteral("REINDEX"));
+                sound = integrityProblems(db.get()).isEmpty() && !hasOrphans(db.get());
+            } catch (const EngineError &) {
+            }
+        }
+        if (!sound) {
+            QStringList definitions;
+            {
+                Handle db(work, SQLITE_OPEN_READWRITE);
+                sql::Statement st(db.get(), QStringLiteral("SELECT sql FROM sqlite_master WHERE type='index' AND sql IS NOT NULL"));
+                while (st.step())
+                    definitions << st.column(0).toString();
+                st = sql::Statement();
+                sql::exec(db.get(), QStringLiteral("PRAGMA writable_schema=ON; BEGIN; "
+                                                   "DELETE FROM sqlite_master WHERE type='index' AND sql IS NOT NULL; "
+                                                   "COMMIT; PRAGMA writable_schema=OFF;"));
+            }
+            Handle db(work, SQLITE_OPEN_READWRITE); // reads the schema without those indexes
+            sql::exec(db.get(), QStringLiteral("VACUUM"));
+            sql::exec(db.get(), QStringLiteral("BEGIN"));
+            for (const QString &definition : definitions)
+                sql::exec(db.get(), definition);
+            sql::exec(db.get(), QStringLiteral("COMMIT"));
+            sound = integrityProblems(db.get()).isEmpty() && !hasOrphans(db.get());
+        }
+    } catch (const EngineError &) {
+        sound = false;
+    }
+    if (!sound) {
+        QFile::remove(work);
+        QFile::remove(work + QStringLiteral("-journal"));
+        return false;
+    }
+    replaceFile(work, path);
+    return true;
 }
 
 } // namespace
@@ -238,28 +348,21 @@ RepairReport repairDatabase(const QString &path, const SchemaScript &schema)
     RepairReport report;
 
     // First the cheap cases: a sound file, or one whose only damage is in its indexes.
-    QStringList problems;
-    bool readable = true;
+    bool indexesOnly = false;
     try {
         Handle db(path, SQLITE_OPEN_READWRITE);
         if (sql::scalar(db.get(), QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table'")).toInt() == 0)
             throw EngineError::standard(Err::UnrecognizedFormat, path);
-        problems = integrityProblems(db.get());
-        if (problems.isEmpty()) {
-            sql::Statement fk(db.get(), QStringLiteral("PRAGMA foreign_key_check"));
-            if (!fk.step())
-                return report;
-            problems << QStringLiteral("rows refer to missing people");
-        }
-        if (onlyIndexesDamaged(problems)) {
-            report.wasDamaged = true;
-            sql::exec(db.get(), QStringLiteral("REINDEX"));
-            if (integrityProblems(db.get()).isEmpty())
-                return report;
-        }
+        const QStringList problems = integrityProblems(db.get());
+        if (problems.isEmpty() && !hasOrphans(db.get()))
+            return report;
+        // Occasions without their person go with the rebuild, which leaves them out.
+        indexesOnly = !problems.isEmpty() && everyRowReadable(db.get());
     } catch (const EngineError &) {
-        readable = false;
     }
+    report.wasDamaged = true;
+    if (indexesOnly && rebuildIndexes(path))
+        return report;
     report.wasDamaged = true;
     report.rebuilt = true;
 

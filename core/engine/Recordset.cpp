@@ -160,7 +160,9 @@ void Recordset::loadKeyset()
     sqlite3 *db = m_db->handle();
     QString keysetSql;
     if (!m_source.table.isEmpty()) {
-        keysetSql = QStringLiteral("SELECT rowid FROM %1").arg(sql::quoteId(m_table));
+        // Without the order, SQLite reads the row ids from the smallest index that holds them,
+        // which would put a table's rows in the order of that index's field.
+        keysetSql = QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid").arg(sql::quoteId(m_table));
     } else {
         static const QRegularExpression select(QStringLiteral("^\\s*SELECT\\s"), QRegularExpression::CaseInsensitiveOption);
         const auto m = select.match(m_source.sql);

@@ -32,13 +32,26 @@ EngineError errorFrom(sqlite3 *db, int rc, const QString &subject)
 Statement::Statement(sqlite3 *db, const QString &text) : m_db(db)
 {
     const QByteArray utf8 = text.toUtf8();
-    const int rc = sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &m_stmt, nullptr);
+    const char *tail = nullptr;
+    const int rc = sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &m_stmt, &tail);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(m_stmt);
         m_stmt = nullptr;
         if ((rc & 0xff) == SQLITE_ERROR)
             throw EngineError(Err::SyntaxError, QString::fromUtf8(sqlite3_errmsg(db)));
         throw errorFrom(db, rc);
+    }
+    // One statement at a time: a second one after the first would otherwise be dropped
+    // without a word, and the caller would believe it had run.
+    if (tail && *tail) {
+        sqlite3_stmt *next = nullptr;
+        const int tailRc = sqlite3_prepare_v2(db, tail, int(utf8.constData() + utf8.size() - tail), &next, nullptr);
+        sqlite3_finalize(next);
+        if (tailRc != SQLITE_OK || next) {
+            sqlite3_finalize(m_stmt);
+            m_stmt = nullptr;
+            throw EngineError::standard(Err::TextAfterStatement);
+        }
     }
 }
 

@@ -1,0 +1,254 @@
+// Finding rows with the criteria the find dialog and the windows build: comparisons of
+// numbers, texts, dates and yes/no values, Like patterns, Null tests and combinations;
+// malformed criteria and criteria carrying SQL; the current row when nothing matches.
+
+#include "EngineTestSupport.h"
+
+#include "Clock.h"
+
+#include <QtTest>
+
+using namespace mv;
+using namespace enginetest;
+
+namespace {
+
+// Every match from the first on, and from the last back, as the values of one field.
+QStringList findForward(Recordset &rs, const QString &criteria, const QString &field)
+{
+    QStringList found;
+    for (rs.findFirst(criteria); !rs.noMatch(); rs.findNext(criteria))
+        found << rs.value(field).toString();
+    return found;
+}
+
+QStringList findBackward(Recordset &rs, const QString &criteria, const QString &field)
+{
+    QStringList found;
+    for (rs.findLast(criteria); !rs.noMatch(); rs.findPrevious(criteria))
+        found.prepend(rs.value(field).toString());
+    return found;
+}
+
+} // namespace
+
+class TestCriteria : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase() { m_db.reset(); m_dir.reset(); }
+
+    void findsMatchingRows_data();
+    void findsMatchingRows();
+    void noMatchKeepsTheCurrentRow();
+    void malformedCriteria_data();
+    void malformedCriteria();
+    void criteriaNeverReachTheDataBase();
+    void findInSnapshotOfSavedQuery();
+
+private:
+    std::unique_ptr<TestProgramDir> m_dir;
+    std::unique_ptr<Database> m_db;
+};
+
+void TestCriteria::initTestCase()
+{
+    m_dir = std::make_unique<TestProgramDir>();
+    Clock::pin(QDate(2026, 12, 20));
+    m_db = openDb(*m_dir);
+    Database &db = *m_db;
+    const QVariantMap labels{{QStringLiteral("IncludeInLabelsReport"), true}};
+    const qlonglong ann = addPerson(db, QStringLiteral("Ann"), QStringLiteral("Smith"),
+                                    {{QStringLiteral("IncludeInLabelsReport"), true},
+                                     {QStringLiteral("HomePhone"), QStringLiteral("555-0101")}});
+    const qlonglong bob = addPerson(db, QStringLiteral("Bob"), QStringLiteral("O'Brien"));
+    addPerson(db, QStringLiteral("Carl"), QStringLiteral("Smithers"));
+    addPerson(db, QStringLiteral("Dana"), QStringLiteral("Jones"), {{QStringLiteral("Notes"), QStringLiteral("likes jazz")}});
+    addPerson(db, QStringLiteral("Jan"), QStringLiteral("smith"), labels);
+    addPerson(db, QStringLiteral("Jon"), QStringLiteral("Black"));
+    addPerson(db, QStringLiteral("Jen"));
+    addOccasion(db, ann, QDate(1980, 12, 24), QStringLiteral("Birthday"), QStringLiteral("cake"));
+    addOccasion(db, bob, QDate(2001, 12, 21), QStringLiteral("Anniversary"));
+    addOccasion(db, bob, QDate(1975, 12, 30), QStringLiteral("Birthday"));
+
+    addToDo(db, QStringLiteral("Dentist"), QDate(2026, 12, 25));
+    addToDo(db, QStringLiteral("Taxes"), QDate(2026, 4, 15), true);
+    addToDo(db, QStringLiteral("Party"), QDate(2026, 12, 31));
+    addToDo(db, QStringLiteral("Someday"), QDate());
+}
+
+void TestCriteria::findsMatchingRows_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("criteria");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QStringList>("found");
+
+    const QString names = QStringLiteral("TblNameAddress"), first = QStringLiteral("FirstName");
+    const QString toDo = QStringLiteral("TblToDoList"), what = QStringLiteral("Description");
+    const auto list = [](const char *csv) { return QString::fromLatin1(csv).split(QLatin1Char(','), Qt::SkipEmptyParts); };
+
+    QTest::newRow("number equal") << names << "[NameID] = 3" << first << list("Carl");
+    QTest::newRow("number at least") << names << "[NameID] >= 5" << first << list("Jan,Jon,Jen");
+    QTest::newRow("number at most") << names << "[NameID] <= 2" << first << list("Ann,Bob");
+    QTest::newRow("number range") << names << "[NameID] <> 1 And [NameID] < 4" << first << list("Bob,Carl");
+    QTest::newRow("text whole field") << names << "[LastName] = 'Jones'" << first << list("Dana");
+    QTest::newRow("text ignores case") << names << "[LastName] = 'SMITH'" << first << list("Ann,Jan");
+    QTest::newRow("doubled apostrophe") << names << "[LastName] = 'O''Brien'" << first << list("Bob");
+    QTest::newRow("apostrophe in any part") << names << "[LastName] Like '*''b*'" << first << list("Bob");
+    QTest::newRow("start of field") << names << "[LastName] Like 'sm*'" << first << list("Ann,Carl,Jan");
+    QTest::newRow("any part of field") << names << "[LastName] Like '*ITH*'" << first << list("Ann,Carl,Jan");
+    QTest::newRow("one character") << names << "[FirstName] Like 'j?N'" << first << list("Jan,Jon,Jen");
+    QTest::newRow("like without wildcard") << names << "[LastName] Like 'smith'" << first << list("Ann,Jan");
+    QTest::newRow("not like") << names << "Not [LastName] Like 'Sm*'" << first << list("Bob,Dana,Jon");
+    QTest::newRow("is null") << names << "[LastName] Is Null" << first << list("Jen");
+    QTest::newRow("memo is not null") << names << "[Notes] Is Not Null" << first << list("Dana");
+    QTest::newRow("memo like") << names << "[Notes] Like '*JAZZ*'" << first << list("Dana");
+    QTest::newRow("and binds before or")
+        << names << "[FirstName] = 'Ann' Or [FirstName] = 'Dana' And [LastName] Like 'J*'" << first << list("Ann,Dana");
+    QTest::newRow("parentheses") << names << "([FirstName] = 'Ann' Or [FirstName] = 'Dana') And [LastName] Like 'J*'"
+                                 << first << list("Dana");
+    QTest::newRow("not with parentheses") << names << "Not ([LastName] Like 'S*' Or [LastName] Is Null)" << first
+                                          << list("Bob,Dana,Jon");
+    QTest::newRow("yes/no true") << names << "[IncludeInLabelsReport] = True" << first << list("Ann,Jan");
+    QTest::newRow("yes/no false") << names << "[IncludeInLabelsReport] = False" << first << list("Bob,Carl,Dana,Jon,Jen");
+    QTest::newRow("phone number text") << names << "[HomePhone] = '555-0101'" << first << list("Ann");
+    QTest::newRow("like on a number") << names << "[NameID] Like '2*'" << first << list("Bob");
+    QTest::newRow("nothing") << names << "[FirstName] = 'Zoe'" << first << list("");
+
+    QTest::newRow("date month/day/year") << toDo << "[FollowUpDate] = #12/25/2026#" << what << list("Dentist");
+    QTest::newRow("date ISO") << toDo << "[FollowUpDate] = #2026-12-25#" << what << list("Dentist");
+    QTest::newRow("date quoted") << toDo << "[FollowUpDate] = '2026-12-25'" << what << list("Dentist");
+    QTest::newRow("date after") << toDo << "[FollowUpDate] > #12/25/2026#" << what << list("Party");
+    QTest::newRow("date range") << toDo << "[FollowUpDate] >= #4/15/2026# And [FollowUpDate] < #12/31/2026#" << what
+                                << list("Dentist,Taxes");
+    QTest::newRow("date like its shown form") << toDo << "[FollowUpDate] Like '12/*'" << what << list("Dentist,Party");
+    QTest::newRow("date is null") << toDo << "[FollowUpDate] Is Null" << what << list("Someday");
+    QTest::newRow("completed") << toDo << "[Completed] = True" << what << list("Taxes");
+    QTest::newRow("not completed") << toDo << "[Completed] = False" << what << list("Dentist,Party,Someday");
+    QTest::newRow("yes/no alone") << toDo << "Not [Completed]" << what << list("Dentist,Party,Someday");
+}
+
+void TestCriteria::findsMatchingRows()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, criteria);
+    QFETCH(QString, field);
+    QFETCH(QStringList, found);
+    for (RecordsetType kind : {RecordsetType::Dynaset, RecordsetType::Snapshot}) {
+        auto rs = m_db->openRecordset(source, kind);
+        QCOMPARE(findForward(*rs, criteria, field), found);
+        QCOMPARE(findBackward(*rs, criteria, field), found);
+    }
+}
+
+void TestCriteria::noMatchKeepsTheCurrentRow()
+{
+    for (RecordsetType kind : {RecordsetType::Dynaset, RecordsetType::Snapshot}) {
+        auto rs = m_db->openRecordset(QStringLiteral("TblNameAddress"), kind);
+        rs->findFirst(QStringLiteral("[FirstName] = 'Carl'"));
+        QVERIFY(!rs->noMatch());
+        const Bookmark carl = rs->bookmark();
+
+        rs->findFirst(QStringLiteral("[FirstName] = 'Zoe'"));
+        QVERIFY(rs->noMatch());
+        QCOMPARE(rs->bookmark(), carl);
+        QCOMPARE(rs->value(QStringLiteral("FirstName")).toString(), QStringLiteral("Carl"));
+
+        // Searching on from the only match, or back from it, keeps it.
+        rs->findNext(QStringLiteral("[LastName] Like 'Smithers'"));
+        QVERIFY(rs->noMatch());
+        QCOMPARE(rs->bookmark(), carl);
+        rs->findPrevious(QStringLiteral("[FirstName] = 'Carl'"));
+        QVERIFY(rs->noMatch());
+        QCOMPARE(rs->bookmark(), carl);
+
+        // Down from Carl finds the next Smith, not the one above him; a later hit clears noMatch.
+        rs->findNext(QStringLiteral("[LastName] = 'Smith'"));
+        QVERIFY(!rs->noMatch());
+        QCOMPARE(rs->value(QStringLiteral("FirstName")).toString(), QStringLiteral("Jan"));
+        rs->findPrevious(QStringLiteral("[LastName] = 'Smith'"));
+        QCOMPARE(rs->value(QStringLiteral("FirstName")).toString(), QStringLiteral("Ann"));
+    }
+}
+
+void TestCriteria::malformedCriteria_data()
+{
+    QTest::addColumn<QString>("criteria");
+    QTest::newRow("open quote") << "[LastName] = 'abc";
+    QTest::newRow("apostrophe in the text") << "[LastName] = 'O'Brien'";
+    QTest::newRow("apostrophe in a pattern") << "[LastName] Like '*O'Brien*'";
+    QTest::newRow("word for a number") << "[NameID] = abc";
+    QTest::newRow("number with letters") << "[NameID] = 12x";
+    QTest::newRow("two numbers") << "[NameID] = 1 2";
+    QTest::newRow("no value") << "[NameID] =";
+    QTest::newRow("unknown field") << "[Nope] = 1";
+    QTest::newRow("open bracket") << "[LastName = 'x'";
+    QTest::newRow("open parenthesis") << "([NameID] = 1";
+    QTest::newRow("bad date") << "[FollowUpDate] = #2026-02-30#";
+    QTest::newRow("empty") << "";
+    QTest::newRow("blank") << "   ";
+    QTest::newRow("statement after a text") << "[LastName] = 'x'; DROP TABLE TblNameAddress; --'";
+    QTest::newRow("statement alone") << "x'; DROP TABLE TblNameAddress; --";
+    QTest::newRow("SQL function") << "[FirstName] = char(65) || 'nn'";
+    QTest::newRow("subquery") << "[NameID] IN (SELECT NameID FROM TblSpecOccDetails)";
+}
+
+void TestCriteria::malformedCriteria()
+{
+    QFETCH(QString, criteria);
+    for (RecordsetType kind : {RecordsetType::Dynaset, RecordsetType::Snapshot}) {
+        auto rs = m_db->openRecordset(QStringLiteral("TblNameAddress"), kind);
+        rs->moveLast();
+        const Bookmark last = rs->bookmark();
+        QCOMPARE(errorOf([&] { rs->findFirst(criteria); }), Err::MalformedCriterion);
+        QCOMPARE(errorOf([&] { rs->findNext(criteria); }), Err::MalformedCriterion);
+        QCOMPARE(rs->bookmark(), last);
+    }
+}
+
+void TestCriteria::criteriaNeverReachTheDataBase()
+{
+    const QStringList before = dump(*m_db, QStringLiteral("TblNameAddress"));
+    auto rs = m_db->openRecordset(QStringLiteral("TblNameAddress"));
+    // The find dialog puts the typed text between apostrophes as it is.
+    const QString typed = QStringLiteral("x'; DROP TABLE TblNameAddress; --");
+    QCOMPARE(errorOf([&] { rs->findFirst(QStringLiteral("[LastName] = '") + typed + QLatin1Char('\'')); }),
+             Err::MalformedCriterion);
+    QCOMPARE(errorOf([&] { rs->findFirst(QStringLiteral("[LastName] Like '*") + typed + QStringLiteral("*'")); }),
+             Err::MalformedCriterion);
+    // Quoted as a program quotes it, it is only a text that no one is called.
+    rs->findFirst(QStringLiteral("[LastName] = 'x''; DROP TABLE TblNameAddress; --'"));
+    QVERIFY(rs->noMatch());
+    rs->findFirst(QStringLiteral("[LastName] = ''' Or 1=1 --'"));
+    QVERIFY(rs->noMatch());
+    QCOMPARE(errorOf([&] { rs->findFirst(QStringLiteral("[LastName] = '' Or 1=1 --'")); }), Err::MalformedCriterion);
+
+    QVERIFY(m_db->hasTable(QStringLiteral("TblNameAddress")));
+    QCOMPARE(dump(*m_db, QStringLiteral("TblNameAddress")), before);
+}
+
+void TestCriteria::findInSnapshotOfSavedQuery()
+{
+    QueryDef query = m_db->queryDef(QStringLiteral("QrySpecOccReminder"));
+    query.setParameter(QStringLiteral("ReminderDays"), 5);
+    auto rs = query.openRecordset(RecordsetType::Snapshot);
+    QCOMPARE(column(*rs, QStringLiteral("Name")), QStringList({QStringLiteral("Bob O'Brien"), QStringLiteral("Ann Smith")}));
+
+    rs->findFirst(QStringLiteral("[Occasion] = 'Birthday'"));
+    QVERIFY(!rs->noMatch());
+    QCOMPARE(rs->value(QStringLiteral("Name")).toString(), QStringLiteral("Ann Smith"));
+    rs->findFirst(QStringLiteral("[Name] Like '*o''b*'"));
+    QCOMPARE(rs->value(QStringLiteral("Occasion")).toString(), QStringLiteral("Anniversary"));
+    rs->findFirst(QStringLiteral("[Date to remember] = #12/24/1980#"));
+    QCOMPARE(rs->value(QStringLiteral("Notes")).toString(), QStringLiteral("cake"));
+    // Bob's birthday on 30 December is beyond the horizon.
+    rs->findFirst(QStringLiteral("[Date to remember] = #1975-12-30#"));
+    QVERIFY(rs->noMatch());
+    QCOMPARE(rs->value(QStringLiteral("Name")).toString(), QStringLiteral("Ann Smith"));
+    QCOMPARE(errorOf([&] { rs->findFirst(QStringLiteral("[Name] = 'Ann Smith")); }), Err::MalformedCriterion);
+}
+
+QTEST_GUILESS_MAIN(TestCriteria)
+#include "tst_criteria.moc"

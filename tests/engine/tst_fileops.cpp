@@ -1,0 +1,632 @@
+// The data base as a file: opening a missing, foreign or damaged file, who may hold it while
+// it is compacted or repaired, two programs writing at once, and what compact and repair
+// leave behind.
+
+#include "EngineTestSupport.h"
+
+#include "FileLock.h"
+#include "FileMaintenance.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QtTest>
+
+#include <sqlite3.h>
+
+#include <fcntl.h>
+#include <future>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace mv;
+using namespace enginetest;
+
+namespace {
+
+// A connection of its own, outside the engine: another program, or a look at the raw file.
+class RawDb {
+public:
+    explicit RawDb(const QString &path, int flags = SQLITE_OPEN_READWRITE)
+    {
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, flags, nullptr);
+        sqlite3_busy_timeout(m_db, 10000);
+    }
+    ~RawDb() { sqlite3_close_v2(m_db); }
+    // Runs statements; the error text, empty on success.
+    QString exec(const QString &text)
+    {
+        char *message = nullptr;
+        const int rc = sqlite3_exec(m_db, text.toUtf8().constData(), nullptr, nullptr, &message);
+        const QString error = rc == SQLITE_OK ? QString() : QString::fromUtf8(message ? message : "error");
+        sqlite3_free(message);
+        return error;
+    }
+    // The first column of every row; stops quietly at a damaged page, so `ok` tells.
+    QStringList rows(const QString &text, bool *ok = nullptr)
+    {
+        QStringList out;
+        sqlite3_stmt *st = nullptr;
+        int rc = sqlite3_prepare_v2(m_db, text.toUtf8().constData(), -1, &st, nullptr);
+        if (rc == SQLITE_OK)
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+                out << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        if (ok)
+            *ok = rc == SQLITE_DONE;
+        return out;
+    }
+
+private:
+    sqlite3 *m_db = nullptr;
+};
+
+bool integrityOk(const QString &path)
+{
+    RawDb db(path, SQLITE_OPEN_READONLY);
+    bool ok = false;
+    const QStringList lines = db.rows(QStringLiteral("PRAGMA integrity_check"), &ok);
+    return ok && lines == QStringList(QStringLiteral("ok"))
+        && db.rows(QStringLiteral("PRAGMA foreign_key_check")).isEmpty();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QByteArray garbage(int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char &c : bytes)
+        c = char(QRandomGenerator::global()->bounded(256));
+    return bytes;
+}
+
+// Overwrites one page of a data base file with junk, the way a failing disk leaves it.
+void damagePage(const QString &path, int page)
+{
+    RawDb db(path, SQLITE_OPEN_READONLY);
+    const int pageSize = db.rows(QStringLiteral("PRAGMA page_size")).value(0).toInt();
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.seek(qint64(page - 1) * pageSize));
+    f.write(QByteArray(pageSize, char(0xA5)));
+}
+
+// A leaf page of a table or index, from the middle of its pages.
+int leafPageOf(const QString &path, const QString &name)
+{
+    RawDb db(path, SQLITE_OPEN_READONLY);
+    const QStringList pages = db.rows(
+        QStringLiteral("SELECT pageno FROM dbstat WHERE name = '%1' AND pagetype = 'leaf' ORDER BY pageno").arg(name));
+    return pages.isEmpty() ? 0 : pages[pages.size() / 2].toInt();
+}
+
+// People with long notes, so that they fill many pages; each tenth one has a birthday.
+void addManyPeople(Database &db, int count, int notesLength = 300)
+{
+    // Built without QString::arg, which would take printf's %0 for its own.
+    db.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ")
+                   + QString::number(count)
+                   + QStringLiteral(") INSERT INTO TblNameAddress (FirstName, LastName, Notes) "
+                                    "SELECT printf('First%03d', i), printf('Last%03d', i), printf('%0")
+                   + QString::number(notesLength) + QStringLiteral("d', i) FROM n"),
+               FailOnError);
+    db.execute(QStringLiteral("INSERT INTO TblSpecOccDetails (NameID, DateToRemember, Occasion) "
+                              "SELECT NameID, '1980-05-01', 'Birthday' FROM TblNameAddress WHERE NameID % 10 = 0"),
+               FailOnError);
+}
+
+QMap<QString, QStringList> dumpAll(const QString &path)
+{
+    auto db = Database::open(path);
+    QMap<QString, QStringList> tables;
+    for (const QString &table : db->tableNames())
+        tables.insert(table, dump(*db, table));
+    tables.insert(QStringLiteral("saved queries"), db->queryDefNames());
+    return tables;
+}
+
+int modeOf(const QString &path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+}
+
+// True while some other open file holds a lock on the lock file.
+bool lockedElsewhere(const QString &lockFile)
+{
+    const int fd = ::open(QFile::encodeName(lockFile).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    ::close(fd);
+    return held;
+}
+
+// Another program holding the data base open: the flock tool keeps a shared lock on the
+// lock file while `cat` waits for its input; closing that input lets both end.
+class OtherProgram {
+public:
+    explicit OtherProgram(const QString &dataBase) : m_lockFile(FileLock::lockFileFor(dataBase))
+    {
+        m_process.start(QStringLiteral("flock"), {QStringLiteral("-s"), m_lockFile, QStringLiteral("cat")});
+    }
+    ~OtherProgram() { end(); }
+    bool waitUntilHolding()
+    {
+        if (!m_process.waitForStarted(5000))
+            return false;
+        QDeadlineTimer deadline(5000);
+        while (!lockedElsewhere(m_lockFile) && !deadline.hasExpired())
+            QThread::msleep(20);
+        return lockedElsewhere(m_lockFile);
+    }
+    void end()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+
+private:
+    QString m_lockFile;
+    QProcess m_process;
+};
+
+} // namespace
+
+class TestFileOps : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { m_umask = ::umask(022); }
+    void cleanupTestCase() { ::umask(m_umask); }
+
+    void openingFailures_data();
+    void openingFailures();
+    void damagedFileOpensAfterRepair();
+    void createdFilesAreOwnerOnly();
+
+    void exclusiveWorkRefusedWhileOpen_data();
+    void exclusiveWorkRefusedWhileOpen();
+    void twoConnectionsBothWrite();
+    void writerWaitsForOpenTransaction_data();
+    void writerWaitsForOpenTransaction();
+
+    void compactKeepsEveryRowAndShrinks();
+    void compactRefusesExistingDestination();
+
+    void repairLeavesSoundFileAlone();
+    void repairRebuildsDamagedIndex();
+    void repairRebuildsDamagedTable();
+    void repairReplacesGarbage_data();
+    void repairReplacesGarbage();
+
+private:
+    mode_t m_umask = 022;
+};
+
+void TestFileOps::openingFailures_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QList<int>>("errors"); // any of these
+
+    const QString user = QString::fromLatin1(DeliveredSchema::userName());
+    const QString password = QString::fromLatin1(DeliveredSchema::password());
+    QTest::newRow("data base missing") << "rm mdb" << user << password << QList<int>{Err::FileNotFound};
+    QTest::newRow("data base empty") << "empty mdb" << user << password << QList<int>{Err::UnrecognizedFormat};
+    QTest::newRow("data base garbage") << "garbage mdb" << user << password << QList<int>{Err::UnrecognizedFormat};
+    QTest::newRow("data base truncated") << "truncate mdb" << user << password
+                                         << QList<int>{Err::DataBaseCorrupt, Err::UnrecognizedFormat};
+    QTest::newRow("data base with a damaged page") << "damage mdb" << user << password
+                                                   << QList<int>{Err::DataBaseCorrupt};
+    QTest::newRow("work group missing") << "rm mdw" << user << password << QList<int>{Err::WorkgroupMissing};
+    QTest::newRow("work group garbage") << "garbage mdw" << user << password << QList<int>{Err::WorkgroupCorrupt};
+    QTest::newRow("work group empty") << "empty mdw" << user << password << QList<int>{Err::WorkgroupCorrupt};
+    QTest::newRow("data base as work group") << "mdb as mdw" << user << password << QList<int>{Err::WorkgroupCorrupt};
+    QTest::newRow("wrong password") << "" << user << "opensesame_now" << QList<int>{Err::BadAccount};
+    QTest::newRow("empty password") << "" << user << "" << QList<int>{Err::BadAccount};
+    QTest::newRow("unknown user") << "" << "Admin" << password << QList<int>{Err::BadAccount};
+}
+
+void TestFileOps::openingFailures()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(QList<int>, errors);
+    TestProgramDir dir;
+    if (damage.startsWith(QLatin1String("truncate")) || damage.startsWith(QLatin1String("damage"))) {
+        auto db = openDb(dir);
+        addManyPeople(*db, 400);
+    }
+    const QByteArray before = fileHash(dir.dataBase());
+    const QString target = damage.endsWith(QLatin1String("mdw")) ? dir.workgroup() : dir.dataBase();
+    if (damage.startsWith(QLatin1String("rm")))
+        QVERIFY(QFile::remove(target));
+    else if (damage.startsWith(QLatin1String("empty")))
+        writeFile(target, {});
+    else if (damage.startsWith(QLatin1String("garbage")))
+        writeFile(target, garbage(16384));
+    else if (damage.startsWith(QLatin1String("truncate")))
+        QVERIFY(QFile::resize(target, QFileInfo(target).size() / 2));
+    else if (damage.startsWith(QLatin1String("damage")))
+        damagePage(target, leafPageOf(target, QStringLiteral("TblNameAddress")));
+    else if (damage == QLatin1String("mdb as mdw"))
+        QVERIFY(QFile::remove(target) && QFile::copy(dir.dataBase(), target));
+
+    int number = 0;
+    try {
+        Workspace::setSystemDatabase(dir.workgroup());
+        Workspace ws = Workspace::create(QStringLiteral("App_Ws"), user, password);
+        ws.openDatabase(dir.dataBase());
+    } catch (const EngineError &error) {
+        number = error.number();
+        QVERIFY(!error.description().isEmpty());
+    }
+    QVERIFY2(errors.contains(number), qPrintable(QStringLiteral("error %1").arg(number)));
+
+    // A refused opening holds nothing and changes nothing.
+    if (QFileInfo::exists(dir.dataBase())) {
+        QCOMPARE(errorOf([&] { FileLock probe(dir.dataBase(), FileLock::Mode::Exclusive); }), 0);
+        if (target == dir.workgroup())
+            QCOMPARE(fileHash(dir.dataBase()), before);
+    }
+}
+
+void TestFileOps::damagedFileOpensAfterRepair()
+{
+    TestProgramDir dir;
+    {
+        auto db = openDb(dir);
+        addManyPeople(*db, 400);
+    }
+    QVERIFY(QFile::resize(dir.dataBase(), QFileInfo(dir.dataBase()).size() / 2));
+    const int refused = errorOf([&] { openDb(dir); });
+    QVERIFY2(refused == Err::DataBaseCorrupt || refused == Err::UnrecognizedFormat, qPrintable(QString::number(refused)));
+
+    const RepairReport report = FileMaintenance::repairDatabase(dir.dataBase(), DeliveredSchema::script());
+    QVERIFY(report.wasDamaged);
+    QVERIFY(report.rebuilt);
+    QVERIFY(QFileInfo::exists(report.keptOriginal));
+    auto db = openDb(dir);
+    QVERIFY(integrityOk(dir.dataBase()));
+    QCOMPARE(db->queryDefNames().size(), 8);
+    QCOMPARE(db->openRecordset(QStringLiteral("TblLkpOccPreRel"))->recordCount(), 27);
+    const QString person = QStringLiteral("Someone New");
+    addPerson(*db, person);
+    auto rs = db->openRecordset(QStringLiteral("TblNameAddress"), RecordsetType::Snapshot);
+    rs->moveLast();
+    QCOMPARE(rs->value(QStringLiteral("FirstName")).toString(), person);
+}
+
+void TestFileOps::createdFilesAreOwnerOnly()
+{
+    TestProgramDir dir;
+    {
+        auto db = openDb(dir);
+        addManyPeople(*db, 20);
+    }
+    const QString user = QString::fromLatin1(DeliveredSchema::userName());
+    FileMaintenance::compactDatabase(dir.dataBase(), dir.file(QStringLiteral("MVCOMPACT_TEMP.tmp")));
+    FileMaintenance::backupDatabase(dir.dataBase(), dir.file(QStringLiteral("MemvoraBak.mdb")));
+    Workspace::createSystemDatabase(dir.file(QStringLiteral("MVSystemBak.mdw")), user, QStringLiteral("x"));
+    writeFile(dir.file(QStringLiteral("Broken.mdb")), garbage(8192));
+    QFile::setPermissions(dir.file(QStringLiteral("Broken.mdb")), QFile::ReadOwner | QFile::WriteOwner);
+    const RepairReport report =
+        FileMaintenance::repairDatabase(dir.file(QStringLiteral("Broken.mdb")), DeliveredSchema::script());
+    QVERIFY(report.rebuilt);
+
+    QStringList expected{QStringLiteral("Memvora.mdb"),        QStringLiteral("MVSYSTEM.MDW"),
+                         QStringLiteral("Memvora.ldb"),        QStringLiteral("MVCOMPACT_TEMP.tmp"),
+                         QStringLiteral("MemvoraBak.mdb"),     QStringLiteral("MVSystemBak.mdw"),
+                         QStringLiteral("Broken.mdb"),         QStringLiteral("Broken.ldb"),
+                         QFileInfo(report.keptOriginal).fileName()};
+    QStringList present = QDir(dir.path()).entryList(QDir::Files);
+    expected.sort();
+    present.sort();
+    QCOMPARE(present, expected); // no temporary file left behind
+    for (const QString &name : present)
+        QVERIFY2(modeOf(dir.file(name)) == 0600, qPrintable(QStringLiteral("%1 has mode %2").arg(name).arg(modeOf(dir.file(name)), 0, 8)));
+}
+
+void TestFileOps::exclusiveWorkRefusedWhileOpen_data()
+{
+    QTest::addColumn<bool>("otherProgram");
+    QTest::newRow("open in this program") << false;
+    QTest::newRow("open in another program") << true;
+}
+
+void TestFileOps::exclusiveWorkRefusedWhileOpen()
+{
+    QFETCH(bool, otherProgram);
+    TestProgramDir dir;
+    {
+        auto db = openDb(dir);
+        addPerson(*db, QStringLiteral("Ann"));
+    }
+    const QByteArray before = fileHash(dir.dataBase());
+    const QString compacted = dir.file(QStringLiteral("MVCOMPACT_TEMP.tmp"));
+
+    std::unique_ptr<Database> db;
+    std::unique_ptr<OtherProgram> other;
+    if (otherProgram) {
+        other = std::make_unique<OtherProgram>(dir.dataBase());
+        QVERIFY(other->waitUntilHolding());
+    } else {
+        db = openDb(dir);
+    }
+    QCOMPARE(errorOf([&] { FileMaintenance::compactDatabase(dir.dataBase(), compacted); }), Err::ExclusiveUse);
+    QVERIFY(!QFileInfo::exists(compacted));
+    QCOMPARE(errorOf([&] { FileMaintenance::repairDatabase(dir.dataBase(), DeliveredSchema::script()); }),
+             Err::ExclusiveUse);
+    // Sharing is what the programs do all day.
+    {
+        auto second = openDb(dir);
+        QCOMPARE(second->openRecordset(QStringLiteral("TblNameAddress"))->recordCount(), 1);
+    }
+    QCOMPARE(fileHash(dir.dataBase()), before);
+
+    db.reset();
+    if (other)
+        other->end();
+    QVERIFY(!lockedElsewhere(FileLock::lockFileFor(dir.dataBase())));
+    FileMaintenance::compactDatabase(dir.dataBase(), compacted);
+    QVERIFY(!FileMaintenance::repairDatabase(dir.dataBase(), DeliveredSchema::script()).wasDamaged);
+}
+
+void TestFileOps::twoConnectionsBothWrite()
+{
+    TestProgramDir dir;
+    auto first = openDb(dir);
+    auto second = openDb(dir);
+    const qlonglong ann = addPerson(*first, QStringLiteral("Ann"));
+    const qlonglong bob = addPerson(*second, QStringLiteral("Bob"));
+
+    // Each edits a row while the other has a row in edit too.
+    auto a = first->openRecordset(QStringLiteral("TblNameAddress"));
+    auto b = second->openRecordset(QStringLiteral("TblNameAddress"));
+    a->findFirst(QStringLiteral("[NameID] = %1").arg(ann));
+    b->findFirst(QStringLiteral("[NameID] = %1").arg(bob));
+    a->edit();
+    b->edit();
+    a->setValue(QStringLiteral("LastName"), QStringLiteral("Smith"));
+    b->setValue(QStringLiteral("LastName"), QStringLiteral("Jones"));
+    b->update();
+    a->update();
+    second->execute(QStringLiteral("INSERT INTO TblToDoList (Description) VALUES ('from the second')"), FailOnError);
+
+    for (Database *db : {first.get(), second.get()}) {
+        QCOMPARE(dump(*db, QStringLiteral("SELECT FirstName, LastName FROM TblNameAddress ORDER BY NameID")),
+                 QStringList({QStringLiteral("Ann\tSmith"), QStringLiteral("Bob\tJones")}));
+        QCOMPARE(dump(*db, QStringLiteral("SELECT Description FROM TblToDoList")),
+                 QStringList(QStringLiteral("from the second")));
+    }
+}
+
+void TestFileOps::writerWaitsForOpenTransaction_data()
+{
+    QTest::addColumn<QString>("write");
+    QTest::newRow("execute") << "execute";
+    QTest::newRow("add new") << "addNew";
+    QTest::newRow("edit") << "edit";
+}
+
+void TestFileOps::writerWaitsForOpenTransaction()
+{
+    QFETCH(QString, write);
+    TestProgramDir dir;
+    auto db = openDb(dir);
+    addPerson(*db, QStringLiteral("Ann"));
+    auto rs = db->openRecordset(QStringLiteral("TblNameAddress"));
+
+    // Another program writes a person and a to-do entry, and takes a moment to commit.
+    std::promise<void> begun;
+    std::thread other([&] {
+        RawDb raw(dir.dataBase());
+        raw.exec(QStringLiteral("BEGIN IMMEDIATE; INSERT INTO TblNameAddress (FirstName) VALUES ('Held');"
+                                "INSERT INTO TblToDoList (Description) VALUES ('held')"));
+        begun.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        raw.exec(QStringLiteral("COMMIT"));
+    });
+    begun.get_future().wait();
+    const int error = errorOf([&] {
+        if (write == QLatin1String("execute")) {
+            db->execute(QStringLiteral("INSERT INTO TblToDoList (Description) VALUES ('waited')"), FailOnError);
+        } else if (write == QLatin1String("addNew")) {
+            rs->addNew();
+            rs->setValue(QStringLiteral("FirstName"), QStringLiteral("Waited"));
+            rs->update();
+        } else {
+            rs->edit();
+            rs->setValue(QStringLiteral("LastName"), QStringLiteral("Waited"));
+            rs->update();
+        }
+    });
+    other.join();
+    QCOMPARE(error, 0);
+
+    const QStringList people = dump(*db, QStringLiteral("SELECT NameID, FirstName, LastName FROM TblNameAddress ORDER BY NameID"));
+    const QStringList toDo = dump(*db, QStringLiteral("SELECT Description FROM TblToDoList ORDER BY ToDoID"));
+    if (write == QLatin1String("execute")) {
+        QCOMPARE(toDo, QStringList({QStringLiteral("held"), QStringLiteral("waited")}));
+    } else if (write == QLatin1String("addNew")) {
+        QCOMPARE(people, QStringList({QStringLiteral("1\tAnn\t<null>"), QStringLiteral("2\tHeld\t<null>"),
+                                      QStringLiteral("3\tWaited\t<null>")}));
+    } else {
+        QCOMPARE(people, QStringList({QStringLiteral("1\tAnn\tWaited"), QStringLiteral("2\tHeld\t<null>")}));
+    }
+}
+
+void TestFileOps::compactKeepsEveryRowAndShrinks()
+{
+    TestProgramDir dir;
+    {
+        auto db = openDb(dir);
+        addManyPeople(*db, 600, 1500);
+        db->execute(QStringLiteral("DELETE FROM TblNameAddress WHERE NameID > 40"), FailOnError);
+        addToDo(*db, QStringLiteral("Dentist"), QDate(2026, 12, 25), true);
+    }
+    const QMap<QString, QStringList> before = dumpAll(dir.dataBase());
+    const QByteArray sourceHash = fileHash(dir.dataBase());
+    const QString compacted = dir.file(QStringLiteral("MVCOMPACT_TEMP.tmp"));
+
+    FileMaintenance::compactDatabase(dir.dataBase(), compacted);
+    QCOMPARE(fileHash(dir.dataBase()), sourceHash);
+    QVERIFY2(QFileInfo(compacted).size() < QFileInfo(dir.dataBase()).size() / 2,
+             qPrintable(QStringLiteral("%1 of %2 bytes").arg(QFileInfo(compacted).size()).arg(QFileInfo(dir.dataBase()).size())));
+    QVERIFY(integrityOk(compacted));
+    QCOMPARE(FileMaintenance::schemaVersion(compacted), FileMaintenance::schemaVersion(dir.dataBase()));
+    const QMap<QString, QStringList> after = dumpAll(compacted);
+    QCOMPARE(after.keys(), before.keys());
+    for (auto it = before.begin(); it != before.end(); ++it)
+        QCOMPARE(after.value(it.key()), it.value());
+    QCOMPARE(after.value(QStringLiteral("TblNameAddress")).size(), 40);
+    QCOMPARE(after.value(QStringLiteral("TblSpecOccDetails")).size(), 4);
+}
+
+void TestFileOps::compactRefusesExistingDestination()
+{
+    TestProgramDir dir;
+    const QString destination = dir.file(QStringLiteral("MVCOMPACT_TEMP.tmp"));
+    writeFile(destination, "keep me");
+    const QByteArray sourceHash = fileHash(dir.dataBase());
+    QVERIFY(errorOf([&] { FileMaintenance::compactDatabase(dir.dataBase(), destination); }) != 0);
+    QCOMPARE(fileHash(destination), QCryptographicHash::hash("keep me", QCryptographicHash::Sha256));
+    QCOMPARE(fileHash(dir.dataBase()), sourceHash);
+    QCOMPARE(errorOf([&] { FileMaintenance::compactDatabase(dir.file(QStringLiteral("Nope.mdb")), dir.file(QStringLiteral("x.tmp"))); }),
+             Err::FileNotFound);
+}
+
+void TestFileOps::repairLeavesSoundFileAlone()
+{
+    TestProgramDir dir;
+    {
+        auto db = openDb(dir);
+        addManyPeople(*db, 50);
+    }
+    const QByteArray before = fileHash(dir.dataBase());
+    const QStringList files = QDir(dir.path()).entryList(QDir::Files);
+    const RepairReport report = FileMaintenance::repairDatabase(dir.dataBase(), DeliveredSchema::script());
+    QVERIFY(!report.wasDamaged);
+    QVERIFY(!report.rebuilt);
+    QVERIFY(report.keptOriginal.isEmpty());
+    QCOMPARE(fileHash(dir.dataBase()), before);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), files);
+}
+
+void TestFileOps::repairRebuildsDamagedIndex()
+{
+    TestProgramDir dir;
+    {
+        auto db = openDb(dir);
+        addManyPeople(*db, 400);
+    }
+    const QMap<QString, QStringList> before = dumpAll(dir.dataBase());
+    const QString indexes = QStringLiteral("SELECT name || ': ' || sql FROM sqlite_master WHERE type = 'index' ORDER BY name");
+    const QStringList indexesBefore = RawDb(dir.dataBase()).rows(indexes);
+    QVERIFY(indexesBefore.size() >= 4);
+    const int page = leafPageOf(dir.dataBase(), QStringLiteral("IdxNameAddressLastName"));
+    QVERIFY(page > 1);
+    damagePage(dir.dataBase(), page);
+    QCOMPARE(errorOf([&] { openDb(dir); }), Err::DataBaseCorrupt);
+
+    const RepairReport report = FileMaintenance::repairDatabase(dir.dataBase(), DeliveredSchema::script());
+    QVERIFY(report.wasDamaged);
+    QVERIFY(!report.rebuilt);
+    QVERIFY(report.keptOriginal.isEmpty());
+    QVERIFY(integrityOk(dir.dataBase()));
+    QCOMPARE(dumpAll(dir.dataBase()), before);
+    QCOMPARE(RawDb(dir.dataBase()).rows(indexes), indexesBefore);
+    auto db = openDb(dir);
+    auto rs = db->openRecordset(QStringLiteral("SELECT FirstName FROM TblNameAddress WHERE LastName = 'Last123'"),
+                                RecordsetType::Snapshot);
+    QCOMPARE(column(*rs, QStringLiteral("FirstName")), QStringList(QStringLiteral("First123")));
+}
+
+void TestFileOps::repairRebuildsDamagedTable()
+{
+    TestProgramDir dir;
+    {
+        auto db = openDb(dir);
+        addManyPeople(*db, 400);
+    }
+    const QMap<QString, QStringList> before = dumpAll(dir.dataBase());
+    damagePage(dir.dataBase(), leafPageOf(dir.dataBase(), QStringLiteral("TblNameAddress")));
+    const QByteArray damagedHash = fileHash(dir.dataBase());
+
+    // Which people can still be read, one by one, from the damaged file.
+    QSet<QString> readable;
+    {
+        RawDb raw(dir.dataBase(), SQLITE_OPEN_READONLY);
+        for (int id = 1; id <= 400; ++id) {
+            bool ok = false;
+            const QStringList row = raw.rows(QStringLiteral("SELECT NameID FROM TblNameAddress WHERE rowid = %1").arg(id), &ok);
+            if (ok && row.size() == 1)
+                readable.insert(row[0]);
+        }
+    }
+    QVERIFY2(readable.size() > 300 && readable.size() < 400, qPrintable(QString::number(readable.size())));
+    const auto keptRows = [&](const QString &table, int idColumn) {
+        QStringList rows;
+        for (const QString &row : before.value(table))
+            if (readable.contains(row.section(QLatin1Char('\t'), idColumn, idColumn)))
+                rows << row;
+        return rows;
+    };
+
+    const RepairReport report = FileMaintenance::repairDatabase(dir.dataBase(), DeliveredSchema::script());
+    QVERIFY(report.wasDamaged);
+    QVERIFY(report.rebuilt);
+    QVERIFY(QFileInfo::exists(report.keptOriginal));
+    QCOMPARE(QFileInfo(report.keptOriginal).absolutePath(), QFileInfo(dir.dataBase()).absolutePath());
+    QCOMPARE(fileHash(report.keptOriginal), damagedHash);
+    QVERIFY(integrityOk(dir.dataBase()));
+
+    const QMap<QString, QStringList> after = dumpAll(dir.dataBase());
+    QCOMPARE(after.value(QStringLiteral("TblNameAddress")), keptRows(QStringLiteral("TblNameAddress"), 0));
+    QCOMPARE(after.value(QStringLiteral("TblSpecOccDetails")), keptRows(QStringLiteral("TblSpecOccDetails"), 1));
+    for (const QString &table : {QStringLiteral("TblLkpOccPreRel"), QStringLiteral("TblWebSites"), QStringLiteral("saved queries")})
+        QCOMPARE(after.value(table), before.value(table));
+    auto db = openDb(dir);
+    QVERIFY(addPerson(*db, QStringLiteral("New")) > 400);
+}
+
+void TestFileOps::repairReplacesGarbage_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("garbage") << garbage(20000);
+    QTest::newRow("empty") << QByteArray();
+}
+
+void TestFileOps::repairReplacesGarbage()
+{
+    QFETCH(QByteArray, content);
+    TestProgramDir delivered;
+    const QMap<QString, QStringList> fresh = dumpAll(delivered.dataBase());
+    TestProgramDir dir;
+    writeFile(dir.dataBase(), content);
+
+    const RepairReport report = FileMaintenance::repairDatabase(dir.dataBase(), DeliveredSchema::script());
+    QVERIFY(report.wasDamaged);
+    QVERIFY(report.rebuilt);
+    QCOMPARE(fileHash(report.keptOriginal), QCryptographicHash::hash(content, QCryptographicHash::Sha256));
+    QVERIFY(integrityOk(dir.dataBase()));
+    auto db = openDb(dir);
+    QCOMPARE(dumpAll(dir.dataBase()), fresh);
+    QCOMPARE(fresh.value(QStringLiteral("TblLkpOccPreRel")).size(), 27);
+    QCOMPARE(fresh.value(QStringLiteral("TblWebSites")).size(), 3);
+}
+
+QTEST_GUILESS_MAIN(TestFileOps)
+#include "tst_fileops.moc"
