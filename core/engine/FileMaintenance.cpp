@@ -12,6 +12,10 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace mv::FileMaintenance {
 
 namespace {
@@ -295,11 +299,17 @@ void compactDatabase(const QString &source, const QString &destination)
         throw EngineError(3204, QStringLiteral("Database '%1' already exists.").arg(destination));
     FileLock lock(source, FileLock::Mode::Exclusive);
     Handle db(source, SQLITE_OPEN_READONLY);
+    // The copy of everyone's addresses is the owner's alone from its first byte: SQLite would
+    // create it readable by all and the permissions could only be narrowed afterwards.
+    const int fd = ::open(QFile::encodeName(destination).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw errno == EEXIST ? EngineError(3204, QStringLiteral("Database '%1' already exists.").arg(destination))
+                              : EngineError::standard(Err::CannotOpenFile, destination);
+    ::close(fd);
     try {
         sql::Statement vacuum(db.get(), QStringLiteral("VACUUM INTO ?1"));
         vacuum.bind(1, destination);
         vacuum.step();
-        makePrivate(destination);
         Handle check(destination, SQLITE_OPEN_READONLY);
         if (sql::scalar(check.get(), QStringLiteral("PRAGMA quick_check(1)")).toString() != QLatin1String("ok"))
             throw EngineError::standard(Err::DataBaseCorrupt, destination);

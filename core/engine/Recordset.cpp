@@ -42,6 +42,21 @@ QVariant defaultFrom(const QVariant &declared)
     return {};
 }
 
+// Two tables read side by side are a join however it is written, with JOIN or with a comma;
+// a table read in a subquery of the condition only filters the rows of the one table.
+bool readsOneTable(sqlite3 *db, const QString &text)
+{
+    sql::Statement plan(db, QStringLiteral("EXPLAIN QUERY PLAN ") + text);
+    int tables = 0;
+    while (plan.step()) {
+        const QString detail = plan.column(3).toString();
+        if (plan.column(1).toInt() == 0
+            && (detail.startsWith(QLatin1String("SCAN ")) || detail.startsWith(QLatin1String("SEARCH "))))
+            ++tables;
+    }
+    return tables <= 1;
+}
+
 } // namespace
 
 Recordset::Recordset(Database *db, Source source, RecordsetType type)
@@ -108,7 +123,7 @@ void Recordset::describe(const QString &text)
     static const QRegularExpression notPlain(QStringLiteral("\\b(GROUP\\s+BY|DISTINCT|UNION|JOIN|HAVING)\\b"),
                                              QRegularExpression::CaseInsensitiveOption);
     m_keyset = m_type == RecordsetType::Dynaset && single && !table.isEmpty()
-        && (!m_source.table.isEmpty() || !notPlain.match(text).hasMatch());
+        && (!m_source.table.isEmpty() || (!notPlain.match(text).hasMatch() && readsOneTable(db, text)));
     m_table = m_keyset ? table : QString();
 
     m_defaults = QVector<QVariant>(m_fields.size());

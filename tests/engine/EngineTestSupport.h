@@ -6,16 +6,24 @@
 #include "Database.h"
 #include "DeliveredSchema.h"
 #include "EngineError.h"
+#include "FileLock.h"
 #include "Recordset.h"
 #include "TestProgramDir.h"
 #include "Workspace.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QProcess>
+#include <QThread>
 #include <QStringList>
 #include <QVariantMap>
 
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace enginetest {
 
@@ -122,5 +130,47 @@ inline QByteArray fileHash(const QString &path)
         return {};
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
 }
+
+// True while some other open file holds a lock on the lock file.
+inline bool lockedElsewhere(const QString &lockFile)
+{
+    const int fd = ::open(QFile::encodeName(lockFile).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    ::close(fd);
+    return held;
+}
+
+// Another program holding the data base open: the flock tool keeps a shared lock on the
+// lock file while `cat` waits for its input; closing that input lets both end.
+class OtherProgram {
+public:
+    explicit OtherProgram(const QString &dataBase) : m_lockFile(mv::FileLock::lockFileFor(dataBase))
+    {
+        m_process.start(QStringLiteral("flock"), {QStringLiteral("-s"), m_lockFile, QStringLiteral("cat")});
+    }
+    ~OtherProgram() { end(); }
+    bool waitUntilHolding()
+    {
+        if (!m_process.waitForStarted(5000))
+            return false;
+        QDeadlineTimer deadline(5000);
+        while (!lockedElsewhere(m_lockFile) && !deadline.hasExpired())
+            QThread::msleep(20);
+        return lockedElsewhere(m_lockFile);
+    }
+    void end()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+
+private:
+    QString m_lockFile;
+    QProcess m_process;
+};
 
 } // namespace enginetest

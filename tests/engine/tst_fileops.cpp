@@ -8,15 +8,12 @@
 #include "FileMaintenance.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QtTest>
 
 #include <sqlite3.h>
 
-#include <fcntl.h>
 #include <future>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -137,48 +134,6 @@ int modeOf(const QString &path)
     struct stat st {};
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
 }
-
-// True while some other open file holds a lock on the lock file.
-bool lockedElsewhere(const QString &lockFile)
-{
-    const int fd = ::open(QFile::encodeName(lockFile).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
-    ::close(fd);
-    return held;
-}
-
-// Another program holding the data base open: the flock tool keeps a shared lock on the
-// lock file while `cat` waits for its input; closing that input lets both end.
-class OtherProgram {
-public:
-    explicit OtherProgram(const QString &dataBase) : m_lockFile(FileLock::lockFileFor(dataBase))
-    {
-        m_process.start(QStringLiteral("flock"), {QStringLiteral("-s"), m_lockFile, QStringLiteral("cat")});
-    }
-    ~OtherProgram() { end(); }
-    bool waitUntilHolding()
-    {
-        if (!m_process.waitForStarted(5000))
-            return false;
-        QDeadlineTimer deadline(5000);
-        while (!lockedElsewhere(m_lockFile) && !deadline.hasExpired())
-            QThread::msleep(20);
-        return lockedElsewhere(m_lockFile);
-    }
-    void end()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(5000))
-            m_process.kill();
-        m_process.waitForFinished(5000);
-    }
-
-private:
-    QString m_lockFile;
-    QProcess m_process;
-};
 
 } // namespace
 

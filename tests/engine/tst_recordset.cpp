@@ -14,6 +14,9 @@ class TestRecordset : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase() { m_db.reset(); m_dir.reset(); }
+
     void emptyDynasetHasNoCurrentRecord();
     void addNewNumbersTheRowAtOnceAndAppendsIt();
     void editUpdateAndCancelUpdate();
@@ -29,6 +32,8 @@ private Q_SLOTS:
     void savedQueryOverOneTableIsUpdatable();
     void joinedSourcesAreReadOnly_data();
     void joinedSourcesAreReadOnly();
+    void windowSourcesAreUpdatable_data();
+    void windowSourcesAreUpdatable();
     void deletingPersonDeletesOccasions();
     void otherConnectionsChangesAreSeen();
     void memoFieldIsNoSortKey_data();
@@ -38,7 +43,19 @@ private Q_SLOTS:
     void executeDeleteStar();
     void failingStatementLeavesDataUntouched_data();
     void failingStatementLeavesDataUntouched();
+
+private:
+    // A data base shared by the cases that only read fields or add rows of their own.
+    std::unique_ptr<TestProgramDir> m_dir;
+    std::unique_ptr<Database> m_db;
 };
+
+void TestRecordset::initTestCase()
+{
+    m_dir = std::make_unique<TestProgramDir>();
+    m_db = openDb(*m_dir);
+    m_db->execute(QStringLiteral("CREATE TABLE TblScratch (Amount CURRENCY, Ratio SINGLE, Measure DOUBLE)"));
+}
 
 void TestRecordset::emptyDynasetHasNoCurrentRecord()
 {
@@ -302,11 +319,8 @@ void TestRecordset::fieldTypes()
     QFETCH(QString, field);
     QFETCH(int, type);
     QFETCH(int, size);
-    TestProgramDir dir;
-    auto db = openDb(dir);
-    db->execute(QStringLiteral("CREATE TABLE TblScratch (Amount CURRENCY, Ratio SINGLE, Measure DOUBLE)"));
     for (RecordsetType kind : {RecordsetType::Dynaset, RecordsetType::Snapshot}) {
-        auto rs = db->openRecordset(source, kind);
+        auto rs = m_db->openRecordset(source, kind);
         QCOMPARE(int(rs->field(field).type), type);
         QCOMPARE(rs->field(field).size, size);
     }
@@ -354,9 +368,7 @@ void TestRecordset::refusedValues()
     QFETCH(QVariant, value);
     QFETCH(int, error);
     QFETCH(QVariant, stored);
-    TestProgramDir dir;
-    auto db = openDb(dir);
-    auto rs = db->openRecordset(table);
+    auto rs = m_db->openRecordset(table);
     rs->addNew();
     QCOMPARE(errorOf([&] { rs->setValue(field, value); }), error);
     rs->update();
@@ -437,6 +449,10 @@ void TestRecordset::joinedSourcesAreReadOnly_data()
         << -1;
     QTest::newRow("join reading one table")
         << "SELECT o.* FROM TblSpecOccDetails o INNER JOIN TblNameAddress n ON n.NameID = o.NameID" << -1;
+    QTest::newRow("join written with a comma")
+        << "SELECT TblSpecOccDetails.* FROM TblSpecOccDetails, TblNameAddress "
+           "WHERE TblNameAddress.NameID = TblSpecOccDetails.NameID"
+        << -1;
 }
 
 void TestRecordset::joinedSourcesAreReadOnly()
@@ -463,6 +479,48 @@ void TestRecordset::joinedSourcesAreReadOnly()
     QCOMPARE(errorOf([&] { rs->addNew(); }), Err::ReadOnly);
     QCOMPARE(errorOf([&] { rs->deleteRecord(); }), Err::ReadOnly);
     QCOMPARE(dump(*db, QStringLiteral("TblSpecOccDetails")), before);
+}
+
+void TestRecordset::windowSourcesAreUpdatable_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("table");
+
+    QTest::newRow("a person's occasions") << "SELECT * FROM TblSpecOccDetails WHERE NameID = 1" << "Notes"
+                                          << "TblSpecOccDetails";
+    QTest::newRow("to-do list in order") << "SELECT * FROM [TblToDoList] ORDER BY [FollowUpDate]" << "Description"
+                                         << "TblToDoList";
+    QTest::newRow("pick list with a quoted letter") << "SELECT * FROM TblLkpOccPreRel WHERE [Id] = \"O\" ORDER BY [Desc]"
+                                                    << "Desc" << "TblLkpOccPreRel";
+    QTest::newRow("condition with a subquery")
+        << "SELECT * FROM TblSpecOccDetails WHERE NameID IN (SELECT NameID FROM TblNameAddress WHERE FirstName = 'Ann')"
+        << "Occasion" << "TblSpecOccDetails";
+    QTest::newRow("some columns") << "SELECT FirstName, LastName FROM TblNameAddress" << "LastName" << "TblNameAddress";
+}
+
+// The record sources of the windows: a dynaset over one table writes to it.
+void TestRecordset::windowSourcesAreUpdatable()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, field);
+    QFETCH(QString, table);
+    TestProgramDir dir;
+    auto db = openDb(dir);
+    addOccasion(*db, addPerson(*db, QStringLiteral("Ann")), QDate(1980, 12, 24), QStringLiteral("Birthday"));
+    addToDo(*db, QStringLiteral("Taxes"), QDate(2027, 4, 15));
+
+    auto rs = db->openRecordset(source, RecordsetType::Dynaset);
+    QVERIFY(rs->isUpdatable());
+    QCOMPARE(rs->baseTable(), table);
+    rs->moveFirst();
+    const QString before = rs->value(field).toString();
+    rs->edit();
+    rs->setValue(field, QStringLiteral("changed"));
+    rs->update();
+    const QStringList stored = dump(*db, QStringLiteral("SELECT [%1] FROM %2").arg(field, table));
+    QVERIFY(stored.contains(QStringLiteral("changed")));
+    QVERIFY(!stored.contains(before));
 }
 
 void TestRecordset::deletingPersonDeletesOccasions()

@@ -1,0 +1,214 @@
+// The maintainers' tool mvdb, run as a program on a temporary program directory: the table
+// listing, saved queries and statements with their output, errors, and sharing the file.
+
+#include "EngineTestSupport.h"
+
+#include <QRegularExpression>
+#include <QtTest>
+
+using namespace mv;
+using namespace enginetest;
+
+namespace {
+
+struct Output {
+    int exitCode = -1;
+    QStringList lines; // standard output, one entry per line
+    QString errors;    // standard error
+};
+
+Output mvdb(const QString &dir, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(TestProgramDir::programBin() + QStringLiteral("/mvdb"),
+                  QStringList{QStringLiteral("--dir"), dir} + arguments);
+    Output out;
+    if (!process.waitForFinished(60000))
+        return out;
+    out.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    out.lines = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    out.errors = QString::fromUtf8(process.readAllStandardError());
+    return out;
+}
+
+// Ann with a 29 February birthday whose notes hold a tab and a line break, and two to-do entries.
+void addSampleRows(Database &db)
+{
+    const qlonglong ann = addPerson(db, QStringLiteral("Ann"), QStringLiteral("O'Brien"),
+                                    {{QStringLiteral("HomePhone"), QStringLiteral("555-0101")},
+                                     {QStringLiteral("EmailAddress"), QStringLiteral("ann@example.org")}});
+    addOccasion(db, ann, QDate(1980, 2, 29), QStringLiteral("Birthday"), QStringLiteral("cake\tand\ncandles"));
+    addPerson(db, QStringLiteral("Bob"), QStringLiteral("Adams"));
+    addToDo(db, QStringLiteral("Dentist"), QDate(2026, 12, 25), true,
+            {{QStringLiteral("AppointmentTime"), QStringLiteral("10:00")},
+             {QStringLiteral("ContactPerson"), QStringLiteral("Dr. Who")}});
+    addToDo(db, QStringLiteral("Taxes"), QDate(2027, 4, 15), false);
+}
+
+} // namespace
+
+class TestMvdb : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void tablesListsEveryField();
+    void queryPrintsHeaderAndRows_data();
+    void queryPrintsHeaderAndRows();
+    void sqlReadsAndWrites();
+    void failureGivesTheErrorNumber_data();
+    void failureGivesTheErrorNumber();
+    void sharedLocksRefuseNothing();
+};
+
+void TestMvdb::tablesListsEveryField()
+{
+    TestProgramDir dir;
+    const Output out = mvdb(dir.path(), {QStringLiteral("tables")});
+    QCOMPARE(out.exitCode, 0);
+    QCOMPARE(out.lines.value(0), QStringLiteral("Table\tField\tType\tSize"));
+
+    // Every field of every table, as a record set on the table reports it.
+    QStringList expected;
+    auto db = openDb(dir);
+    const QStringList tables = db->tableNames();
+    QCOMPARE(tables, QStringList({QStringLiteral("TblFormOptions"), QStringLiteral("TblLkpOccPreRel"),
+                                  QStringLiteral("TblNameAddress"), QStringLiteral("TblPersonalInfo"),
+                                  QStringLiteral("TblSSgridOptions"), QStringLiteral("TblSpecOccDetails"),
+                                  QStringLiteral("TblToDoList"), QStringLiteral("TblWebSites")}));
+    for (const QString &table : tables) {
+        auto rs = db->openRecordset(table, RecordsetType::Snapshot);
+        for (int i = 0; i < rs->fieldCount(); ++i)
+            expected << QStringLiteral("%1\t%2\t%3\t%4").arg(table, rs->field(i).name).arg(int(rs->field(i).type)).arg(rs->field(i).size);
+    }
+    QCOMPARE(out.lines.mid(1), expected);
+    for (const char *line : {"TblNameAddress\tNotes\t12\t0", "TblNameAddress\tNameID\t4\t4",
+                             "TblNameAddress\tIncludeInLabelsReport\t1\t1", "TblToDoList\tFollowUpDate\t8\t8",
+                             "TblPersonalInfo\tReminderDays1\t3\t2", "TblNameAddress\tFirstName\t10\t35"})
+        QVERIFY2(out.lines.contains(QString::fromLatin1(line)), line);
+}
+
+void TestMvdb::queryPrintsHeaderAndRows_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("lines"); // the header, then a pattern per row
+
+    // Days from today depend on the date the tool runs on: any whole number.
+    const QString days = QStringLiteral("-?\\d+");
+    const auto literal = [](const char *text) { return QRegularExpression::escape(QString::fromLatin1(text)); };
+    QTest::newRow("occasions for printing")
+        << QStringList{QStringLiteral("query"), QStringLiteral("QrySpecOccReminderRpt")}
+        << QStringList{QStringLiteral("Name\tDate to remember\tOccasion\tHomePhone\tEmailAddress\tNotes\tReminderDays"),
+                       literal("Ann O'Brien\t1980-02-29\tBirthday\t555-0101\tann@example.org\tcake and candles\t") + days};
+    QTest::newRow("occasions due within a year, with the parameter")
+        << QStringList{QStringLiteral("query"), QStringLiteral("QrySpecOccReminder"), QStringLiteral("ReminderDays=366")}
+        << QStringList{QStringLiteral("Name\tDate to remember\tOccasion\tHomePhone\tEmailAddress\tNotes"),
+                       literal("Ann O'Brien\t1980-02-29\tBirthday\t555-0101\tann@example.org\tcake and candles")};
+    QTest::newRow("to-do entries for printing")
+        << QStringList{QStringLiteral("query"), QStringLiteral("QryToDoListReminderRpt")}
+        << QStringList{QStringLiteral("Description\tFollowUpDate\tAppointmentTime\tCompleted\tContactPhoneNo\t"
+                                      "ContactPerson\tAdditionalNotes\tReminderDays"),
+                       literal("Dentist\t2026-12-25\t10:00\tTrue\t\tDr. Who\t\t") + days,
+                       literal("Taxes\t2027-04-15\t\tFalse\t\t\t\t") + days};
+    QTest::newRow("statement")
+        << QStringList{QStringLiteral("sql"),
+                       QStringLiteral("SELECT FirstName, LastName, IncludeInLabelsReport FROM TblNameAddress ORDER BY LastName")}
+        << QStringList{QStringLiteral("FirstName\tLastName\tIncludeInLabelsReport"), literal("Bob\tAdams\tFalse"),
+                       literal("Ann\tO'Brien\tFalse")};
+}
+
+void TestMvdb::queryPrintsHeaderAndRows()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, lines);
+    TestProgramDir dir;
+    addSampleRows(*openDb(dir));
+    const Output out = mvdb(dir.path(), arguments);
+    QCOMPARE(out.exitCode, 0);
+    QCOMPARE(out.errors, QString());
+    QCOMPARE(out.lines.size(), lines.size());
+    QCOMPARE(out.lines.first(), lines.first());
+    for (int i = 1; i < lines.size(); ++i) {
+        const QRegularExpression row(QRegularExpression::anchoredPattern(lines[i]));
+        QVERIFY2(row.match(out.lines[i]).hasMatch(), qPrintable(out.lines[i]));
+    }
+}
+
+void TestMvdb::sqlReadsAndWrites()
+{
+    TestProgramDir dir;
+    addSampleRows(*openDb(dir));
+    Output out = mvdb(dir.path(), {QStringLiteral("sql"), QStringLiteral("UPDATE TblToDoList SET Completed = True WHERE Description = 'Taxes'")});
+    QCOMPARE(out.exitCode, 0);
+    QCOMPARE(out.lines, QStringList(QStringLiteral("1 rows affected")));
+    out = mvdb(dir.path(), {QStringLiteral("sql"), QStringLiteral("DELETE * FROM TblToDoList WHERE [Completed] = True")});
+    QCOMPARE(out.lines, QStringList(QStringLiteral("2 rows affected")));
+    auto db = openDb(dir);
+    QCOMPARE(db->openRecordset(QStringLiteral("TblToDoList"))->recordCount(), 0);
+    QCOMPARE(db->openRecordset(QStringLiteral("TblNameAddress"))->recordCount(), 2);
+}
+
+void TestMvdb::failureGivesTheErrorNumber_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("error");
+
+    const QStringList listing{QStringLiteral("tables")};
+    QTest::newRow("unknown query") << "" << QStringList{QStringLiteral("query"), QStringLiteral("QryNope")}
+                                   << Err::ItemNotFound;
+    QTest::newRow("unknown parameter")
+        << "" << QStringList{QStringLiteral("query"), QStringLiteral("QrySpecOccReminder"), QStringLiteral("Days=5")}
+        << Err::ItemNotFound;
+    QTest::newRow("memo sort key") << "" << QStringList{QStringLiteral("sql"), QStringLiteral("SELECT * FROM TblNameAddress ORDER BY Notes")}
+                                   << Err::MemoSortKey;
+    QTest::newRow("two statements")
+        << "" << QStringList{QStringLiteral("sql"), QStringLiteral("DELETE FROM TblToDoList; DELETE FROM TblNameAddress")}
+        << Err::TextAfterStatement;
+    QTest::newRow("data base missing") << "rm mdb" << listing << Err::FileNotFound;
+    QTest::newRow("data base garbage") << "garbage mdb" << listing << Err::UnrecognizedFormat;
+    QTest::newRow("work group missing") << "rm mdw" << listing << Err::WorkgroupMissing;
+}
+
+void TestMvdb::failureGivesTheErrorNumber()
+{
+    QFETCH(QString, damage);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, error);
+    TestProgramDir dir;
+    addSampleRows(*openDb(dir));
+    const QByteArray before = fileHash(dir.dataBase());
+    const QString target = damage.endsWith(QLatin1String("mdw")) ? dir.workgroup() : dir.dataBase();
+    if (damage.startsWith(QLatin1String("rm")))
+        QVERIFY(QFile::remove(target));
+    else if (damage.startsWith(QLatin1String("garbage"))) {
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray(8192, 'x'));
+    }
+
+    const Output out = mvdb(dir.path(), arguments);
+    QVERIFY(out.exitCode > 0);
+    QVERIFY2(out.errors.startsWith(QStringLiteral("Error %1: ").arg(error)), qPrintable(out.errors));
+    QVERIFY(out.lines.isEmpty());
+    if (damage.isEmpty())
+        QCOMPARE(fileHash(dir.dataBase()), before);
+}
+
+void TestMvdb::sharedLocksRefuseNothing()
+{
+    TestProgramDir dir;
+    auto db = openDb(dir);
+    addSampleRows(*db);
+    OtherProgram other(dir.dataBase());
+    QVERIFY(other.waitUntilHolding());
+
+    QCOMPARE(mvdb(dir.path(), {QStringLiteral("query"), QStringLiteral("QrySpecOccReminderRpt")}).lines.size(), 2);
+    const Output out = mvdb(dir.path(), {QStringLiteral("sql"), QStringLiteral("INSERT INTO TblToDoList (Description) VALUES ('from mvdb')")});
+    QCOMPARE(out.exitCode, 0);
+    QCOMPARE(out.lines, QStringList(QStringLiteral("1 rows affected")));
+    QCOMPARE(dump(*db, QStringLiteral("SELECT Description FROM TblToDoList ORDER BY ToDoID")),
+             QStringList({QStringLiteral("Dentist"), QStringLiteral("Taxes"), QStringLiteral("from mvdb")}));
+}
+
+QTEST_GUILESS_MAIN(TestMvdb)
+#include "tst_mvdb.moc"
