@@ -5,6 +5,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 #include <sqlite3.h>
 
 namespace mv {
@@ -175,9 +177,10 @@ void Recordset::loadKeyset()
     sqlite3 *db = m_db->handle();
     QString keysetSql;
     if (!m_source.table.isEmpty()) {
-        // Without the order, SQLite reads the row ids from the smallest index that holds them,
-        // which would put a table's rows in the order of that index's field.
-        keysetSql = QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid").arg(sql::quoteId(m_table));
+        // SQLite reads the row ids from the smallest index that holds them, in the order of
+        // that index's field; they are put back in the order the rows were added below,
+        // which costs less than making SQLite walk the table itself.
+        keysetSql = QStringLiteral("SELECT rowid FROM %1").arg(sql::quoteId(m_table));
     } else {
         static const QRegularExpression select(QStringLiteral("^\\s*SELECT\\s"), QRegularExpression::CaseInsensitiveOption);
         const auto m = select.match(m_source.sql);
@@ -197,6 +200,8 @@ void Recordset::loadKeyset()
         loadRows();
         return;
     }
+    if (!m_source.table.isEmpty())
+        std::sort(rowids.begin(), rowids.end());
     m_rowids = std::move(rowids);
     m_deleted.assign(m_rowids.size(), 0);
 }

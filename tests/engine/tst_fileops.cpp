@@ -13,7 +13,9 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
 #include <future>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -151,6 +153,7 @@ private Q_SLOTS:
 
     void exclusiveWorkRefusedWhileOpen_data();
     void exclusiveWorkRefusedWhileOpen();
+    void openingWaitsForBriefExclusiveWork();
     void twoConnectionsBothWrite();
     void writerWaitsForOpenTransaction_data();
     void writerWaitsForOpenTransaction();
@@ -337,6 +340,27 @@ void TestFileOps::exclusiveWorkRefusedWhileOpen()
     QVERIFY(!lockedElsewhere(FileLock::lockFileFor(dir.dataBase())));
     FileMaintenance::compactDatabase(dir.dataBase(), compacted);
     QVERIFY(!FileMaintenance::repairDatabase(dir.dataBase(), DeliveredSchema::script()).wasDamaged);
+}
+
+// Another program compacting holds the lock file exclusively for a moment; a program that
+// starts then waits for it instead of failing.
+void TestFileOps::openingWaitsForBriefExclusiveWork()
+{
+    TestProgramDir dir;
+    const QByteArray lockFile = QFile::encodeName(FileLock::lockFileFor(dir.dataBase()));
+    std::promise<void> locked;
+    std::thread compacting([&] {
+        const int fd = ::open(lockFile.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        ::flock(fd, LOCK_EX);
+        locked.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ::close(fd);
+    });
+    locked.get_future().wait();
+    QVERIFY(lockedElsewhere(QString::fromLocal8Bit(lockFile)));
+    const int error = errorOf([&] { openDb(dir); });
+    compacting.join();
+    QCOMPARE(error, 0);
 }
 
 void TestFileOps::twoConnectionsBothWrite()
