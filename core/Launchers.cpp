@@ -1,0 +1,97 @@
+#include "Launchers.h"
+
+#include "Connection.h"
+#include "EngineError.h"
+#include "ErrorReport.h"
+#include "Help.h"
+#include "Messages.h"
+#include "ProgramDirectory.h"
+#include "WaitCursor.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <cerrno>
+
+namespace mv::Launchers {
+
+namespace {
+
+constexpr int kFileNotFound = 53;
+constexpr int kPathFileAccess = 75;
+
+void report(int number, const QString &description, int topic)
+{
+    if (number == ErrorReport::ResumeWithoutError)
+        return;
+    if (ErrorReport::isOutOfMemory(number)) {
+        Messages::beep();
+        Messages::show(ErrorReport::outOfMemoryLoading(), Msg::OkOnly | Msg::Exclamation, QStringLiteral("Memvora"),
+                       HelpTopic::OutOfMemory);
+        return;
+    }
+    ErrorReport::show(number, description, QStringLiteral("Memvora"), Msg::Information, topic,
+                      Msg::lineBreak() + Msg::pressF1());
+}
+
+// Starts the program with its one argument, detached, as a normal window of its own.
+bool start(const QString &program, const QString &argument, int topic)
+{
+    int failure = 0;
+    QString description;
+    {
+        WaitCursor busy;
+        const QFileInfo info(program);
+        errno = 0;
+        if (!info.exists()) {
+            failure = kFileNotFound;
+            description = QStringLiteral("File not found: ") + QDir::toNativeSeparators(program);
+        } else if (!info.isFile() || !info.isExecutable()
+                   || !QProcess::startDetached(program, QStringList{argument}, ProgramDirectory::path())) {
+            failure = errno == ENOMEM ? int(Err::OutOfMemory) : kPathFileAccess;
+            description = QStringLiteral("Path/File access error: ") + QDir::toNativeSeparators(program);
+        }
+    }
+    // The report comes after the busy pointer has gone.
+    if (failure)
+        report(failure, description, topic);
+    return failure == 0;
+}
+
+} // namespace
+
+QString webDialProgram() { return ProgramDirectory::file(QStringLiteral("webdial")); }
+QString mailProgram() { return ProgramDirectory::file(QStringLiteral("MVEmail")); }
+
+QString webArgument(const QString &address)
+{
+    // The greeting sites of the delivered data base are secure addresses: "https://" counts
+    // as a prefix too, or they would become "http://https://...".
+    const QString trimmed = address.trimmed();
+    if (trimmed.startsWith(QLatin1String("HTTP://"), Qt::CaseInsensitive)
+        || trimmed.startsWith(QLatin1String("HTTPS://"), Qt::CaseInsensitive))
+        return QStringLiteral(">") + address;
+    return QStringLiteral(">http://") + address;
+}
+
+bool openWebSite(const QString &address)
+{
+    return start(webDialProgram(), webArgument(address), HelpTopic::OpenWebSite);
+}
+
+bool sendMail(const QString &address)
+{
+    QString via;
+    try {
+        via = Settings::read(QStringLiteral("SendMailVia")).toString();
+    } catch (const EngineError &e) {
+        report(e.number(), e.description(), HelpTopic::SendMail);
+        return false;
+    }
+    if (via == QLatin1String("WebDial"))
+        return start(webDialProgram(), QStringLiteral(">mailto:") + address, HelpTopic::SendMail);
+    return start(mailProgram(), address, HelpTopic::SendMail);
+}
+
+} // namespace mv::Launchers

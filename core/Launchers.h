@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+namespace mv {
+
+// The web and e-mail launchers: they start the companion programs of the program directory,
+// webdial and MVEmail, with the address as one argument, never through a shell, so any
+// characters in an address reach the companion program as they are.
+namespace Launchers {
+
+QString webDialProgram(); // program directory + "webdial"
+QString mailProgram();    // program directory + "MVEmail"
+
+// The argument webdial receives for a web address: ">" + address, with "http://" put in
+// front when the address, without blanks around it, begins neither with "http://" nor with
+// "https://" in any mix of case.
+QString webArgument(const QString &address);
+
+// Opens the address in the web browser (webdial). A failure beeps and reports with help
+// topic 1062. True when the companion program started.
+bool openWebSite(const QString &address);
+
+// Starts a mail message to the address: webdial with ">mailto:" + address when `SendMailVia`
+// is "WebDial", otherwise MVEmail with the address. A failure beeps and reports with help
+// topic 1061. True when the companion program started.
+bool sendMail(const QString &address);
+
+} // namespace Launchers
+
+} // namespace mv
