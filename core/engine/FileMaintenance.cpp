@@ -138,16 +138,19 @@ CopyResult salvageTable(sqlite3 *target, sqlite3 *damaged, const QString &table)
     qint64 next = std::numeric_limits<qint64>::min();
     bool readAny = false;
     for (;;) {
+        bool writing = false;
         try {
             sql::Statement scan(damaged, read);
             scan.bind(1, next);
             bool more = true;
             while (more && scan.step()) {
                 const qint64 rowid = sqlite3_column_int64(scan.handle(), 0);
+                writing = true;
                 for (int i = 0; i < columns.size(); ++i)
                     insert.bind(i + 1, scan.column(i + 1));
                 insert.step();
                 insert.reset();
+                writing = false;
                 ++result.copied;
                 readAny = true;
                 more = rowid < last;
@@ -155,6 +158,9 @@ CopyResult salvageTable(sqlite3 *target, sqlite3 *damaged, const QString &table)
             }
             break;
         } catch (const EngineError &) {
+            // Only the damaged file's pages are passed over; a full disk under the new file is not.
+            if (writing)
+                throw;
             result.readAll = false;
         }
         qint64 failing = next, working = 0;
@@ -373,13 +379,12 @@ RepairReport repairDatabase(const QString &path, const SchemaScript &schema)
     report.wasDamaged = true;
     if (indexesOnly && rebuildIndexes(path))
         return report;
-    report.wasDamaged = true;
     report.rebuilt = true;
 
     // Otherwise: a fresh file with the delivered tables, and every row that can be read.
     const QString fresh = tempBeside(path, QStringLiteral(".repairing"));
     buildFresh(fresh, schema, false);
-    {
+    try {
         Handle target(fresh, SQLITE_OPEN_READWRITE);
         sql::exec(target.get(), QStringLiteral("PRAGMA foreign_keys=OFF"));
         // A damaged file often fails the checks made while its schema is read; relaxed, the
@@ -421,6 +426,11 @@ RepairReport repairDatabase(const QString &path, const SchemaScript &schema)
         sql::exec(target.get(), QStringLiteral("COMMIT"));
         if (!integrityProblems(target.get()).isEmpty())
             throw EngineError::standard(Err::DataBaseCorrupt, path);
+    } catch (...) {
+        // The damaged file stays as it was, with nothing half-made beside it.
+        QFile::remove(fresh);
+        QFile::remove(fresh + QStringLiteral("-journal"));
+        throw;
     }
     const QFileInfo info(path);
     report.keptOriginal = info.absolutePath() + QLatin1Char('/') + info.completeBaseName()
