@@ -173,6 +173,12 @@ void TestCriteria::noMatchKeepsTheCurrentRow()
         QCOMPARE(rs->value(QStringLiteral("FirstName")).toString(), QStringLiteral("Jan"));
         rs->findPrevious(QStringLiteral("[LastName] = 'Smith'"));
         QCOMPARE(rs->value(QStringLiteral("FirstName")).toString(), QStringLiteral("Ann"));
+
+        // An empty table has nothing to find and nothing to raise.
+        auto empty = m_db->openRecordset(QStringLiteral("TblFormOptions"), kind);
+        empty->findFirst(QStringLiteral("[FormName] = 'FrmMainMenu'"));
+        QVERIFY(empty->noMatch());
+        QVERIFY(empty->eof());
     }
 }
 

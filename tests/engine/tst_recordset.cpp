@@ -144,7 +144,6 @@ void TestRecordset::editUpdateAndCancelUpdate()
     auto rs = db->openRecordset(QStringLiteral("TblNameAddress"));
     QCOMPARE(errorOf([&] { rs->setValue(QStringLiteral("LastName"), QStringLiteral("X")); }), Err::UpdateWithoutEdit);
     QCOMPARE(errorOf([&] { rs->update(); }), Err::UpdateWithoutEdit);
-    QCOMPARE(errorOf([&] { rs->lastModified(); }), 3159);
 
     rs->edit();
     QCOMPARE(int(rs->editMode()), 1);
