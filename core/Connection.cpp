@@ -251,9 +251,21 @@ bool createDefaults()
 
 namespace FileCommands {
 
+namespace {
+bool &trashRefuses()
+{
+    static bool refuses = false;
+    return refuses;
+}
+} // namespace
+
+void setTrashRefusesForTest(bool refuses) { trashRefuses() = refuses; }
+
 bool recycleFile(const QString &path)
 {
     WaitCursor wait;
+    if (trashRefuses())
+        return false;
     return QFile::moveToTrash(path);
 }
 

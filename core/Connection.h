@@ -84,6 +84,8 @@ QString programVersion();
 namespace FileCommands {
 // Moves a file to the desktop's trash without asking; true on success.
 bool recycleFile(const QString &path);
+// Test seam: a desktop whose trash refuses every file.
+void setTrashRefusesForTest(bool refuses);
 // Copies a file without asking before overwriting. The target never holds a half-written
 // file: the copy is written beside it and renamed. The live data base is copied through
 // the engine, so the copy is consistent even while another program writes to it.

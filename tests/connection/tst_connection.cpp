@@ -302,15 +302,13 @@ private Q_SLOTS:
     {
         TestProgramDir dir;
         ProgramDirectory::set(dir.path());
-        // A data folder that is a file: the desktop has no trash to take the old file.
-        const QString blocked = dir.file(QStringLiteral("no-trash"));
-        QFile block(blocked);
-        QVERIFY(block.open(QIODevice::WriteOnly));
-        block.close();
-        qputenv("XDG_DATA_HOME", QFile::encodeName(blocked));
-        qputenv("HOME", QFile::encodeName(blocked));
-        QVERIFY(Connection::instance().compactDataBase());
+        FileCommands::setTrashRefusesForTest(true);
+        const bool compacted = Connection::instance().compactDataBase();
+        FileCommands::setTrashRefusesForTest(false);
+        QVERIFY(compacted);
+        QCOMPARE(Messages::log().size(), 0);
         QVERIFY(!QFileInfo::exists(dir.file(QStringLiteral("Memvora (before compacting).mdb"))));
+        QVERIFY(filesIn(dir.trash()).isEmpty());
         QCOMPARE(countRows(dir.dataBase(), QStringLiteral("TblWebSites")), 3);
     }
 

@@ -1,0 +1,11 @@
+#include "ProgramState.h"
+
+namespace mv {
+
+ProgramState &ProgramState::instance()
+{
+    static ProgramState state;
+    return state;
+}
+
+} // namespace mv

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace mv {
+
+// The windows a program can open, by name. The program registers a maker for each window
+// it links, so the main menu opens the name editor without depending on its library, and an
+// option whose window a program does not have simply does nothing.
+namespace WindowCatalog {
+
+using Maker = std::function<QWidget *()>;
+
+void registerWindow(const QString &name, Maker maker);
+bool has(const QString &name);
+// The loaded window of that name, loading it (hidden) when it is not loaded yet; null when
+// the program has no such window.
+QWidget *load(const QString &name);
+// The loaded window of that name, or null.
+QWidget *loaded(const QString &name);
+// Every loaded top-level window of the program except `except`, newest first.
+QList<QWidget *> loadedWindows(const QWidget *except = nullptr);
+// Unloads a window: it is closed for good (a window may refuse, and stays).
+bool unload(QWidget *window);
+
+} // namespace WindowCatalog
+
+} // namespace mv

@@ -1,0 +1,195 @@
+#include "MemvoraStartup.h"
+
+#include "Connection.h"
+#include "EngineError.h"
+#include "ErrorReport.h"
+#include "FrmMainMenu.h"
+#include "FrmSplashScreen.h"
+#include "Help.h"
+#include "Messages.h"
+#include "ProgramDirectory.h"
+#include "ProgramState.h"
+#include "ReminderOptions.h"
+#include "WaitCursor.h"
+#include "WindowCatalog.h"
+#include "WindowRoutines.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QPushButton>
+
+#include <new>
+
+namespace mv {
+
+namespace {
+
+void sayCannotOpen()
+{
+    Messages::beep();
+    Messages::show(QStringLiteral("Error opening database. Exiting application"), Msg::OkOnly | Msg::Critical,
+                   QStringLiteral("ERROR"));
+}
+
+int daysOrDefault(const char *field)
+{
+    try {
+        const QVariant v = Settings::read(QLatin1String(field));
+        return v.isNull() ? 5 : v.toInt();
+    } catch (const EngineError &) {
+        return 5;
+    }
+}
+
+bool settingIsTrue(const char *field)
+{
+    try {
+        return Settings::read(QLatin1String(field)).toBool();
+    } catch (const EngineError &) {
+        return false;
+    }
+}
+
+} // namespace
+
+bool MemvoraStartup::openDataBase(FrmSplashScreen &splash)
+{
+    Connection &connection = Connection::instance();
+    connection.setProgram(Connection::Program::Memvora);
+    connection.setRepairFailed(false);
+    if (connection.openDataBase())
+        return true;
+    if (!connection.repairFailed()) {
+        sayCannotOpen();
+        return false;
+    }
+    // A failed repair leads to the maintenance window, where a backup can be restored.
+    QWidget *utilities = WindowCatalog::load(QStringLiteral("FrmUtilities"));
+    if (auto *dialog = qobject_cast<QDialog *>(utilities)) {
+        splash.hide();
+        dialog->exec();
+        WindowCatalog::unload(dialog);
+        splash.show();
+        return !connection.repairFailed() && connection.isOpen();
+    }
+    sayCannotOpen();
+    return false;
+}
+
+bool MemvoraStartup::loadPreferences()
+{
+    Connection &connection = Connection::instance();
+    try {
+        connection.openStandingRecordsets();
+        connection.settings()->moveFirst();
+        return true;
+    } catch (const EngineError &error) {
+        if (error.number() != Err::NoCurrentRecord)
+            return true; // single steps from here on are not fatal
+    }
+    if (Settings::createDefaults())
+        return true;
+    Messages::beep();
+    Messages::show(QStringLiteral("Could not retrieve options - Contact Tech. Support"), Msg::OkOnly | Msg::Critical,
+                   QStringLiteral("Memvora"));
+    return false;
+}
+
+void MemvoraStartup::prepareReminders()
+{
+    ProgramState &state = ProgramState::instance();
+    state.appointmentDays = daysOrDefault("ReminderDays2");
+    state.occasionDays = daysOrDefault("ReminderDays1");
+    try {
+        ReminderOptions::openRecordsets(ReminderOptions::Period::Today);
+    } catch (const EngineError &) {
+        ReminderOptions::closeRecordsets();
+    }
+}
+
+void MemvoraStartup::preloadWindows(FrmSplashScreen &splash)
+{
+    splash.setLoadInfo(QStringLiteral("Loading Address Book..."));
+    WindowCatalog::load(QStringLiteral("FrmAddressBook"));
+    WindowCatalog::load(QStringLiteral("FrmNameAddress"));
+}
+
+void MemvoraStartup::showReminders()
+{
+    if (ReminderOptions::bothEmpty()) {
+        ReminderOptions::closeRecordsets();
+        return;
+    }
+    ProgramState &state = ProgramState::instance();
+    state.occasionReportOption = 4;
+    state.toDoReportOption = 5;
+    QWidget *window = WindowCatalog::load(QStringLiteral("FrmReminder"));
+    if (!window) {
+        ReminderOptions::closeRecordsets();
+        return;
+    }
+    Help::setTopic(window, 1005);
+    window->show();
+    window->repaint();
+}
+
+FrmMainMenu *MemvoraStartup::run()
+{
+    WaitCursor busy(WaitCursor::ArrowHourglass);
+    Help::install(*qApp, ProgramDirectory::file(QStringLiteral("Memvora.hlp")));
+
+    FrmSplashScreen splash(WindowRoutines::programTitle());
+    splash.show();
+    splash.repaint();
+    QApplication::processEvents();
+
+    if (!openDataBase(splash))
+        return nullptr;
+    splash.setLoadInfo(QStringLiteral("Loading Preferences..."));
+    if (!loadPreferences())
+        return nullptr;
+
+    const bool showRemindersSetting = settingIsTrue("ShowReminders");
+    if (showRemindersSetting) {
+        splash.setLoadInfo(QStringLiteral("Loading Reminders..."));
+        prepareReminders();
+    }
+    ProgramState &state = ProgramState::instance();
+    state.closingAll = true;
+    state.preloading = true;
+    state.hint = true;
+    if (settingIsTrue("PreLoadForms"))
+        preloadWindows(splash);
+
+    FrmMainMenu *main = nullptr;
+    try {
+        main = new FrmMainMenu;
+        main->setAttribute(Qt::WA_DeleteOnClose);
+        main->show();
+        main->repaint();
+        if (QPushButton *first = main->optionButton(0))
+            first->setFocus();
+        if (showRemindersSetting)
+            showReminders();
+    } catch (const std::bad_alloc &) {
+        Messages::show(QStringLiteral("There is not enough free memory to run this program. Quit one or more programs, "
+                                      "and then try again. ") + Msg::pressF1(),
+                       Msg::OkOnly | Msg::Critical, QStringLiteral("Memvora"), 1063);
+        delete main;
+        return nullptr;
+    } catch (const EngineError &error) {
+        if (error.number() == 3340) {
+            Messages::show(QStringLiteral("Error: Database is corrupt; Please run Utilities"), Msg::OkOnly | Msg::Critical,
+                           QStringLiteral("Memvora"));
+            delete main;
+            return nullptr;
+        }
+        ErrorReport::show(error, WindowRoutines::programTitle() + QStringLiteral(" load error"));
+    }
+    state.preloading = false;
+    state.closingAll = false;
+    splash.close();
+    return main;
+}
+
+} // namespace mv

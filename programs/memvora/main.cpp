@@ -1,0 +1,54 @@
+// Memvora: the main program. It only assembles: the windows it links are registered in the
+// window catalog, and the start-up takes it from the splash window to the main menu.
+
+#include "FrmAbout.h"
+#include "FrmMainMenu.h"
+#include "MemvoraStartup.h"
+#include "ProgramDirectory.h"
+#include "ProgramHost.h"
+#include "SingleInstance.h"
+#include "WindowRoutines.h"
+
+#include <QApplication>
+#include <QPointer>
+
+namespace {
+
+class MemvoraHost : public mv::ProgramHost {
+public:
+    void exitProgram() override
+    {
+        if (mainWindow)
+            mainWindow->close();
+    }
+    void showAbout() override
+    {
+        mv::FrmAbout about(mainWindow);
+        about.exec();
+    }
+    QPointer<mv::FrmMainMenu> mainWindow;
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(mv::WindowRoutines::programTitle());
+    QApplication::setQuitOnLastWindowClosed(false);
+    mv::ProgramDirectory::set(QCoreApplication::applicationDirPath());
+
+    mv::SingleInstance instance(mv::WindowRoutines::programTitle(), mv::ProgramDirectory::path());
+    if (instance.activateRunningCopy())
+        return 0;
+    instance.listen();
+
+    MemvoraHost host;
+    mv::ProgramHost::set(&host);
+    mv::FrmMainMenu *main = mv::MemvoraStartup::run();
+    if (!main)
+        return 1;
+    host.mainWindow = main;
+    instance.setWindow(main);
+    return app.exec();
+}

@@ -1,0 +1,138 @@
+// Windows reopen where they were left and grids keep their column widths.
+
+#include "Connection.h"
+#include "Messages.h"
+#include "ProgramDirectory.h"
+#include "Recordset.h"
+#include "TestProgramDir.h"
+#include "WindowLayout.h"
+
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QtTest>
+
+using namespace mv;
+
+class TestWindowLayout : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestProgramDir> m_dir;
+
+    QVariantList formRow(const QString &name)
+    {
+        auto rs = Connection::instance().database()->openRecordset(
+            QStringLiteral("SELECT * FROM TblFormOptions WHERE FormName = '%1'").arg(name), RecordsetType::Snapshot);
+        if (rs->recordCount() == 0)
+            return {};
+        return {rs->value(QStringLiteral("Left")), rs->value(QStringLiteral("Top")), rs->value(QStringLiteral("Height")),
+                rs->value(QStringLiteral("Width"))};
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        Messages::setTestMode(true);
+        m_dir = std::make_unique<TestProgramDir>();
+        ProgramDirectory::set(m_dir->path());
+        QVERIFY(Connection::instance().openDataBase());
+        Connection::instance().openStandingRecordsets();
+    }
+    void cleanup()
+    {
+        Connection::instance().closeDataBase();
+        m_dir.reset();
+    }
+
+    void firstTimeMaximisedThenRestored()
+    {
+        QWidget window;
+        window.setObjectName(QStringLiteral("FrmNameAddress"));
+        WindowLayout::restoreWindow(&window);
+        QVERIFY(window.windowState() & Qt::WindowMaximized);
+
+        QWidget placed;
+        placed.setObjectName(QStringLiteral("FrmNameAddress"));
+        placed.setGeometry(40, 50, 600, 400);
+        placed.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&placed));
+        WindowLayout::saveWindow(&placed);
+        const QVariantList row = formRow(QStringLiteral("FrmNameAddress"));
+        QCOMPARE(row.size(), 4);
+        QCOMPARE(row[2].toInt(), 400);
+        QCOMPARE(row[3].toInt(), 600);
+
+        QWidget again;
+        again.setObjectName(QStringLiteral("FrmNameAddress"));
+        WindowLayout::restoreWindow(&again);
+        QVERIFY(!(again.windowState() & Qt::WindowMaximized));
+        QCOMPARE(again.size(), QSize(600, 400));
+        QCOMPARE(again.pos(), QPoint(row[0].toInt(), row[1].toInt()));
+
+        // Saving twice updates the one row.
+        WindowLayout::saveWindow(&placed);
+        auto all = Connection::instance().database()->openRecordset(QStringLiteral("TblFormOptions"), RecordsetType::Snapshot);
+        QCOMPARE(all->recordCount(), 1);
+    }
+
+    void maximisedIsRecordedAsMinusOne()
+    {
+        QWidget window;
+        window.setObjectName(QStringLiteral("FrmMainMenu"));
+        window.showMaximized();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        WindowLayout::saveWindow(&window);
+        QCOMPARE(formRow(QStringLiteral("FrmMainMenu")), QVariantList({-1LL, -1LL, -1LL, -1LL}));
+        QWidget again;
+        again.setObjectName(QStringLiteral("FrmMainMenu"));
+        WindowLayout::restoreWindow(&again);
+        QVERIFY(again.windowState() & Qt::WindowMaximized);
+    }
+
+    void gridWidthsDefaultSavedAndRestored()
+    {
+        QStandardItemModel model(3, 4);
+        QTableView grid;
+        grid.setObjectName(QStringLiteral("SSgrdSpecOccDetails"));
+        grid.setModel(&model);
+        grid.setColumnWidth(0, 10);
+        WindowLayout::restoreGrid(&grid);
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(grid.columnWidth(i), WindowLayout::kDefaultColumnWidth);
+
+        const int widths[] = {80, 150, 60, 200};
+        for (int i = 0; i < 4; ++i)
+            grid.setColumnWidth(i, widths[i]);
+        WindowLayout::saveGrid(&grid);
+        auto rs = Connection::instance().database()->openRecordset(QStringLiteral("TblSSgridOptions"), RecordsetType::Snapshot);
+        QCOMPARE(rs->recordCount(), 1);
+        QCOMPARE(rs->value(QStringLiteral("SSgridName")).toString(), QStringLiteral("SSgrdSpecOccDetails"));
+        QCOMPARE(rs->value(QStringLiteral("Col3")).toInt(), 200);
+        QVERIFY(rs->value(QStringLiteral("Col4")).isNull());
+
+        QTableView again;
+        again.setObjectName(QStringLiteral("SSgrdSpecOccDetails"));
+        again.setModel(&model);
+        WindowLayout::restoreGrid(&again);
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(again.columnWidth(i), widths[i]);
+    }
+
+    void aNameWithAnApostropheIsKeptApart()
+    {
+        QWidget a, b;
+        a.setObjectName(QStringLiteral("Frm'Quoted"));
+        b.setObjectName(QStringLiteral("FrmOther"));
+        a.setGeometry(10, 10, 300, 200);
+        b.setGeometry(10, 10, 500, 300);
+        WindowLayout::saveWindow(&a);
+        WindowLayout::saveWindow(&b);
+        QCOMPARE(formRow(QStringLiteral("FrmOther"))[3].toInt(), 500);
+        QWidget again;
+        again.setObjectName(QStringLiteral("Frm'Quoted"));
+        WindowLayout::restoreWindow(&again);
+        QCOMPARE(again.size(), QSize(300, 200));
+    }
+};
+
+QTEST_MAIN(TestWindowLayout)
+#include "tst_windowlayout.moc"

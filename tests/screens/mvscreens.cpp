@@ -1,0 +1,102 @@
+// Renders Memvora's windows with sample data to PNG files, so their layout can be looked at.
+
+#include "Clock.h"
+#include "Connection.h"
+#include "FrmAbout.h"
+#include "FrmMainMenu.h"
+#include "FrmSplashScreen.h"
+#include "FrmTipWizard.h"
+#include "Help.h"
+#include "HelpWindow.h"
+#include "Messages.h"
+#include "ProgramDirectory.h"
+#include "Sound.h"
+#include "TestProgramDir.h"
+#include "WindowRoutines.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QTextStream>
+
+using namespace mv;
+
+namespace {
+
+QString g_out;
+
+void save(QWidget *window, const QString &name)
+{
+    window->show();
+    QApplication::processEvents();
+    const QString path = g_out + QLatin1Char('/') + name + QStringLiteral(".png");
+    window->grab().save(path);
+    QTextStream(stdout) << path << '\n';
+}
+
+void fillSampleData()
+{
+    Database *db = Connection::instance().database();
+    const QStringList people = {
+        "INSERT INTO TblNameAddress (NameID, Prefix, FirstName, LastName, HomePhone, EmailAddress, City, Country) VALUES "
+        "(1, 'Ms.', 'Ann', 'O''Brien', '555-0101', 'ann.obrien@example.org', 'Dublin', 'Ireland')",
+        "INSERT INTO TblNameAddress (NameID, Prefix, FirstName, LastName, HomePhone, City) VALUES "
+        "(2, 'Dr.', 'Rahul', 'Mehta', '555-0188', 'Leeds')",
+        "INSERT INTO TblSpecOccDetails (NameID, DateToRemember, Occasion, Notes) VALUES "
+        "(1, '1984-12-14', 'Birthday', 'Call in the morning'), (1, '2009-06-20', 'Wedding anniversary', ''),"
+        "(2, '1979-12-12', 'Birthday', 'Book lunch')",
+        "INSERT INTO TblToDoList (EntryDate, Description, FollowUpDate, AppointmentTime, Completed) VALUES "
+        "('2026-12-01', 'Dentist', '2026-12-13', '10:30', 0)"};
+    for (const QString &statement : people)
+        db->execute(statement, FailOnError);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    g_out = QDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screens")).absolutePath();
+    QDir().mkpath(g_out);
+    Messages::setTestMode(true);
+    Sound::setTestMode(true);
+    Clock::pin(QDate(2026, 12, 11));
+
+    TestProgramDir dir;
+    ProgramDirectory::set(dir.path());
+    QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/Memvora.hlp"),
+                dir.file(QStringLiteral("Memvora.hlp")));
+    Help::install(app, dir.file(QStringLiteral("Memvora.hlp")));
+    Connection::instance().openDataBase();
+    Connection::instance().openStandingRecordsets();
+    Settings::createDefaults();
+    fillSampleData();
+
+    FrmSplashScreen splash(WindowRoutines::programTitle());
+    splash.setLoadInfo(QStringLiteral("Loading Preferences..."));
+    save(&splash, QStringLiteral("FrmSplashScreen"));
+    splash.close();
+
+    FrmMainMenu menu;
+    menu.showNormal();
+    menu.resize(760, 560);
+    save(&menu, QStringLiteral("FrmMainMenu"));
+
+    FrmAbout about;
+    save(&about, QStringLiteral("FrmAbout"));
+
+    frmTipWizard tip;
+    tip.setTip(QStringLiteral("To add a new entry; Click the New Entry button on the toolbar or Select New from the "
+                              "Records Menu"),
+               1002);
+    tip.adjustSize();
+    save(&tip, QStringLiteral("frmTipWizard"));
+
+    if (Help::showTopic(1002) && Help::window()) {
+        Help::window()->resize(820, 600);
+        save(Help::window(), QStringLiteral("FrmHelp"));
+    }
+
+    Connection::instance().closeDataBase();
+    return 0;
+}
