@@ -36,6 +36,35 @@ void configure(sqlite3 *db)
     registerFunctions(db);
 }
 
+namespace {
+
+// True when the statement so far ends with the Like operator, so the literal that follows is a pattern.
+bool followsLike(const QString &soFar)
+{
+    static const QRegularExpression like(QStringLiteral("\\bLIKE\\s*$"), QRegularExpression::CaseInsensitiveOption);
+    return like.match(soFar).hasMatch();
+}
+
+// A Like pattern written with * and ? becomes SQLite's % and _, with SQLite's own wildcards
+// kept as plain characters.
+QString likePattern(const QString &quotedLiteral)
+{
+    QString pattern;
+    for (const QChar c : quotedLiteral.mid(1, quotedLiteral.size() - 2)) {
+        if (c == QLatin1Char('*'))
+            pattern += QLatin1Char('%');
+        else if (c == QLatin1Char('?'))
+            pattern += QLatin1Char('_');
+        else if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
+            pattern += QLatin1Char('\\') + c;
+        else
+            pattern += c;
+    }
+    return QLatin1Char('\'') + pattern + QStringLiteral("' ESCAPE '\\'");
+}
+
+} // namespace
+
 QString translateStatement(const QString &statement)
 {
     QString out;
@@ -56,7 +85,8 @@ QString translateStatement(const QString &statement)
                 }
                 ++j;
             }
-            out += statement.mid(i, j - i + 1);
+            const QString literal = statement.mid(i, j - i + 1);
+            out += (c == QLatin1Char('\'') && followsLike(out)) ? likePattern(literal) : literal;
             i = j;
         } else if (c == QLatin1Char('"')) {
             // A text between double quotes is a literal here, never a name.
@@ -74,7 +104,8 @@ QString translateStatement(const QString &statement)
                 literal += statement[j];
             }
             literal.replace(QLatin1Char('\''), QLatin1String("''"));
-            out += QLatin1Char('\'') + literal + QLatin1Char('\'');
+            const QString quoted = QLatin1Char('\'') + literal + QLatin1Char('\'');
+            out += followsLike(out) ? likePattern(quoted) : quoted;
             i = j;
         } else if (c == QLatin1Char('#')) {
             const qsizetype end = statement.indexOf(QLatin1Char('#'), i + 1);

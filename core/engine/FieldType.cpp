@@ -105,10 +105,18 @@ QDate parseDate(const QString &text)
 
 namespace {
 
+// An emptied box, a blank date or a date that is no date at all stores nothing, as an empty
+// field always has in Memvora's files.
 bool isBlank(const QVariant &value)
 {
-    return value.isNull() || !value.isValid()
-        || (value.typeId() == QMetaType::QString && value.toString().isEmpty());
+    if (value.isNull() || !value.isValid())
+        return true;
+    switch (value.typeId()) {
+    case QMetaType::QString: return value.toString().isEmpty();
+    case QMetaType::QDate: return !value.toDate().isValid();
+    case QMetaType::QDateTime: return !value.toDateTime().isValid();
+    default: return false;
+    }
 }
 
 [[noreturn]] void conversionError() { throw EngineError::standard(Err::ConversionError); }
@@ -117,9 +125,9 @@ bool isBlank(const QVariant &value)
 
 QVariant toStorage(const FieldInfo &field, const QVariant &value)
 {
-    if (isBlank(value) && field.type != DataType::Text && field.type != DataType::Memo)
+    if (isBlank(value))
         return QVariant();
-    if (!value.isValid() || value.isNull())
+    if (!FieldTypes::isText(field.type) && value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty())
         return QVariant();
     switch (field.type) {
     case DataType::Text:

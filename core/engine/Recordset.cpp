@@ -71,6 +71,8 @@ Recordset::~Recordset() = default;
 
 void Recordset::close()
 {
+    m_fetch.reset();
+    m_criteria.reset();
     m_db = nullptr;
     m_rowids.clear();
     m_rows.clear();
@@ -105,6 +107,8 @@ void Recordset::describe(const QString &text)
 {
     sqlite3 *db = m_db->handle();
     sql::Statement st(db, text);
+    m_fetch.reset();
+    m_criteria.reset();
     m_fields.clear();
     m_fieldIndex.clear();
     QString table = m_source.table;
@@ -238,17 +242,24 @@ bool Recordset::isDeleted(qint64 pos) const { return pos >= 0 && pos < qint64(m_
 
 QVector<QVariant> Recordset::fetchRow(qint64 rowid) const
 {
-    QStringList columns;
-    for (const FieldInfo &f : m_fields)
-        columns << sql::quoteId(f.origin);
-    sql::Statement st(m_db->handle(), QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?1")
-                                          .arg(columns.join(QLatin1String(", ")), sql::quoteId(m_table)));
+    if (!m_fetch) {
+        QStringList columns;
+        for (const FieldInfo &f : m_fields)
+            columns << sql::quoteId(f.origin);
+        m_fetch = std::make_unique<sql::Statement>(m_db->handle(), QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?1")
+                                                                       .arg(columns.join(QLatin1String(", ")),
+                                                                            sql::quoteId(m_table)));
+    }
+    sql::Statement &st = *m_fetch;
     st.bind(1, rowid);
-    if (!st.step())
-        return {};
-    QVector<QVariant> row(m_fields.size());
-    for (int i = 0; i < row.size(); ++i)
-        row[i] = st.column(i);
+    QVector<QVariant> row;
+    if (st.step()) {
+        row.resize(m_fields.size());
+        for (int i = 0; i < row.size(); ++i)
+            row[i] = st.column(i);
+    }
+    // A statement left mid-way would hold a read lock and keep other programs from writing.
+    st.reset();
     return row;
 }
 
@@ -607,7 +618,9 @@ const std::unordered_set<qint64> &Recordset::matchingRowids(const Criteria &crit
 {
     sqlite3 *db = m_db->handle();
     const qint64 total = sqlite3_total_changes64(db);
-    const qint64 version = sql::scalar(db, QStringLiteral("PRAGMA data_version")).toLongLong();
+    unsigned int dataVersion = 0;
+    sqlite3_file_control(db, "main", SQLITE_FCNTL_DATA_VERSION, &dataVersion);
+    const qint64 version = dataVersion;
     if (m_matchCache.criteria == criteria.text() && m_matchCache.totalChanges == total
         && m_matchCache.dataVersion == version)
         return m_matchCache.rowids;
@@ -631,11 +644,18 @@ const std::unordered_set<qint64> &Recordset::matchingRowids(const Criteria &crit
     return m_matchCache.rowids;
 }
 
+const Criteria &Recordset::parsed(const QString &text)
+{
+    if (!m_criteria || m_criteria->text() != text)
+        m_criteria = std::make_unique<Criteria>(
+            text, [this](const QString &name) { return fieldIndex(name); }, [this](int i) { return m_fields[i].type; });
+    return *m_criteria;
+}
+
 void Recordset::find(const QString &text, qint64 from, int direction)
 {
     checkOpen();
-    const Criteria criteria(
-        text, [this](const QString &name) { return fieldIndex(name); }, [this](int i) { return m_fields[i].type; });
+    const Criteria &criteria = parsed(text);
     m_editMode = EditMode::None;
     const qint64 n = rowCount();
     if (m_keyset) {

@@ -15,6 +15,10 @@
 
 struct sqlite3;
 
+namespace mv::sql {
+class Statement;
+}
+
 namespace mv {
 
 using Bookmark = qint64;
@@ -125,6 +129,10 @@ private:
     QVector<bool> m_changed;
     Bookmark m_lastModified = -1;
     bool m_noMatch = false;
+
+    const Criteria &parsed(const QString &text);
+    std::unique_ptr<Criteria> m_criteria;         // the last criterion, parsed once for a run of finds
+    mutable std::unique_ptr<sql::Statement> m_fetch; // reads one row by row id; reset after each use
 
     struct MatchCache {
         QString criteria;

@@ -34,6 +34,9 @@ private Q_SLOTS:
     void joinedSourcesAreReadOnly();
     void windowSourcesAreUpdatable_data();
     void windowSourcesAreUpdatable();
+    void likePatternsInStatements_data();
+    void likePatternsInStatements();
+    void blankValuesStoreNothing();
     void deletingPersonDeletesOccasions();
     void otherConnectionsChangesAreSeen();
     void memoFieldIsNoSortKey_data();
@@ -520,6 +523,52 @@ void TestRecordset::windowSourcesAreUpdatable()
     const QStringList stored = dump(*db, QStringLiteral("SELECT [%1] FROM %2").arg(field, table));
     QVERIFY(stored.contains(QStringLiteral("changed")));
     QVERIFY(!stored.contains(before));
+}
+
+void TestRecordset::likePatternsInStatements_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("star") << "SELECT * FROM TblNameAddress WHERE [LastName] Like 'B*' ORDER BY [LastName]"
+                          << QStringList{"Baker", "brown"};
+    QTest::newRow("question mark") << "SELECT * FROM TblNameAddress WHERE [LastName] Like 'B?ker'" << QStringList{"Baker"};
+    QTest::newRow("double-quoted pattern") << "SELECT * FROM TblNameAddress WHERE [LastName] LIKE \"*own\"" << QStringList{"brown"};
+    QTest::newRow("percent is a plain character") << "SELECT * FROM TblNameAddress WHERE [LastName] Like '100%'"
+                                                  << QStringList{"100%"};
+    QTest::newRow("underscore is a plain character") << "SELECT * FROM TblNameAddress WHERE [LastName] Like 'a_c'"
+                                                     << QStringList{"a_c"};
+}
+
+// The windows' statements write Like patterns with * and ?, as the find dialog does.
+void TestRecordset::likePatternsInStatements()
+{
+    QFETCH(QString, source);
+    QFETCH(QStringList, expected);
+    TestProgramDir dir;
+    auto db = openDb(dir);
+    for (const char *last : {"Baker", "brown", "Abbot", "100%", "1000", "a_c", "abc"})
+        addPerson(*db, QStringLiteral("P"), QLatin1String(last));
+    auto rs = db->openRecordset(source, RecordsetType::Snapshot);
+    QCOMPARE(column(*rs, QStringLiteral("LastName")), expected);
+}
+
+// An emptied box, a blank date and an invalid date store nothing rather than a value or an error.
+void TestRecordset::blankValuesStoreNothing()
+{
+    TestProgramDir dir;
+    auto db = openDb(dir);
+    auto rs = db->openRecordset(QStringLiteral("TblToDoList"));
+    rs->addNew();
+    rs->setValue(QStringLiteral("Description"), QString());
+    rs->setValue(QStringLiteral("FollowUpDate"), QDate());
+    rs->setValue(QStringLiteral("EntryDate"), QStringLiteral("   "));
+    rs->update();
+    rs->moveFirst();
+    QVERIFY(rs->value(QStringLiteral("Description")).isNull());
+    QVERIFY(rs->value(QStringLiteral("FollowUpDate")).isNull());
+    QVERIFY(rs->value(QStringLiteral("EntryDate")).isNull());
+    QCOMPARE(dump(*db, QStringLiteral("SELECT count(*) FROM TblToDoList WHERE Description IS NULL AND FollowUpDate IS NULL")),
+             QStringList{"1"});
 }
 
 void TestRecordset::deletingPersonDeletesOccasions()

@@ -57,7 +57,7 @@ void registerEditor()
     });
 }
 
-void sql(const QString &statement)
+void runSql(const QString &statement)
 {
     Connection::instance().database()->execute(statement, FailOnError);
 }
@@ -285,8 +285,8 @@ private Q_SLOTS:
         });
         {
             QVERIFY(Connection::instance().openDataBase());
-            sql(QStringLiteral("INSERT INTO TblNameAddress (NameID, FirstName) VALUES (1, 'Ann')"));
-            sql(QStringLiteral("INSERT INTO TblSpecOccDetails (NameID, DateToRemember, Occasion) VALUES (1, '1980-12-14', 'Birthday')"));
+            runSql(QStringLiteral("INSERT INTO TblNameAddress (NameID, FirstName) VALUES (1, 'Ann')"));
+            runSql(QStringLiteral("INSERT INTO TblSpecOccDetails (NameID, DateToRemember, Occasion) VALUES (1, '1980-12-14', 'Birthday')"));
             Connection::instance().closeDataBase();
         }
         FrmMainMenu *main = start();
