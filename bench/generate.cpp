@@ -87,7 +87,7 @@ const char *const firstNames[] = {
     "Kwame", "Ama", "Tunde", "Chiamaka", "Sipho", "Thandiwe", "Mateus", "Beatriz", "Thiago", "Larissa",
 };
 
-// Roughly one name in eight contains "son", as in a real English-speaking address book.
+// About one name in ten contains "son", as in a real English-speaking address book.
 const char *const lastNames[] = {
     "Smith", "Johnson", "Williams", "Brown", "Jones", "Garcia", "Miller", "Davis", "Rodriguez", "Martinez",
     "Hernandez", "Lopez", "Gonzalez", "Wilson", "Anderson", "Thomas", "Taylor", "Moore", "Jackson", "Martin",
