@@ -15,6 +15,8 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <unistd.h>
+
 using namespace mv;
 
 namespace {
@@ -333,6 +335,44 @@ private Q_SLOTS:
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), before);
         QVERIFY(!QFileInfo::exists(dir.file(QStringLiteral("MVCOMPACT_TEMP.tmp"))));
+    }
+
+    // A program directory the user may not write to: opening says why, and nothing is lost.
+    // Root may write anywhere, so as root the check runs the maintainers' tool as "nobody".
+    void readOnlyProgramDirectory()
+    {
+        TestProgramDir dir;
+        addPeople(dir.dataBase(), 3);
+        const QByteArray before = [&] {
+            QFile f(dir.dataBase());
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }();
+        const QFile::Permissions readable = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+        QVERIFY(QFile::setPermissions(dir.dataBase(), readable));
+        QVERIFY(QFile::setPermissions(dir.workgroup(), readable));
+        QVERIFY(QFile::setPermissions(dir.path(), readable | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther));
+
+        const QString mvdb = TestProgramDir::programBin() + QStringLiteral("/mvdb");
+        QProcess tool;
+        if (::geteuid() == 0)
+            tool.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                                   QStringLiteral("--clear-groups"), mvdb, QStringLiteral("--dir"),
+                                                   dir.path(), QStringLiteral("sql"),
+                                                   QStringLiteral("DELETE FROM TblNameAddress")});
+        else
+            tool.start(mvdb, {QStringLiteral("--dir"), dir.path(), QStringLiteral("sql"),
+                              QStringLiteral("DELETE FROM TblNameAddress")});
+        QVERIFY(tool.waitForFinished(20000));
+        const QString err = QString::fromLocal8Bit(tool.readAllStandardError());
+        QVERIFY2(tool.exitCode() != 0, qPrintable(err));
+        QVERIFY2(err.contains(QStringLiteral("Error 3051")), qPrintable(err));
+        QVERIFY2(err.contains(QStringLiteral("permission")), qPrintable(err));
+
+        QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QFile f(dir.dataBase());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
     }
 
     void copyFileOfTheLiveDataBaseIsConsistent()
