@@ -7,6 +7,9 @@
 
 #include <optional>
 
+#include <strings.h>
+#include <string.h>
+
 namespace mv {
 
 namespace {
@@ -156,12 +159,52 @@ QString textOf(const QVariant &v)
 
 } // namespace
 
-bool likeMatch(const QString &value, const QString &pattern)
+LikePattern::LikePattern(const QString &pattern)
 {
-    const QRegularExpression rx(likeToRegex(pattern),
-                                QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    return rx.match(value).hasMatch();
+    static const QRegularExpression special(QStringLiteral("[?#\\[]"));
+    QString core = pattern;
+    const bool leading = core.startsWith(QLatin1Char('*'));
+    if (leading)
+        core.remove(0, 1);
+    const bool trailing = core.endsWith(QLatin1Char('*'));
+    if (trailing)
+        core.chop(1);
+    if (!core.contains(QLatin1Char('*')) && !core.contains(special)) {
+        m_kind = leading && trailing ? Kind::Contains : leading ? Kind::Suffix : trailing ? Kind::Prefix : Kind::Exact;
+        m_text = core;
+        m_utf8 = core.toUtf8();
+        m_ascii = std::all_of(core.begin(), core.end(), [](QChar c) { return c.unicode() < 128; });
+        return;
+    }
+    m_regex = QRegularExpression(likeToRegex(pattern),
+                                 QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
 }
+
+bool LikePattern::matches(const QString &value) const
+{
+    switch (m_kind) {
+    case Kind::Exact: return value.compare(m_text, Qt::CaseInsensitive) == 0;
+    case Kind::Prefix: return value.startsWith(m_text, Qt::CaseInsensitive);
+    case Kind::Suffix: return value.endsWith(m_text, Qt::CaseInsensitive);
+    case Kind::Contains: return value.contains(m_text, Qt::CaseInsensitive);
+    default: return m_regex.match(value).hasMatch();
+    }
+}
+
+bool LikePattern::matchesUtf8(const char *value, int length) const
+{
+    const int n = int(m_utf8.size());
+    const char *needle = m_utf8.constData();
+    switch (m_kind) {
+    case Kind::Exact: return length == n && ::strncasecmp(value, needle, size_t(n)) == 0;
+    case Kind::Prefix: return length >= n && ::strncasecmp(value, needle, size_t(n)) == 0;
+    case Kind::Suffix: return length >= n && ::strncasecmp(value + length - n, needle, size_t(n)) == 0;
+    case Kind::Contains: return ::strcasestr(value, needle) != nullptr;
+    default: return false;
+    }
+}
+
+bool likeMatch(const QString &value, const QString &pattern) { return LikePattern(pattern).matches(value); }
 
 struct Criteria::Node {
     enum Kind { Or, And, Not, Compare, Like, IsNull, Field, Literal } kind;
@@ -170,7 +213,7 @@ struct Criteria::Node {
     int field = -1;
     QVariant literal;
     std::unique_ptr<Node> left, right;
-    QRegularExpression regex; // for Like with a literal pattern
+    std::unique_ptr<LikePattern> like; // for Like with a literal pattern
 
     using Value = std::optional<QVariant>; // nullopt = Null
 };
@@ -271,10 +314,8 @@ private:
             n->negated = negated;
             n->left = std::move(left);
             n->right = operand();
-            if (n->right->kind == Criteria::Node::Literal)
-                n->regex = QRegularExpression(likeToRegex(textOf(n->right->literal)),
-                                              QRegularExpression::CaseInsensitiveOption
-                                                  | QRegularExpression::DotMatchesEverythingOption);
+            if (n->right->kind == Criteria::Node::Literal && n->right->literal.isValid())
+                n->like = std::make_unique<LikePattern>(textOf(n->right->literal));
             return n;
         }
         if (isWord("is")) {
@@ -439,8 +480,8 @@ Truth evalTruth(const Criteria::Node &n, const std::function<QVariant(int)> &val
         if (!l)
             return std::nullopt;
         bool m;
-        if (n.regex.isValid() && !n.regex.pattern().isEmpty()) {
-            m = n.regex.match(textOf(*l)).hasMatch();
+        if (n.like) {
+            m = n.like->matches(textOf(*l));
         } else {
             const Value r = evalValue(*n.right, valueAt);
             if (!r)
@@ -511,6 +552,13 @@ Criteria::Criteria(const QString &text, const FieldLookup &lookup, const FieldTy
 Criteria::~Criteria() = default;
 Criteria::Criteria(Criteria &&) noexcept = default;
 Criteria &Criteria::operator=(Criteria &&) noexcept = default;
+
+std::optional<Criteria::SimpleLike> Criteria::simpleLike() const
+{
+    if (m_root->kind != Node::Like || !m_root->like || m_root->left->kind != Node::Field)
+        return std::nullopt;
+    return SimpleLike{m_root->left->field, m_root->like.get(), m_root->negated};
+}
 
 bool Criteria::matches(const std::function<QVariant(int)> &valueAt) const
 {

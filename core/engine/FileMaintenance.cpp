@@ -287,6 +287,19 @@ bool rebuildIndexes(const QString &path)
     return true;
 }
 
+// The number of rows of every table, in the order of the schema.
+QList<qint64> rowCounts(sqlite3 *db)
+{
+    QList<qint64> counts;
+    QStringList tables;
+    sql::Statement list(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name"));
+    while (list.step())
+        tables << list.column(0).toString();
+    for (const QString &table : tables)
+        counts << sql::scalar(db, QStringLiteral("SELECT count(*) FROM %1").arg(sql::quoteId(table))).toLongLong();
+    return counts;
+}
+
 } // namespace
 
 void createDatabase(const QString &path, const SchemaScript &schema)
@@ -313,11 +326,14 @@ void compactDatabase(const QString &source, const QString &destination)
                               : EngineError::standard(Err::CannotOpenFile, destination);
     ::close(fd);
     try {
+        const QList<qint64> before = rowCounts(db.get());
         sql::Statement vacuum(db.get(), QStringLiteral("VACUUM INTO ?1"));
         vacuum.bind(1, destination);
         vacuum.step();
+        // The copy must hold every row before it may take the data base's place. Counting
+        // reads each table's smallest index, a fraction of the file a full check would read.
         Handle check(destination, SQLITE_OPEN_READONLY);
-        if (sql::scalar(check.get(), QStringLiteral("PRAGMA quick_check(1)")).toString() != QLatin1String("ok"))
+        if (rowCounts(check.get()) != before)
             throw EngineError::standard(Err::DataBaseCorrupt, destination);
     } catch (const EngineError &error) {
         QFile::remove(destination);

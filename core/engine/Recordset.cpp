@@ -625,20 +625,35 @@ const std::unordered_set<qint64> &Recordset::matchingRowids(const Criteria &crit
         && m_matchCache.dataVersion == version)
         return m_matchCache.rowids;
 
-    QStringList columns{QStringLiteral("rowid")};
-    for (int index : criteria.fields())
-        columns << sql::quoteId(m_fields[index].origin);
-    sql::Statement st(db, QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QLatin1String(", ")), sql::quoteId(m_table)));
-    QVector<QVariant> values(m_fields.size());
     std::unordered_set<qint64> matches;
-    const auto valueAt = [&](int index) { return values[index]; };
-    while (st.step()) {
-        for (int i = 0; i < criteria.fields().size(); ++i) {
-            const int index = criteria.fields()[i];
-            values[index] = FieldTypes::fromStorage(m_fields[index].type, st.column(i + 1));
+    const auto simple = criteria.simpleLike();
+    if (simple && FieldTypes::isText(m_fields[simple->field].type) && simple->pattern->isAsciiText()) {
+        // The common search ("[LastName] Like '*son*'") tests the stored text as it is.
+        sql::Statement st(db, QStringLiteral("SELECT rowid, %1 FROM %2")
+                                  .arg(sql::quoteId(m_fields[simple->field].origin), sql::quoteId(m_table)));
+        sqlite3_stmt *raw = st.handle();
+        while (st.step()) {
+            if (sqlite3_column_type(raw, 1) == SQLITE_NULL)
+                continue;
+            const char *text = reinterpret_cast<const char *>(sqlite3_column_text(raw, 1));
+            if (simple->pattern->matchesUtf8(text, sqlite3_column_bytes(raw, 1)) != simple->negated)
+                matches.insert(sqlite3_column_int64(raw, 0));
         }
-        if (criteria.matches(valueAt))
-            matches.insert(sqlite3_column_int64(st.handle(), 0));
+    } else {
+        QStringList columns{QStringLiteral("rowid")};
+        for (int index : criteria.fields())
+            columns << sql::quoteId(m_fields[index].origin);
+        sql::Statement st(db, QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QLatin1String(", ")), sql::quoteId(m_table)));
+        QVector<QVariant> values(m_fields.size());
+        const auto valueAt = [&](int index) { return values[index]; };
+        while (st.step()) {
+            for (int i = 0; i < criteria.fields().size(); ++i) {
+                const int index = criteria.fields()[i];
+                values[index] = FieldTypes::fromStorage(m_fields[index].type, st.column(i + 1));
+            }
+            if (criteria.matches(valueAt))
+                matches.insert(sqlite3_column_int64(st.handle(), 0));
+        }
     }
     m_matchCache = {criteria.text(), total, version, std::move(matches)};
     return m_matchCache.rowids;
@@ -661,7 +676,10 @@ void Recordset::find(const QString &text, qint64 from, int direction)
     if (m_keyset) {
         const auto &matches = matchingRowids(criteria);
         for (qint64 pos = from; pos >= 0 && pos < n; pos += direction) {
-            if (!isDeleted(pos) && matches.count(m_rowids[pos]) && land(pos)) {
+            // The match was read a moment ago: the row is read when a field is asked for.
+            if (!isDeleted(pos) && matches.count(m_rowids[pos])) {
+                m_pos = pos;
+                m_currentPos = -2;
                 m_noMatch = false;
                 return;
             }
