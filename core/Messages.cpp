@@ -25,18 +25,23 @@ State &state()
     return s;
 }
 
+// The answers a box of these buttons offers, left to right.
+QList<int> buttonOrder(int buttons)
+{
+    switch (buttons) {
+    case Msg::OkCancel: return {Msg::Ok, Msg::Cancel};
+    case Msg::AbortRetryIgnore: return {Msg::Abort, Msg::Retry, Msg::Ignore};
+    case Msg::YesNoCancel: return {Msg::Yes, Msg::No, Msg::Cancel};
+    case Msg::YesNo: return {Msg::Yes, Msg::No};
+    case Msg::RetryCancel: return {Msg::Retry, Msg::Cancel};
+    default: return {Msg::Ok};
+    }
+}
+
 // The answer a message box gives by default: its default button.
 int defaultAnswer(int buttons, int defaultButton)
 {
-    QList<int> order;
-    switch (buttons) {
-    case Msg::OkCancel: order = {Msg::Ok, Msg::Cancel}; break;
-    case Msg::AbortRetryIgnore: order = {Msg::Abort, Msg::Retry, Msg::Ignore}; break;
-    case Msg::YesNoCancel: order = {Msg::Yes, Msg::No, Msg::Cancel}; break;
-    case Msg::YesNo: order = {Msg::Yes, Msg::No}; break;
-    case Msg::RetryCancel: order = {Msg::Retry, Msg::Cancel}; break;
-    default: order = {Msg::Ok};
-    }
+    const QList<int> order = buttonOrder(buttons);
     const int index = defaultButton == Msg::DefaultButton3 ? 2 : (defaultButton == Msg::DefaultButton2 ? 1 : 0);
     return order.value(index, order.first());
 }
@@ -83,17 +88,8 @@ int showBox(const ShownMessage &m)
     case Msg::Information: box.setIcon(QMessageBox::Information); break;
     default: break;
     }
-    QList<int> order;
-    switch (m.buttons) {
-    case Msg::OkCancel: order = {Msg::Ok, Msg::Cancel}; break;
-    case Msg::AbortRetryIgnore: order = {Msg::Abort, Msg::Retry, Msg::Ignore}; break;
-    case Msg::YesNoCancel: order = {Msg::Yes, Msg::No, Msg::Cancel}; break;
-    case Msg::YesNo: order = {Msg::Yes, Msg::No}; break;
-    case Msg::RetryCancel: order = {Msg::Retry, Msg::Cancel}; break;
-    default: order = {Msg::Ok};
-    }
     QMessageBox::StandardButtons buttons;
-    for (int answer : order)
+    for (int answer : buttonOrder(m.buttons))
         buttons |= standardButton(answer);
     box.setStandardButtons(buttons);
     box.setDefaultButton(standardButton(defaultAnswer(m.buttons, m.defaultButton)));
