@@ -135,6 +135,13 @@ QString likeToRegex(const QString &pattern)
             const bool negate = set.startsWith(QLatin1Char('!'));
             if (negate)
                 set.remove(0, 1);
+            if (set.isEmpty()) {
+                // "[]" stands for nothing at all, "[!]" for the exclamation mark itself.
+                if (negate)
+                    rx += QRegularExpression::escape(QStringLiteral("!"));
+                i = end;
+                continue;
+            }
             QString body;
             for (const QChar s : set)
                 body += (s == QLatin1Char('-')) ? QString(s) : QRegularExpression::escape(QString(s));

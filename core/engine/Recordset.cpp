@@ -72,6 +72,7 @@ Recordset::~Recordset() = default;
 void Recordset::close()
 {
     m_fetch.reset();
+    m_dataVersion.reset();
     m_criteria.reset();
     m_db = nullptr;
     m_rowids.clear();
@@ -612,15 +613,30 @@ void Recordset::requery()
     open();
 }
 
+// How many times the file has changed as this connection last read it: free, but only as
+// recent as the connection's last read. `fresh` reads the file's header first (one short read
+// under the file's lock), so that what other programs wrote since counts too.
+qint64 Recordset::dataVersion(bool fresh) const
+{
+    sqlite3 *db = m_db->handle();
+    if (fresh) {
+        if (!m_dataVersion)
+            m_dataVersion = std::make_unique<sql::Statement>(db, QStringLiteral("PRAGMA data_version"));
+        m_dataVersion->step();
+        m_dataVersion->reset();
+    }
+    unsigned int version = 0;
+    sqlite3_file_control(db, "main", SQLITE_FCNTL_DATA_VERSION, &version);
+    return version;
+}
+
 // The rows of the base table that match, read in one pass over the fields the criterion
 // names and kept until the data base changes.
-const std::unordered_set<qint64> &Recordset::matchingRowids(const Criteria &criteria)
+const std::unordered_set<qint64> &Recordset::matchingRowids(const Criteria &criteria, bool fresh)
 {
     sqlite3 *db = m_db->handle();
     const qint64 total = sqlite3_total_changes64(db);
-    unsigned int dataVersion = 0;
-    sqlite3_file_control(db, "main", SQLITE_FCNTL_DATA_VERSION, &dataVersion);
-    const qint64 version = dataVersion;
+    const qint64 version = dataVersion(fresh);
     if (m_matchCache.criteria == criteria.text() && m_matchCache.totalChanges == total
         && m_matchCache.dataVersion == version)
         return m_matchCache.rowids;
@@ -655,7 +671,8 @@ const std::unordered_set<qint64> &Recordset::matchingRowids(const Criteria &crit
                 matches.insert(sqlite3_column_int64(st.handle(), 0));
         }
     }
-    m_matchCache = {criteria.text(), total, version, std::move(matches)};
+    // The version the scan itself read: a change it met must not set off a second scan.
+    m_matchCache = {criteria.text(), total, dataVersion(false), std::move(matches)};
     return m_matchCache.rowids;
 }
 
@@ -667,14 +684,14 @@ const Criteria &Recordset::parsed(const QString &text)
     return *m_criteria;
 }
 
-void Recordset::find(const QString &text, qint64 from, int direction)
+void Recordset::find(const QString &text, qint64 from, int direction, bool fresh)
 {
     checkOpen();
     const Criteria &criteria = parsed(text);
     m_editMode = EditMode::None;
     const qint64 n = rowCount();
     if (m_keyset) {
-        const auto &matches = matchingRowids(criteria);
+        const auto &matches = matchingRowids(criteria, fresh);
         for (qint64 pos = from; pos >= 0 && pos < n; pos += direction) {
             // The match was read a moment ago: the row is read when a field is asked for.
             if (!isDeleted(pos) && matches.count(m_rowids[pos])) {
@@ -700,17 +717,19 @@ void Recordset::find(const QString &text, qint64 from, int direction)
     m_noMatch = true;
 }
 
-void Recordset::findFirst(const QString &criteria) { find(criteria, 0, +1); }
-void Recordset::findLast(const QString &criteria) { find(criteria, rowCount() - 1, -1); }
+// A new search first looks whether another program changed the file; FindNext and
+// FindPrevious go on from what this connection last read, as a search under way does.
+void Recordset::findFirst(const QString &criteria) { find(criteria, 0, +1, true); }
+void Recordset::findLast(const QString &criteria) { find(criteria, rowCount() - 1, -1, true); }
 
 void Recordset::findNext(const QString &criteria)
 {
-    find(criteria, bof() ? 0 : m_pos + 1, +1);
+    find(criteria, bof() ? 0 : m_pos + 1, +1, false);
 }
 
 void Recordset::findPrevious(const QString &criteria)
 {
-    find(criteria, eof() ? rowCount() - 1 : m_pos - 1, -1);
+    find(criteria, eof() ? rowCount() - 1 : m_pos - 1, -1, false);
 }
 
 } // namespace mv

@@ -104,8 +104,9 @@ private:
     const QVector<QVariant> &currentRow() const;
     QVector<QVariant> fetchRow(qint64 rowid) const;
     void reserveCounter();
-    void find(const QString &criteria, qint64 from, int direction);
-    const std::unordered_set<qint64> &matchingRowids(const Criteria &criteria);
+    void find(const QString &criteria, qint64 from, int direction, bool fresh);
+    const std::unordered_set<qint64> &matchingRowids(const Criteria &criteria, bool fresh);
+    qint64 dataVersion(bool fresh) const;
 
     Database *m_db;
     Source m_source;
@@ -133,6 +134,7 @@ private:
     const Criteria &parsed(const QString &text);
     std::unique_ptr<Criteria> m_criteria;         // the last criterion, parsed once for a run of finds
     mutable std::unique_ptr<sql::Statement> m_fetch; // reads one row by row id; reset after each use
+    mutable std::unique_ptr<sql::Statement> m_dataVersion; // PRAGMA data_version, for a new search
 
     struct MatchCache {
         QString criteria;

@@ -104,6 +104,7 @@ void TestCriteria::findsMatchingRows_data()
     QTest::newRow("digit wildcard") << names << "[HomePhone] Like '555-####'" << first << list("Ann");
     QTest::newRow("set of letters") << names << "[FirstName] Like '[BC]*'" << first << list("Bob,Carl");
     QTest::newRow("letters outside a range") << names << "[FirstName] Like '[!A-C]*'" << first << list("Dana,Jan,Jon,Jen");
+    QTest::newRow("an empty negated set is the mark itself") << names << "[FirstName] Like '[!]*'" << first << list("");
     QTest::newRow("not like") << names << "Not [LastName] Like 'Sm*'" << first << list("Bob,Dana,Jon");
     QTest::newRow("is null") << names << "[LastName] Is Null" << first << list("Jen");
     QTest::newRow("memo is not null") << names << "[Notes] Is Not Null" << first << list("Dana");

@@ -39,6 +39,7 @@ private Q_SLOTS:
     void blankValuesStoreNothing();
     void deletingPersonDeletesOccasions();
     void otherConnectionsChangesAreSeen();
+    void findFirstSeesAnotherProgramsChange();
     void memoFieldIsNoSortKey_data();
     void memoFieldIsNoSortKey();
     void textFieldSortKeyOrders();
@@ -624,6 +625,23 @@ void TestRecordset::otherConnectionsChangesAreSeen()
     const QStringList now{QStringLiteral("Brown"), QStringLiteral("White")};
     QCOMPARE(column(*dynaset, QStringLiteral("LastName")), now);
     QCOMPARE(column(*snapshot, QStringLiteral("LastName")), now);
+}
+
+// A search kept for a run of FindNext must not hide what another program saved meanwhile.
+void TestRecordset::findFirstSeesAnotherProgramsChange()
+{
+    TestProgramDir dir;
+    auto mine = openDb(dir);
+    auto other = openDb(dir);
+    addPerson(*mine, QStringLiteral("Ann"), QStringLiteral("Smith"));
+    auto rs = mine->openRecordset(QStringLiteral("TblNameAddress"));
+    rs->findFirst(QStringLiteral("[LastName] Like 'Zed*'"));
+    QVERIFY(rs->noMatch());
+
+    other->execute(QStringLiteral("UPDATE TblNameAddress SET LastName = 'Zedd'"));
+    rs->findFirst(QStringLiteral("[LastName] Like 'Zed*'"));
+    QVERIFY(!rs->noMatch());
+    QCOMPARE(rs->value(QStringLiteral("LastName")).toString(), QStringLiteral("Zedd"));
 }
 
 void TestRecordset::memoFieldIsNoSortKey_data()
