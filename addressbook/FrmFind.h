@@ -33,11 +33,25 @@ public:
     // dialog modally; returns when it closes.
     static void open(Recordset *recordset, DataControl *control, const QString &field, QWidget *parent = nullptr);
 
+    // Loads from the find state: caption, match kinds of the field, the last text. Takes the
+    // help topic of `parent`'s window. Going, it lets go of the record set and the field.
     explicit FrmFind(QWidget *parent = nullptr);
     ~FrmFind() override;
 
     // The search routine behind both buttons: method "FindFirst" or "FindNext".
     void search(const QString &method);
+
+private:
+    void load();
+    void textChanged();
+    void findClicked(const QString &method);
+
+    QLineEdit *m_txtFindWhat;
+    QComboBox *m_cmbSearch;
+    QComboBox *m_cmbMatch;
+    QPushButton *m_cmdFindFirst;
+    QPushButton *m_cmdFindNext;
+    QPushButton *m_cmdClose;
 };
 
 } // namespace mv

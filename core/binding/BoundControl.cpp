@@ -154,6 +154,9 @@ void BoundControl::writeTo(Recordset &recordset)
 void BoundControl::load(const Recordset *recordset)
 {
     const QVariant stored = currentValue(recordset, m_field);
+    // Cleared before the control changes, so that a window's change handler running while the
+    // stored value goes in never sees the edits being dropped as still there.
+    setChanged(false);
     m_loading = true;
     try {
         show(stored);

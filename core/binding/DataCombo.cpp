@@ -41,6 +41,8 @@ void DataCombo::noteChange()
 
 void DataCombo::loadText(const QString &text)
 {
+    // Not changed any more from the moment the stored value starts to go in.
+    m_dataChanged = false;
     m_loading = true;
     setCurrentIndex(m_list.indexOf(text));
     setEditText(text);

@@ -93,6 +93,9 @@ public:
     bool updateRow();
     // Drops the pending row; a new record being added is given up.
     void cancelUpdate();
+    // Takes the value of a cell still being typed in, as leaving the cell would (the column
+    // events run), so that the pending row can be checked before it is stored.
+    void commitCellEdit() { commitEditor(); }
     // Reads the rows again from the record set; the pending row is dropped.
     void refresh();
 

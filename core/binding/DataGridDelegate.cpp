@@ -10,16 +10,36 @@ namespace mv {
 
 DataGridDelegate::DataGridDelegate(DataGrid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
 
+namespace {
+
+// The longest text a cell's field holds; 0 when the field is not a text of limited size.
+int textLimit(const DataGrid *grid, int column)
+{
+    const RecordsetModel *model = grid->recordsetModel();
+    const int field = model->fieldOf(column);
+    if (field < 0 || !model->recordset() || model->typeOf(column) != DataType::Text)
+        return 0;
+    return model->recordset()->field(field).size;
+}
+
+} // namespace
+
+// A cell takes no more text than its field holds, as an entry box does.
 QWidget *DataGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const
 {
+    const int limit = textLimit(m_grid, index.column());
     if (DropDown *dropDown = m_grid->column(index.column()).dropDown()) {
         QComboBox *combo = dropDown->createEditor(parent);
+        if (limit > 0)
+            combo->lineEdit()->setMaxLength(limit);
         connect(combo->lineEdit(), &QLineEdit::textEdited, m_grid, &DataGrid::noteEditorChange);
         connect(combo, &QComboBox::activated, m_grid, &DataGrid::noteEditorChange);
         return combo;
     }
     auto *edit = new QLineEdit(parent);
     edit->setFrame(false);
+    if (limit > 0)
+        edit->setMaxLength(limit);
     connect(edit, &QLineEdit::textEdited, m_grid, &DataGrid::noteEditorChange);
     return edit;
 }

@@ -3,10 +3,12 @@
 
 #include "FrmAbout.h"
 #include "FrmMainMenu.h"
+#include "FrmNameAddress.h"
 #include "MemvoraStartup.h"
 #include "ProgramDirectory.h"
 #include "ProgramHost.h"
 #include "SingleInstance.h"
+#include "WindowCatalog.h"
 #include "WindowRoutines.h"
 
 #include <QApplication>
@@ -42,6 +44,8 @@ int main(int argc, char *argv[])
     if (instance.activateRunningCopy())
         return 0;
     instance.listen();
+
+    mv::WindowCatalog::registerWindow(QStringLiteral("FrmNameAddress"), [] { return new mv::FrmNameAddress; });
 
     MemvoraHost host;
     mv::ProgramHost::set(&host);

@@ -644,7 +644,8 @@ private Q_SLOTS:
     {
         OccasionsWindow w(m_db.get(), m_ann);
         QSignalSpy failures(w.grid, &DataGrid::writeFailed);
-        QVERIFY(w.enter(0, 2, QString(51, QLatin1Char('x')))); // Occasion holds 50
+        // Occasion holds 50; a cell editor takes no more, so the value comes as code puts it.
+        QVERIFY(w.grid->model()->setData(w.cell(0, 2), QString(51, QLatin1Char('x'))));
         w.grid->setCurrentIndex(w.cell(1, 2));
         QCOMPARE(failures.size(), 1);
         QCOMPARE(failures.first().value(0).toInt(), int(Err::FieldTooSmall));
@@ -653,6 +654,72 @@ private Q_SLOTS:
         QCOMPARE(w.occasions.editMode(), EditMode::None);
         QCOMPARE(rows(QStringLiteral("SELECT Occasion FROM TblSpecOccDetails ORDER BY SpecOccID")),
                  (QList<QVariantList>{{QStringLiteral("Birthday")}, {QStringLiteral("Anniversary")}}));
+    }
+
+    // What a cell takes is bounded by its field, as an entry box is.
+    void cellEditorsTakeNoMoreThanTheField_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("typed");
+        QTest::addColumn<int>("kept");
+        QTest::newRow("drop-down of a text of 50") << 2 << 60 << 50;
+        QTest::newRow("text of 255") << 3 << 300 << 255;
+        QTest::newRow("date, not a text") << 1 << 12 << 12;
+    }
+
+    void cellEditorsTakeNoMoreThanTheField()
+    {
+        QFETCH(int, column);
+        QFETCH(int, typed);
+        QFETCH(int, kept);
+        OccasionsWindow w(m_db.get(), m_ann);
+        QWidget *editor = w.type(0, column, QString(typed, QLatin1Char('7')));
+        QVERIFY(editor);
+        auto *edit = qobject_cast<QLineEdit *>(editor);
+        if (auto *combo = qobject_cast<QComboBox *>(editor))
+            edit = combo->lineEdit();
+        QCOMPARE(edit->text().size(), kept);
+    }
+
+    // A cell still being typed in is taken on demand, with its column event, before the row
+    // it belongs to is checked.
+    void commitCellEditTakesTheCellBeingTyped()
+    {
+        OccasionsWindow w(m_db.get(), m_ann);
+        QList<QVariant> handed;
+        QObject::connect(w.grid, &DataGrid::beforeColumnUpdate, &w,
+                         [&](int column, const QVariant &, bool &) { handed << w.grid->column(column).value(); });
+        QVERIFY(w.type(0, 3, QStringLiteral("party")));
+        QVERIFY(w.grid->dataChanged());
+        QCOMPARE(w.grid->column(3).value(), QVariant(QStringLiteral("cake"))); // not taken yet
+
+        w.grid->commitCellEdit();
+        QCOMPARE(handed, (QList<QVariant>{QStringLiteral("party")}));
+        QCOMPARE(w.grid->column(3).value(), QVariant(QStringLiteral("party")));
+        QVERIFY(w.grid->indexWidget(w.cell(0, 3)) == nullptr);
+        w.grid->commitCellEdit(); // nothing open: nothing happens
+        QCOMPARE(handed.size(), 1);
+    }
+
+    // A window's change handler runs while a reload puts the stored values in; by then the
+    // dropped edits must no longer count, or the window would take the reload for typing.
+    void reloadIsNoChangeToTheWindowsHandlers()
+    {
+        NamesWindow w(m_db.get());
+        QList<bool> seenWhileLoading;
+        QObject::connect(w.first, &QLineEdit::textChanged, &w, [&] { seenWhileLoading << w.names.controlChanged(w.first); });
+        QObject::connect(w.prefix, &QComboBox::editTextChanged, &w, [&] { seenWhileLoading << w.prefix->dataChanged(); });
+        QTest::keyClicks(w.first, QStringLiteral("ie"));
+        w.prefix->lineEdit()->selectAll();
+        QTest::keyClicks(w.prefix, QStringLiteral("X"));
+        QVERIFY(w.names.dataChanged());
+        seenWhileLoading.clear();
+
+        w.names.updateControls();
+        QCOMPARE(w.first->text(), QStringLiteral("Ann"));
+        QCOMPARE(w.prefix->text(), QStringLiteral("Ms."));
+        QVERIFY(!seenWhileLoading.isEmpty());
+        QVERIFY(!seenWhileLoading.contains(true));
     }
 
     // A grid and entry controls on one data control show one current record.

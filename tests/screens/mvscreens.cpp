@@ -3,13 +3,16 @@
 #include "Clock.h"
 #include "Connection.h"
 #include "FrmAbout.h"
+#include "FrmFind.h"
 #include "FrmMainMenu.h"
+#include "FrmNameAddress.h"
 #include "FrmSplashScreen.h"
 #include "FrmTipWizard.h"
 #include "Help.h"
 #include "HelpWindow.h"
 #include "Messages.h"
 #include "ProgramDirectory.h"
+#include "Recordset.h"
 #include "Sound.h"
 #include "TestProgramDir.h"
 #include "WindowRoutines.h"
@@ -17,7 +20,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QTabWidget>
 #include <QTextStream>
+
+#include <memory>
 
 using namespace mv;
 
@@ -92,9 +98,45 @@ int main(int argc, char *argv[])
     tip.adjustSize();
     save(&tip, QStringLiteral("frmTipWizard"));
 
+    {
+        Settings::write({{QStringLiteral("ShowTipWizard"), false}});
+        FrmNameAddress editor; // on Ann O'Brien, with her two occasions
+        editor.showNormal(); // at its own default size
+        save(&editor, QStringLiteral("FrmNameAddress"));
+        auto *tabs = editor.findChild<QTabWidget *>(QStringLiteral("TabInformation"));
+        for (int tab = 1; tab < tabs->count(); ++tab) {
+            tabs->setCurrentIndex(tab);
+            save(&editor, QStringLiteral("FrmNameAddress-tab%1").arg(tab));
+        }
+    }
+
+    {
+        // The find dialog as the editor opens it: on a text field, then on a number field.
+        std::unique_ptr<Recordset> names =
+            Connection::instance().database()->openRecordset(QStringLiteral("TblNameAddress"));
+        const QList<QPair<QString, QString>> fields = {{QStringLiteral("LastName"), QStringLiteral("O'Brien")},
+                                                       {QStringLiteral("NameID"), QStringLiteral("2")}};
+        for (const auto &[field, lastText] : fields) {
+            FindState &state = FindState::instance();
+            state.recordset = names.get();
+            state.field = field;
+            state.lastValue = lastText;
+            FrmFind find;
+            save(&find, QStringLiteral("FrmFind-") + field);
+        }
+    }
+
     if (Help::showTopic(1002) && Help::window()) {
         Help::window()->resize(820, 600);
         save(Help::window(), QStringLiteral("FrmHelp"));
+    }
+
+    // Last, as it empties the address book.
+    {
+        Connection::instance().database()->execute(QStringLiteral("DELETE FROM TblNameAddress"), FailOnError);
+        FrmNameAddress empty;
+        empty.showNormal();
+        save(&empty, QStringLiteral("FrmNameAddress-empty"));
     }
 
     Connection::instance().closeDataBase();
