@@ -779,7 +779,8 @@ bool FrmNameAddress::namesEmpty() const
 
 bool FrmNameAddress::firstNameBlank() const
 {
-    return static_cast<QLineEdit *>(m_textBoxes.value(0))->text().isEmpty();
+    // Blanks alone are no name: the data base would keep nothing of them.
+    return static_cast<QLineEdit *>(m_textBoxes.value(0))->text().trimmed().isEmpty();
 }
 
 void FrmNameAddress::noteFieldChange(QWidget *control)

@@ -2,6 +2,7 @@
 // base, driven as a user drives it: keys, clicks, menu items and tools. What the user sees
 // (texts, titles, icons of the messages) and the rows in the data base afterwards are checked.
 
+#include "CellTyping.h"
 #include "Clock.h"
 #include "CommonDialogs.h"
 #include "Connection.h"
@@ -154,31 +155,15 @@ class TestNameAddress : public QObject {
     // Opens a cell's editor and types into it.
     QWidget *typeCell(int row, int column, const QString &text)
     {
-        const QModelIndex index = cell(row, column);
         grid()->setFocus();
-        grid()->setCurrentIndex(index);
-        grid()->edit(index);
-        QWidget *editor = grid()->indexWidget(index);
-        if (!editor)
-            return nullptr;
-        if (auto *combo = qobject_cast<QComboBox *>(editor)) {
-            combo->lineEdit()->selectAll();
-            QTest::keyClicks(combo, text);
-        } else if (auto *edit = qobject_cast<QLineEdit *>(editor)) {
-            edit->selectAll();
-            QTest::keyClicks(edit, text);
-        }
-        return editor;
+        return CellTyping::type(grid(), cell(row, column), text);
     }
 
     // Types into a cell and presses Enter; true once the cell's editor has closed.
     bool enterCell(int row, int column, const QString &text)
     {
-        QWidget *editor = typeCell(row, column, text);
-        if (!editor)
-            return false;
-        QTest::keyClick(editor, Qt::Key_Return);
-        return QTest::qWaitFor([&] { return grid()->indexWidget(cell(row, column)) == nullptr; });
+        grid()->setFocus();
+        return CellTyping::enter(grid(), cell(row, column), text);
     }
 
     // A key as the user presses it, in the control that has the focus.
@@ -765,6 +750,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::newRow("blank first name")
             << "first name" << "First name field cannot be blank; Could not save current record";
+        QTest::newRow("first name of blanks only")
+            << "blanks" << "First name field cannot be blank; Could not save current record";
         QTest::newRow("occasion row without a kind")
             << "no occasion" << "Special Occasion cannot be blank - Cannot save changes";
         QTest::newRow("occasion row without a date")
@@ -779,6 +766,8 @@ private Q_SLOTS:
         typeInto(box(2), QStringLiteral("Zed"));
         if (change == QLatin1String("first name"))
             typeInto(box(0), QString());
+        else if (change == QLatin1String("blanks"))
+            typeInto(box(0), QStringLiteral("   "));
         else if (change == QLatin1String("no occasion"))
             QVERIFY(enterCell(addRow(), 1, QStringLiteral("7/4/1999")));
         else

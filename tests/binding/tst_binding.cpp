@@ -5,6 +5,7 @@
 #include "Clock.h"
 #include "DataCombo.h"
 #include "DataControl.h"
+#include "CellTyping.h"
 #include "DataGrid.h"
 #include "Database.h"
 #include "DropDown.h"
@@ -115,33 +116,10 @@ public:
     int addRow() const { return grid->recordsetModel()->addRow(); }
 
     // Opens the cell's editor and types into it as the user does.
-    QWidget *type(int row, int column, const QString &text)
-    {
-        const QModelIndex index = cell(row, column);
-        grid->setCurrentIndex(index);
-        grid->edit(index);
-        QWidget *editor = grid->indexWidget(index);
-        if (!editor)
-            return nullptr;
-        if (auto *combo = qobject_cast<QComboBox *>(editor)) {
-            combo->lineEdit()->selectAll();
-            QTest::keyClicks(combo, text);
-        } else if (auto *edit = qobject_cast<QLineEdit *>(editor)) {
-            edit->selectAll();
-            QTest::keyClicks(edit, text);
-        }
-        return editor;
-    }
+    QWidget *type(int row, int column, const QString &text) { return CellTyping::type(grid, cell(row, column), text); }
 
     // Types into a cell and presses Enter; true once the cell's editor has closed.
-    bool enter(int row, int column, const QString &text)
-    {
-        QWidget *editor = type(row, column, text);
-        if (!editor)
-            return false;
-        QTest::keyClick(editor, Qt::Key_Return);
-        return QTest::qWaitFor([&] { return grid->indexWidget(cell(row, column)) == nullptr; });
-    }
+    bool enter(int row, int column, const QString &text) { return CellTyping::enter(grid, cell(row, column), text); }
 
     void clickRow(int row)
     {
