@@ -209,7 +209,17 @@ int DataGrid::addColumn(const QString &caption, const QString &dataField)
     return m_model->addColumn(GridColumnDefinition{caption, dataField, {}, Qt::AlignLeft | Qt::AlignVCenter});
 }
 
-int DataGrid::currentColumn() const { return currentIndex().isValid() ? currentIndex().column() : 0; }
+// Before the user has picked a cell, the current column is the first one the user can see: a
+// hidden column (a key kept for the rows' sake) is never what find, sort or paste should work on.
+int DataGrid::currentColumn() const
+{
+    if (currentIndex().isValid() && !isColumnHidden(currentIndex().column()))
+        return currentIndex().column();
+    for (int column = 0; column < columnCount(); ++column)
+        if (!isColumnHidden(column))
+            return column;
+    return 0;
+}
 
 void DataGrid::setCurrentColumn(int column)
 {

@@ -1106,7 +1106,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shownAfter");
         QTest::newRow("text field, Ctrl+F") << "txtFields_2" << -1 << "LastName" << "Baker" << "Bob";
-        QTest::newRow("number field of the occasions") << "SSgrdSpecOccDetails" << 0 << "NameID" << "2" << "Bob";
+        // Before a cell is picked the grid offers its first visible column, never the hidden key.
+        QTest::newRow("date of an occasion, no cell picked") << "SSgrdSpecOccDetails" << -1 << "DateToRemember"
+                                                             << "3/2/1975" << "Bob";
         QTest::newRow("occasion kind") << "SSgrdSpecOccDetails" << 2 << "Occasion" << "Graduation" << "Bob";
     }
 

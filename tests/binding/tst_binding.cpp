@@ -751,6 +751,10 @@ private Q_SLOTS:
         OccasionsWindow w(m_db.get(), m_ann);
         DataGridColumn nameId = w.grid->column(0);
         QVERIFY(!nameId.isVisible());
+        // The hidden key is never the current column: the first column shown is.
+        QCOMPARE(w.grid->currentColumn(), 1);
+        w.grid->setCurrentColumn(0);
+        QCOMPARE(w.grid->currentColumn(), 1);
         nameId.setWidth(80);
         QCOMPARE(nameId.width(), 80);
         nameId.setVisible(true);
