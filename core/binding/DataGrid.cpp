@@ -146,6 +146,8 @@ DataGrid::DataGrid(QWidget *parent)
     setModel(m_model);
     setItemDelegate(new DataGridDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
+    // A bold caption over the current column would no longer fit a column of the default width.
+    horizontalHeader()->setHighlightSections(false);
     m_model->setCommitHandler([this](const QModelIndex &index, const QVariant &value) { return commitCell(index, value); });
 }
 
