@@ -17,7 +17,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <new>
 #include <optional>
 
 namespace mv {
@@ -348,10 +347,8 @@ void FrmFind::search(const QString &method)
         } else {
             ErrorReport::show(error, QStringLiteral("Find error"));
         }
-    } catch (const std::bad_alloc &) {
-        ErrorReport::show(Err::OutOfMemory, QStringLiteral("Out of memory"), QStringLiteral("Find error"));
     } catch (const std::exception &error) {
-        ErrorReport::show(0, QString::fromLocal8Bit(error.what()), QStringLiteral("Find error"));
+        ErrorReport::show(error, QStringLiteral("Find error"));
     }
 }
 

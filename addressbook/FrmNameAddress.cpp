@@ -694,6 +694,9 @@ void FrmNameAddress::load()
     } catch (const EngineError &error) {
         loadFailed(error.number(), error.description());
         return;
+    } catch (const std::exception &error) {
+        loadFailed(0, QString::fromLocal8Bit(error.what()));
+        return;
     }
 
     // From here on nothing stops the window from showing.
@@ -916,10 +919,7 @@ void FrmNameAddress::newRecord()
                 m_mode = before == NoRecord ? QString() : before;
         }
         refreshCommands();
-        if (const auto *engine = dynamic_cast<const EngineError *>(&error))
-            ErrorReport::show(*engine, QStringLiteral("New record error"));
-        else
-            ErrorReport::show(0, QString::fromLocal8Bit(error.what()), QStringLiteral("New record error"));
+        ErrorReport::show(error, QStringLiteral("New record error"));
     }
 }
 
@@ -961,10 +961,8 @@ void FrmNameAddress::saveRecord()
         if (gridChanged && !m_grid->updateRow())
             return;
         setMode(QString());
-    } catch (const EngineError &error) {
-        ErrorReport::show(error, QStringLiteral("Save record error"));
     } catch (const std::exception &error) {
-        ErrorReport::show(0, QString::fromLocal8Bit(error.what()), QStringLiteral("Save record error"));
+        ErrorReport::show(error, QStringLiteral("Save record error"));
     }
 }
 
@@ -1018,12 +1016,9 @@ void FrmNameAddress::deleteRecord()
             enableEntries(false);
         }
         refreshCommands();
-    } catch (const EngineError &error) {
-        refreshCommands();
-        ErrorReport::show(error, QStringLiteral("Delete error"));
     } catch (const std::exception &error) {
         refreshCommands();
-        ErrorReport::show(0, QString::fromLocal8Bit(error.what()), QStringLiteral("Delete error"));
+        ErrorReport::show(error, QStringLiteral("Delete error"));
     }
 }
 
@@ -1227,10 +1222,8 @@ void FrmNameAddress::runToolbarKey(const QString &key)
             close();
         else if (key == QLatin1String("Help"))
             Help::contextHelp(this);
-    } catch (const EngineError &error) {
-        ErrorReport::show(error, QStringLiteral("Toolbar Error"));
     } catch (const std::exception &error) {
-        ErrorReport::show(0, QString::fromLocal8Bit(error.what()), QStringLiteral("Toolbar Error"));
+        ErrorReport::show(error, QStringLiteral("Toolbar Error"));
     }
 }
 
@@ -1307,12 +1300,9 @@ void FrmNameAddress::checkOccasionRow(bool &cancel)
             cancel = true;
             m_grid->cancelUpdate();
         }
-    } catch (const EngineError &error) {
-        cancel = true;
-        ErrorReport::show(error, QStringLiteral("Update Error"));
     } catch (const std::exception &error) {
         cancel = true;
-        ErrorReport::show(0, QString::fromLocal8Bit(error.what()), QStringLiteral("Update Error"));
+        ErrorReport::show(error, QStringLiteral("Update Error"));
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include "EngineError.h"
 
+#include <new>
+
 namespace mv::ErrorReport {
 
 QString text(int number, const QString &description)
@@ -21,6 +23,15 @@ bool show(int number, const QString &description, const QString &title, int icon
 bool show(const EngineError &error, const QString &title, int icon)
 {
     return show(error.number(), error.description(), title, icon);
+}
+
+bool show(const std::exception &error, const QString &title, int icon)
+{
+    if (const auto *engine = dynamic_cast<const EngineError *>(&error))
+        return show(*engine, title, icon);
+    if (dynamic_cast<const std::bad_alloc *>(&error))
+        return show(Err::OutOfMemory, QStringLiteral("Out of memory"), title, icon);
+    return show(0, QString::fromLocal8Bit(error.what()), title, icon);
 }
 
 bool isOutOfMemory(int number) { return number == 7 || number == 2004; }

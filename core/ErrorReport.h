@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <exception>
+
 namespace mv {
 
 class EngineError;
@@ -19,6 +21,9 @@ constexpr int ResumeWithoutError = 20;
 bool show(int number, const QString &description, const QString &title, int icon = Msg::Information,
           int helpTopic = 0, const QString &suffix = {});
 bool show(const EngineError &error, const QString &title, int icon = Msg::Information);
+// Any failure a handler caught: an engine error with its number, lack of memory with the
+// engine's number for it, anything else with its own text.
+bool show(const std::exception &error, const QString &title, int icon = Msg::Information);
 
 // "Error: " + number + " - " + description, the common text of every report.
 QString text(int number, const QString &description);

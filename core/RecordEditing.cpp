@@ -23,7 +23,6 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
-#include <new>
 
 namespace mv::RecordEditing {
 
@@ -342,16 +341,6 @@ QString refusal(const Target &t, const FieldInfo &field, const QString &text)
     }
 }
 
-void report(const std::exception &error, const QString &title)
-{
-    if (const auto *engine = dynamic_cast<const EngineError *>(&error))
-        ErrorReport::show(*engine, title);
-    else if (dynamic_cast<const std::bad_alloc *>(&error))
-        ErrorReport::show(Err::OutOfMemory, QStringLiteral("Out of memory"), title);
-    else
-        ErrorReport::show(0, QString::fromLocal8Bit(error.what()), title);
-}
-
 QString clipboardText()
 {
     const QClipboard *clipboard = QGuiApplication::clipboard();
@@ -393,7 +382,7 @@ bool sortRecords(DataControl &control, const QString &table, const QString &fiel
             ErrorReport::show(error, QStringLiteral("Sort records error"));
         }
     } catch (const std::exception &error) {
-        report(error, QStringLiteral("Sort records error"));
+        ErrorReport::show(error, QStringLiteral("Sort records error"));
     }
     return false;
 }
@@ -429,7 +418,7 @@ void copy()
         if (!text.isEmpty())
             putOnClipboard(text);
     } catch (const std::exception &error) {
-        report(error, QStringLiteral("Copy error"));
+        ErrorReport::show(error, QStringLiteral("Copy error"));
     }
 }
 
@@ -445,7 +434,7 @@ void cut()
         putOnClipboard(text);
         removeTaken(t);
     } catch (const std::exception &error) {
-        report(error, QStringLiteral("Cut error"));
+        ErrorReport::show(error, QStringLiteral("Cut error"));
     }
 }
 
@@ -468,7 +457,7 @@ void paste(Recordset *recordset)
         }
         insertText(t, text);
     } catch (const std::exception &error) {
-        report(error, kPasteError);
+        ErrorReport::show(error, kPasteError);
     }
 }
 
