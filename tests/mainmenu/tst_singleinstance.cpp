@@ -35,11 +35,11 @@ private Q_SLOTS:
         const QString program = installMemvora(dir);
         QVERIFY(!program.isEmpty());
 
+        QVERIFY(!QFileInfo::exists(dir.file(QStringLiteral("Memvora.ldb"))));
         QProcess first;
         startAndWaitForTheMenu(first, program);
         // The first copy holds the data base open once its start-up is done.
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(dir.file(QStringLiteral("Memvora.ldb"))), 10000);
-        QTest::qWait(300);
         QCOMPARE(first.state(), QProcess::Running);
 
         // The second copy must not touch the data base: hide it, and the copy still ends well.
@@ -54,9 +54,11 @@ private Q_SLOTS:
 
         // Another program directory is another data file: its copy runs on its own.
         TestProgramDir otherDir;
+        QVERIFY(!QFileInfo::exists(otherDir.file(QStringLiteral("Memvora.ldb"))));
         QProcess other;
         startAndWaitForTheMenu(other, installMemvora(otherDir));
-        QTest::qWait(1500);
+        // Only a first copy opens its data base; a second one would have ended without.
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(otherDir.file(QStringLiteral("Memvora.ldb"))), 10000);
         QCOMPARE(other.state(), QProcess::Running);
 
         other.terminate();
