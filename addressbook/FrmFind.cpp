@@ -1,5 +1,6 @@
 #include "FrmFind.h"
 
+#include "Criteria.h"
 #include "DataControl.h"
 #include "EngineError.h"
 #include "ErrorReport.h"
@@ -40,17 +41,11 @@ bool searchedAsText(DataType type)
     return type == DataType::Text || type == DataType::Memo || type == DataType::Date;
 }
 
-bool searchedAsNumber(DataType type) { return FieldTypes::isNumeric(type); }
-
-// The typed text as the body of a quoted literal: an apostrophe is doubled, so that O'Brien
-// is a name like any other and never ends the literal.
-QString literalBody(QString text) { return text.replace(QLatin1Char('\''), QStringLiteral("''")); }
-
 // The typed text inside a Like pattern. "*" and "?" stay the wildcards they are in Like, so a
 // user may search "Sm?th" or "*son" on purpose. "#" (any digit) and "[" (a set) are taken
 // literally: people type them as part of what they look for ("Flat #5"), written as the
 // one-character sets "[#]" and "[[]".
-QString likeBody(const QString &text)
+QString likePattern(const QString &text)
 {
     QString pattern;
     pattern.reserve(text.size());
@@ -62,30 +57,30 @@ QString likeBody(const QString &text)
         else
             pattern += c;
     }
-    return literalBody(pattern);
+    return pattern;
 }
 
 // A number field compares with a number: the typed text is read as one and written back in
 // the criterion's own form. Anything else is no valid criterion, as the engine says of it.
 QString numberLiteral(const QString &text)
 {
-    bool ok = false;
-    const double number = QLocale().toDouble(text.trimmed(), &ok);
-    if (!ok || !qIsFinite(number))
+    const std::optional<double> number = FieldTypes::parseNumber(text);
+    if (!number)
         throw EngineError::standard(Err::MalformedCriterion, text);
-    return QLocale::c().toString(number, 'f', QLocale::FloatingPointShortest);
+    return QLocale::c().toString(*number, 'f', QLocale::FloatingPointShortest);
 }
 
 QString criterionFor(const QString &field, DataType type, const QString &match, const QString &value)
 {
     const QString name = QLatin1Char('[') + field + QLatin1Char(']');
     if (searchedAsText(type)) {
+        // The typed text is always a quoted literal: O'Brien is a name like any other.
         if (match == kAnyPart)
-            return name + QStringLiteral(" Like '*") + likeBody(value) + QStringLiteral("*'");
+            return name + QStringLiteral(" Like ") + quotedText(QLatin1Char('*') + likePattern(value) + QLatin1Char('*'));
         if (match == kWhole)
-            return name + QStringLiteral(" = '") + literalBody(value) + QLatin1Char('\'');
+            return name + QStringLiteral(" = ") + quotedText(value);
         if (match == kStart)
-            return name + QStringLiteral(" Like '") + likeBody(value) + QStringLiteral("*'");
+            return name + QStringLiteral(" Like ") + quotedText(likePattern(value) + QLatin1Char('*'));
     } else {
         if (match == kLessOrEqual)
             return name + QStringLiteral(" <= ") + numberLiteral(value);
@@ -293,9 +288,9 @@ void FrmFind::search(const QString &method)
     try {
         Recordset *recordset = state.recordset;
         if (!recordset || !recordset->isOpen())
-            throw EngineError(3420, QStringLiteral("Object invalid or no longer set."));
+            throw EngineError::standard(Err::ObjectInvalid);
         const DataType type = recordset->field(state.field).type;
-        if (!searchedAsText(type) && !searchedAsNumber(type)) {
+        if (!searchedAsText(type) && !FieldTypes::isNumeric(type)) {
             Messages::beep();
             return;
         }

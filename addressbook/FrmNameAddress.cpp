@@ -1,6 +1,7 @@
 #include "FrmNameAddress.h"
 
 #include "Connection.h"
+#include "Criteria.h"
 #include "DataCombo.h"
 #include "DataControl.h"
 #include "DataGrid.h"
@@ -49,7 +50,6 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include <new>
 #include <optional>
 
 namespace mv {
@@ -115,30 +115,7 @@ bool isDate(const QVariant &value)
     return FieldTypes::parseDate(value.toString()).isValid();
 }
 
-// A text as a literal of a search criterion: whatever the user typed stays a value.
-QString criterionText(const QString &text)
-{
-    QString quoted = text;
-    quoted.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
-}
-
 QString tagOf(const QWidget *control) { return control ? control->property("tag").toString() : QString(); }
-
-bool settingIsOn(const char *field)
-{
-    try {
-        return Settings::read(QLatin1String(field)).toBool();
-    } catch (const EngineError &) {
-        return false;
-    }
-}
-
-// The engine's numbers for a data base file that is damaged.
-bool isDamagedFile(int number)
-{
-    return number == 3340 || number == Err::DataBaseCorrupt || number == Err::UnrecognizedFormat;
-}
 
 // Runs a step whose failures the user is not told about.
 template<class F>
@@ -658,7 +635,7 @@ void FrmNameAddress::load()
             ->setText(QStringLiteral("About ") + WindowRoutines::programTitle() + QStringLiteral("..."));
         Database *db = Connection::instance().database();
         if (!db)
-            throw EngineError(3420, QStringLiteral("Object invalid or no longer set."));
+            throw EngineError::standard(Err::ObjectInvalid);
         for (DataControl *control : {m_names, m_prefixes, m_relationships, m_occasionKinds, m_occasions})
             control->setDatabase(db);
 
@@ -688,14 +665,9 @@ void FrmNameAddress::load()
             loadOccasions();
         else
             clearOccasions();
-    } catch (const std::bad_alloc &) {
-        loadFailed(Err::OutOfMemory, QString());
-        return;
-    } catch (const EngineError &error) {
-        loadFailed(error.number(), error.description());
-        return;
     } catch (const std::exception &error) {
-        loadFailed(0, QString::fromLocal8Bit(error.what()));
+        const ErrorReport::Failure failure = ErrorReport::describe(error);
+        loadFailed(failure.number, failure.description);
         return;
     }
 
@@ -707,7 +679,7 @@ void FrmNameAddress::load()
     busy.reset();
 
     quietly([this, &state] {
-        if (!namesEmpty() || !Settings::read(QStringLiteral("ShowTipWizard")).toBool())
+        if (!namesEmpty() || !Settings::isOn(QStringLiteral("ShowTipWizard")))
             return;
         if (state.preloading)
             state.hint = false; // the main window shows it when it first brings the editor up
@@ -724,7 +696,7 @@ void FrmNameAddress::loadFailed(int number, const QString &description)
     if (ErrorReport::isOutOfMemory(number)) {
         Messages::show(ErrorReport::outOfMemoryLoading(), Msg::OkOnly | Msg::Exclamation, QStringLiteral("Memvora"),
                        HelpTopic::OutOfMemory);
-    } else if (isDamagedFile(number)) {
+    } else if (Err::isDamagedFile(number)) {
         Messages::show(QStringLiteral("Error: Database is corrupt; Please run Utilities"), Msg::OkOnly | Msg::Critical,
                        QStringLiteral("Memvora"));
         QCoreApplication::exit(1);
@@ -751,7 +723,6 @@ void FrmNameAddress::refreshCommands()
     const bool editing = m_mode == EditMode;
     const bool adding = m_mode == AddMode;
     const bool noRecord = m_mode == NoRecord;
-    enable({"Print", "mnuFilePrint", "mnuPrintPreview"}, true);
     enable({"mnuEditUndo", "Undo", "PopUp_Undo"}, editing || adding);
     enable({"mnuFileSave", "Save", "PopUp_Save"}, editing || adding);
     enable({"mnuEditDelete", "Delete", "PopUp_Delete"}, editing || m_mode.isEmpty());
@@ -786,15 +757,17 @@ bool FrmNameAddress::firstNameBlank() const
     return static_cast<QLineEdit *>(m_textBoxes.value(0))->text().trimmed().isEmpty();
 }
 
+// Only a person being browsed becomes one being edited: a new person stays new, and an
+// empty book has nobody to edit.
 void FrmNameAddress::noteFieldChange(QWidget *control)
 {
-    if (m_mode != AddMode && m_mode != NoRecord && m_names->controlChanged(control) && m_mode != EditMode)
+    if (m_mode.isEmpty() && m_names->controlChanged(control))
         setMode(EditMode);
 }
 
 void FrmNameAddress::noteGridChange()
 {
-    if (m_mode != AddMode && m_mode != NoRecord && m_grid->dataChanged() && m_mode != EditMode)
+    if (m_mode.isEmpty() && m_grid->dataChanged())
         setMode(EditMode);
 }
 
@@ -815,26 +788,51 @@ QWidget *FrmNameAddress::focusedControl() const
 
 // ---- the leave-record check ---------------------------------------------------------------
 
-bool FrmNameAddress::askDiscard(const QString &text)
+// Asks whether the changes that cannot be saved may go. Yes: they go and the move goes ahead
+// without writing; No or Cancel: the move is cancelled and the user stays on the record.
+void FrmNameAddress::discardOrStay(const QString &question, int &action, bool &save)
 {
     Messages::beep();
-    return Messages::show(text, Msg::YesNoCancel | Msg::Exclamation | Msg::DefaultButton2, QStringLiteral("Memvora"))
-        == Msg::Yes;
+    if (Messages::show(question, Msg::YesNoCancel | Msg::Exclamation | Msg::DefaultButton2, QStringLiteral("Memvora"))
+        == Msg::Yes) {
+        save = false;
+        discardChanges();
+    } else {
+        action = DataAction::Cancel;
+    }
 }
 
+// Drops what was typed: the person's edits are replaced by the stored values, a new person is
+// given up (the record set returns to the person shown before), and so is the grid's pending
+// row. Each step goes ahead even when an earlier one failed.
 void FrmNameAddress::discardChanges()
 {
     const bool droppedNewPerson = m_mode != EditMode && m_names->editMode() == EditMode::Add;
-    if (m_mode == EditMode)
-        m_names->updateControls();
-    else
-        m_names->cancelUpdate();
-    if (m_grid->dataChanged())
-        m_grid->cancelUpdate();
+    quietly([this] {
+        if (m_mode == EditMode)
+            m_names->updateControls();
+        else
+            m_names->cancelUpdate();
+    });
+    quietly([this] {
+        if (m_grid->dataChanged())
+            m_grid->cancelUpdate();
+    });
     setMode(QString());
-    // The grid showed the new person's occasions; it follows the person shown again.
+    // The grid showed the new person's occasions; it follows the person shown again. Whoever
+    // discards (undo, the leave-record check) goes on quietly if that fails.
     if (droppedNewPerson)
-        loadOccasions();
+        quietly([this] {
+            if (!namesEmpty())
+                showOccasionsOf(m_names->recordset()->value(QStringLiteral("NameID")).toLongLong());
+        });
+}
+
+// With nobody in the book there is nobody to show or edit.
+void FrmNameAddress::showEmptyBook()
+{
+    clearOccasions();
+    enableEntries(false);
 }
 
 void FrmNameAddress::checkLeavingRecord(int &action, bool &save)
@@ -847,24 +845,15 @@ void FrmNameAddress::checkLeavingRecord(int &action, bool &save)
             return;
         }
         if (save && firstNameBlank()) {
-            if (askDiscard(QStringLiteral("First name field cannot be blank; Cannot save current record. Discard all changes?"))) {
-                save = false;
-                discardChanges();
-            } else {
-                action = DataAction::Cancel;
-            }
+            discardOrStay(QStringLiteral("First name field cannot be blank; Cannot save current record. Discard all changes?"),
+                          action, save);
             return;
         }
         m_grid->commitCellEdit();
         if (m_grid->dataChanged()) {
             const QString problem = occasionRowProblem();
             if (!problem.isEmpty()) {
-                if (askDiscard(problem + QStringLiteral(". Discard all changes?"))) {
-                    save = false;
-                    discardChanges();
-                } else {
-                    action = DataAction::Cancel;
-                }
+                discardOrStay(problem + QStringLiteral(". Discard all changes?"), action, save);
                 return;
             }
             if (save) {
@@ -884,8 +873,7 @@ void FrmNameAddress::checkLeavingRecord(int &action, bool &save)
         if (m_mode == AddMode && m_names->editMode() == EditMode::Add) {
             discardChanges();
             if (namesEmpty()) {
-                clearOccasions();
-                enableEntries(false);
+                showEmptyBook();
                 refreshCommands();
             }
         }
@@ -903,7 +891,6 @@ void FrmNameAddress::newRecord()
         m_mode = AddMode;
         if (namesEmpty())
             enableEntries(true);
-        m_mode = AddMode;
         if (!m_names->addNew()) {
             setMode(before); // the user stays on the record being left
             return;
@@ -923,25 +910,43 @@ void FrmNameAddress::newRecord()
     }
 }
 
-QString FrmNameAddress::occasionRowProblem() const
+FrmNameAddress::RowFault FrmNameAddress::occasionRowFault() const
 {
     const QVariant date = m_grid->column(1).value();
     if (isBlank(date) || !isDate(date))
-        return QStringLiteral("Date to Remember is Invalid - Cannot save changes");
+        return RowFault::Date;
     if (isBlank(m_grid->column(2).value()))
-        return QStringLiteral("Special Occasion cannot be blank - Cannot save changes");
+        return RowFault::Occasion;
+    return RowFault::None;
+}
+
+// What Save and the leave-record check say of the grid's pending row; empty when it may be stored.
+QString FrmNameAddress::occasionRowProblem() const
+{
+    switch (occasionRowFault()) {
+    case RowFault::Date: return QStringLiteral("Date to Remember is Invalid - Cannot save changes");
+    case RowFault::Occasion: return QStringLiteral("Special Occasion cannot be blank - Cannot save changes");
+    case RowFault::None: break;
+    }
     return {};
+}
+
+// True, after telling the user, when the person has no first name and so cannot be written.
+bool FrmNameAddress::refusedForBlankFirstName()
+{
+    if (!firstNameBlank())
+        return false;
+    Messages::beep();
+    Messages::show(QStringLiteral("First name field cannot be blank; Could not save current record"),
+                   Msg::OkOnly | Msg::Exclamation, QStringLiteral("Save record"));
+    return true;
 }
 
 void FrmNameAddress::saveRecord()
 {
     try {
-        if (firstNameBlank()) {
-            Messages::beep();
-            Messages::show(QStringLiteral("First name field cannot be blank; Could not save current record"),
-                           Msg::OkOnly | Msg::Exclamation, QStringLiteral("Save record"));
+        if (refusedForBlankFirstName())
             return;
-        }
         m_grid->commitCellEdit();
         const bool gridChanged = m_grid->dataChanged();
         if (gridChanged) {
@@ -968,32 +973,10 @@ void FrmNameAddress::saveRecord()
 
 void FrmNameAddress::undoRecord()
 {
-    const QString was = m_mode;
-    quietly([&] {
-        if (was == EditMode)
-            m_names->updateControls();
-        else
-            m_names->cancelUpdate();
-    });
-    quietly([&] {
-        if (m_grid->dataChanged())
-            m_grid->cancelUpdate();
-    });
-    quietly([&] {
-        if (was == AddMode && !namesEmpty())
-            showOccasionsOf(m_names->recordset()->value(QStringLiteral("NameID")).toLongLong());
-    });
-    try {
-        setMode(QString());
-        if (namesEmpty()) {
-            clearOccasions();
-            enableEntries(false);
-        }
-        refreshCommands();
-    } catch (const EngineError &error) {
-        if (error.number() != Err::NoCurrentRecord)
-            ErrorReport::show(error, QStringLiteral("Undo error"));
-    }
+    discardChanges();
+    if (namesEmpty())
+        showEmptyBook();
+    refreshCommands();
 }
 
 void FrmNameAddress::deleteRecord()
@@ -1011,10 +994,8 @@ void FrmNameAddress::deleteRecord()
         m_mode.clear();
         m_names->deleteRecord();
         m_names->refresh();
-        if (namesEmpty()) {
-            clearOccasions();
-            enableEntries(false);
-        }
+        if (namesEmpty())
+            showEmptyBook();
         refreshCommands();
     } catch (const std::exception &error) {
         refreshCommands();
@@ -1058,8 +1039,7 @@ void FrmNameAddress::refreshRecords()
         if (!m_names->refresh())
             return;
         if (namesEmpty()) {
-            clearOccasions();
-            enableEntries(false);
+            showEmptyBook();
         } else {
             enableEntries(true);
             RecordEditing::sortRecords(*m_names, m_names->recordSource(), QStringLiteral("NameID"), QStringLiteral("ASC"));
@@ -1235,7 +1215,7 @@ void FrmNameAddress::loadOccasions()
         if (!m_mode.isEmpty() || namesEmpty() || m_names->bof() || m_names->eof())
             return;
         showOccasionsOf(m_names->recordset()->value(QStringLiteral("NameID")).toLongLong());
-    } catch (const EngineError &error) {
+    } catch (const std::exception &error) {
         ErrorReport::show(error, QStringLiteral("Reposition error"));
     }
 }
@@ -1273,10 +1253,7 @@ void FrmNameAddress::checkOccasionRow(bool &cancel)
         if (m_names->editMode() == EditMode::Add) {
             // The person the row belongs to is written first, so that the row can refer to it;
             // a person without a first name is not written by the back door.
-            if (firstNameBlank()) {
-                Messages::beep();
-                Messages::show(QStringLiteral("First name field cannot be blank; Could not save current record"),
-                               Msg::OkOnly | Msg::Exclamation, QStringLiteral("Save record"));
+            if (refusedForBlankFirstName()) {
                 cancel = true;
                 return;
             }
@@ -1290,10 +1267,11 @@ void FrmNameAddress::checkOccasionRow(bool &cancel)
         if (isBlank(m_grid->column(0).value()))
             m_grid->column(0).setValue(m_nameId->text());
         QString problem;
-        if (isBlank(m_grid->column(1).value()) || !isDate(m_grid->column(1).value()))
-            problem = QStringLiteral("Date to Remember is Invalid - Cannot save changes");
-        else if (isBlank(m_grid->column(2).value()))
-            problem = QStringLiteral("Occasion cannot be blank");
+        switch (occasionRowFault()) {
+        case RowFault::Date: problem = QStringLiteral("Date to Remember is Invalid - Cannot save changes"); break;
+        case RowFault::Occasion: problem = QStringLiteral("Occasion cannot be blank"); break;
+        case RowFault::None: break;
+        }
         if (!problem.isEmpty()) {
             Messages::beep();
             Messages::show(problem, Msg::OkOnly | Msg::Exclamation, QStringLiteral("Update error"));
@@ -1327,7 +1305,7 @@ void FrmNameAddress::addLookupValue(DataControl *lookup, const QString &letter, 
         list->requery();
         bool found = false;
         if (list->recordCount() > 0) {
-            list->findFirst(QStringLiteral("[Desc] = ") + criterionText(value));
+            list->findFirst(QStringLiteral("[Desc] = ") + quotedText(value));
             found = !list->noMatch();
         }
         if (!found) {
@@ -1384,7 +1362,7 @@ void FrmNameAddress::closeEvent(QCloseEvent *event)
         }
     } catch (const std::exception &) {
     }
-    if (settingIsOn("PreLoadForms") && !state.closingAll) {
+    if (Settings::isOn(QStringLiteral("PreLoadForms")) && !state.closingAll) {
         // Loaded in advance: the window only hides, keeping the person and its record sets.
         state.editorShown = false;
         event->accept();

@@ -87,16 +87,19 @@ private:
 
     // The leave-record check of the names data control.
     void checkLeavingRecord(int &action, bool &save);
-    bool askDiscard(const QString &text);
-    // Drops the person's edits (or the new person) and the grid's pending row.
+    void discardOrStay(const QString &question, int &action, bool &save);
     void discardChanges();
+    void showEmptyBook();
     void noteFieldChange(QWidget *control);
 
     // Occasions of the current person.
     void loadOccasions();
     void showOccasionsOf(qint64 nameId);
     void clearOccasions();
+    enum class RowFault { None, Date, Occasion };
+    RowFault occasionRowFault() const;
     QString occasionRowProblem() const;
+    bool refusedForBlankFirstName();
     void checkOccasionRow(bool &cancel);
     void checkDateCell(int column, const QVariant &oldValue, bool &cancel);
     void noteGridChange();

@@ -21,14 +21,6 @@ namespace {
 
 const QString kTitle = QStringLiteral("Memvora");
 
-bool isDamaged(int number)
-{
-    switch (number) {
-    case 3343: case 3049: case 3428: case 3182: case 3041: case 3340: return true;
-    default: return false;
-    }
-}
-
 void letEventsRun() { QCoreApplication::processEvents(); }
 
 } // namespace
@@ -73,7 +65,7 @@ bool Connection::openDataBase()
         } catch (const EngineError &error) {
             Messages::beep();
             const int number = error.number();
-            if (isDamaged(number)) {
+            if (Err::isDamagedFile(number)) {
                 // A file that is still damaged after a repair is not offered again: the
                 // maintenance window can restore a backup instead.
                 if (repairOffered) {
@@ -174,7 +166,7 @@ void Connection::closeDataBase()
 void Connection::openStandingRecordsets()
 {
     if (!m_database)
-        throw EngineError(3420, QStringLiteral("Object invalid or no longer set."));
+        throw EngineError::standard(Err::ObjectInvalid);
     m_formOptions = m_database->openRecordset(QStringLiteral("TblFormOptions"));
     m_gridOptions = m_database->openRecordset(QStringLiteral("TblSSgridOptions"));
     m_settings = m_database->openRecordset(QStringLiteral("TblPersonalInfo"));
@@ -200,6 +192,15 @@ Recordset &settingsSet()
 } // namespace
 
 QVariant read(const QString &field) { return settingsSet().value(field); }
+
+bool isOn(const QString &field, bool otherwise)
+{
+    try {
+        return read(field).toBool();
+    } catch (const EngineError &) {
+        return otherwise;
+    }
+}
 
 void write(const QList<QPair<QString, QVariant>> &values)
 {

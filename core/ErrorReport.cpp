@@ -25,13 +25,19 @@ bool show(const EngineError &error, const QString &title, int icon)
     return show(error.number(), error.description(), title, icon);
 }
 
-bool show(const std::exception &error, const QString &title, int icon)
+Failure describe(const std::exception &error)
 {
     if (const auto *engine = dynamic_cast<const EngineError *>(&error))
-        return show(*engine, title, icon);
+        return {engine->number(), engine->description()};
     if (dynamic_cast<const std::bad_alloc *>(&error))
-        return show(Err::OutOfMemory, QStringLiteral("Out of memory"), title, icon);
-    return show(0, QString::fromLocal8Bit(error.what()), title, icon);
+        return {Err::OutOfMemory, QStringLiteral("Out of memory")};
+    return {0, QString::fromLocal8Bit(error.what())};
+}
+
+bool show(const std::exception &error, const QString &title, int icon)
+{
+    const Failure failure = describe(error);
+    return show(failure.number, failure.description, title, icon);
 }
 
 bool isOutOfMemory(int number) { return number == 7 || number == 2004; }

@@ -21,9 +21,16 @@ constexpr int ResumeWithoutError = 20;
 bool show(int number, const QString &description, const QString &title, int icon = Msg::Information,
           int helpTopic = 0, const QString &suffix = {});
 bool show(const EngineError &error, const QString &title, int icon = Msg::Information);
-// Any failure a handler caught: an engine error with its number, lack of memory with the
-// engine's number for it, anything else with its own text.
+// Any failure a handler caught, as `describe` gives it.
 bool show(const std::exception &error, const QString &title, int icon = Msg::Information);
+
+// The number and description of a caught failure: an engine error's own, lack of memory as
+// error 7, anything else as number 0 with its text.
+struct Failure {
+    int number = 0;
+    QString description;
+};
+Failure describe(const std::exception &error);
 
 // "Error: " + number + " - " + description, the common text of every report.
 QString text(int number, const QString &description);

@@ -15,7 +15,6 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextEdit>
@@ -308,13 +307,6 @@ qsizetype textLimit(const Target &t, const FieldInfo &field)
     return limit;
 }
 
-bool isNumber(const QString &text)
-{
-    bool ok = false;
-    QLocale().toDouble(text.trimmed(), &ok);
-    return ok;
-}
-
 // The refusal for a text the field behind the control cannot take, or an empty string.
 QString refusal(const Target &t, const FieldInfo &field, const QString &text)
 {
@@ -334,7 +326,7 @@ QString refusal(const Target &t, const FieldInfo &field, const QString &text)
     case DataType::Currency:
     case DataType::Single:
     case DataType::Double:
-        if (!isNumber(text))
+        if (!FieldTypes::parseNumber(text))
             return QStringLiteral("Clipboard text is not a valid number");
         return {};
     default: return {}; // a memo takes any text
@@ -362,7 +354,7 @@ bool sortRecords(DataControl &control, const QString &table, const QString &fiel
         const WaitCursor wait;
         Database *database = control.database();
         if (!database || !database->isOpen())
-            throw EngineError(3420, QStringLiteral("Object invalid or no longer set."));
+            throw EngineError::standard(Err::ObjectInvalid);
         const QString statement = QStringLiteral("SELECT * FROM [%1] ORDER BY [%2] %3;").arg(table, field, order);
         std::unique_ptr<Recordset> sorted = database->openRecordset(statement, RecordsetType::Dynaset);
         SortedRecordset &keeper = SortedRecordset::of(control);

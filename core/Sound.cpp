@@ -1,7 +1,6 @@
 #include "Sound.h"
 
 #include "Connection.h"
-#include "EngineError.h"
 #include "ProgramDirectory.h"
 
 #include <QAudioDevice>
@@ -39,15 +38,6 @@ State &state()
 {
     static State s;
     return s;
-}
-
-bool soundsWanted()
-{
-    try {
-        return Settings::read(QStringLiteral("PlaySounds")).toBool();
-    } catch (const EngineError &) {
-        return false;
-    }
 }
 
 QString fullPath(const QString &fileName)
@@ -107,7 +97,7 @@ int Sound::durationMs(const QString &path)
 
 bool Sound::play(const QString &fileName, int flags)
 {
-    if (!soundsWanted())
+    if (!Settings::isOn(QStringLiteral("PlaySounds")))
         return false;
     const QString path = fullPath(fileName);
     const int length = durationMs(path);

@@ -1,7 +1,6 @@
 #include "ToolTips.h"
 
 #include "Connection.h"
-#include "EngineError.h"
 
 #include <QEvent>
 #include <QObject>
@@ -41,12 +40,7 @@ void apply(QWidget *toolbar, bool show)
 
 void applySetting(QWidget *toolbar)
 {
-    bool show = true;
-    try {
-        show = Settings::read(QStringLiteral("ShowToolTips")).toBool();
-    } catch (const EngineError &) {
-    }
-    apply(toolbar, show);
+    apply(toolbar, Settings::isOn(QStringLiteral("ShowToolTips"), true));
 }
 
 } // namespace mv::ToolTips

@@ -1,6 +1,7 @@
 #include "WindowLayout.h"
 
 #include "Connection.h"
+#include "Criteria.h"
 #include "EngineError.h"
 #include "Recordset.h"
 
@@ -12,19 +13,12 @@ namespace mv::WindowLayout {
 
 namespace {
 
-QString quoted(const QString &text)
-{
-    QString q = text;
-    q.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + q + QLatin1Char('\'');
-}
-
 // Finds the row of `key` in a standing record set; true when there is one.
 bool findRow(Recordset &rs, const QString &keyField, const QString &name)
 {
     if (rs.recordCount() == 0)
         return false;
-    rs.findFirst(QLatin1Char('[') + keyField + QStringLiteral("] = ") + quoted(name));
+    rs.findFirst(QLatin1Char('[') + keyField + QStringLiteral("] = ") + quotedText(name));
     return !rs.noMatch();
 }
 

@@ -41,15 +41,6 @@ int daysOrDefault(const char *field)
     }
 }
 
-bool settingIsTrue(const char *field)
-{
-    try {
-        return Settings::read(QLatin1String(field)).toBool();
-    } catch (const EngineError &) {
-        return false;
-    }
-}
-
 } // namespace
 
 bool MemvoraStartup::openDataBase(FrmSplashScreen &splash)
@@ -149,7 +140,7 @@ FrmMainMenu *MemvoraStartup::run()
     if (!loadPreferences())
         return nullptr;
 
-    const bool showRemindersSetting = settingIsTrue("ShowReminders");
+    const bool showRemindersSetting = Settings::isOn(QStringLiteral("ShowReminders"));
     if (showRemindersSetting) {
         splash.setLoadInfo(QStringLiteral("Loading Reminders..."));
         prepareReminders();
@@ -158,7 +149,7 @@ FrmMainMenu *MemvoraStartup::run()
     state.closingAll = true;
     state.preloading = true;
     state.hint = true;
-    if (settingIsTrue("PreLoadForms"))
+    if (Settings::isOn(QStringLiteral("PreLoadForms")))
         preloadWindows(splash);
 
     FrmMainMenu *main = nullptr;

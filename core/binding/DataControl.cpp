@@ -26,7 +26,7 @@ void DataControl::setRecordSource(const QString &source)
 Recordset &DataControl::current() const
 {
     if (!m_recordset || !m_recordset->isOpen())
-        throw EngineError(3420, QStringLiteral("Object invalid or no longer set."));
+        throw EngineError::standard(Err::ObjectInvalid);
     return *m_recordset;
 }
 

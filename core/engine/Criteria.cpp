@@ -572,4 +572,11 @@ bool Criteria::matches(const std::function<QVariant(int)> &valueAt) const
     return evalTruth(*m_root, valueAt).value_or(false);
 }
 
+QString quotedText(const QString &text)
+{
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
 } // namespace mv

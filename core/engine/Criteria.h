@@ -69,6 +69,10 @@ private:
     std::unique_ptr<Node> m_root;
 };
 
+// A text as a literal of a criterion, between apostrophes with any apostrophe inside doubled:
+// whatever a user typed ("O'Brien") stays a value and never ends the literal early.
+QString quotedText(const QString &text);
+
 // Like with the engine's wildcards: * any run, ? one character, # one digit, [abc] a set; no case.
 bool likeMatch(const QString &value, const QString &pattern);
 

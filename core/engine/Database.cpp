@@ -172,7 +172,7 @@ std::unique_ptr<Database> Database::open(const QString &path)
 sqlite3 *Database::handle() const
 {
     if (!m_db)
-        throw EngineError(3420, QStringLiteral("Object invalid or no longer set."));
+        throw EngineError::standard(Err::ObjectInvalid);
     return m_db;
 }
 

@@ -49,6 +49,7 @@ QString EngineError::standardText(int number, const QString &subject)
     case Err::UnrecognizedFormat: return QStringLiteral("Unrecognized database format '%1'.").arg(subject);
     case Err::ExclusiveUse:
         return QStringLiteral("The file '%1' is already opened by another program.").arg(subject);
+    case Err::ObjectInvalid: return QStringLiteral("Object invalid or no longer set.");
     case Err::ConversionError: return QStringLiteral("Data type conversion error.");
     case Err::TypeMismatch: return QStringLiteral("Data type mismatch in criteria expression.");
     case Err::SyntaxError: return QStringLiteral("Syntax error in query expression '%1'.").arg(subject);

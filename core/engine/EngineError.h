@@ -30,11 +30,22 @@ constexpr int RequiredField = 3314;
 constexpr int MemoSortKey = 3117;
 constexpr int UnrecognizedFormat = 3343;
 constexpr int ExclusiveUse = 3356;
+constexpr int ObjectInvalid = 3420;
 constexpr int ConversionError = 3421;
 constexpr int TypeMismatch = 3464;
 constexpr int SyntaxError = 3075;
 constexpr int TextAfterStatement = 3142;
 constexpr int OutOfMemory = 7;
+
+// The numbers with which the engine says a data base file is damaged: it may be repaired,
+// and a window that meets one while loading tells the user to run Utilities.
+constexpr bool isDamagedFile(int number)
+{
+    switch (number) {
+    case 3343: case 3049: case 3428: case 3182: case 3041: case 3340: return true;
+    default: return false;
+    }
+}
 }
 
 // The one exception the engine raises: a number from the list above and a description

@@ -75,6 +75,15 @@ bool isNumeric(DataType type)
 
 bool isText(DataType type) { return type == DataType::Text || type == DataType::Memo; }
 
+std::optional<double> parseNumber(const QString &text)
+{
+    bool ok = false;
+    const double number = QLocale().toDouble(text.trimmed(), &ok);
+    if (!ok || !std::isfinite(number))
+        return std::nullopt;
+    return number;
+}
+
 QDate parseDate(const QString &text)
 {
     const QString t = text.trimmed();
@@ -120,6 +129,21 @@ bool isBlank(const QVariant &value)
 }
 
 [[noreturn]] void conversionError() { throw EngineError::standard(Err::ConversionError); }
+
+// A value bound for a number field: typed text in the locale's form, or a number already.
+double numberOf(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QString) {
+        if (const std::optional<double> n = parseNumber(value.toString()))
+            return *n;
+        conversionError();
+    }
+    bool ok = false;
+    const double n = value.toDouble(&ok);
+    if (!ok)
+        conversionError();
+    return n;
+}
 
 } // namespace
 
@@ -167,22 +191,14 @@ QVariant toStorage(const FieldInfo &field, const QVariant &value)
     }
     case DataType::Integer:
     case DataType::Long: {
-        bool ok = false;
-        const double n = value.typeId() == QMetaType::QString ? QLocale().toDouble(value.toString().trimmed(), &ok)
-                                                               : value.toDouble(&ok);
+        const double n = numberOf(value);
         const double limit = field.type == DataType::Integer ? 32767.0 : 2147483647.0;
-        if (!ok || n > limit || n < -limit - 1)
+        if (n > limit || n < -limit - 1)
             conversionError();
         return static_cast<qlonglong>(std::llround(n));
     }
-    default: {
-        bool ok = false;
-        const double n = value.typeId() == QMetaType::QString ? QLocale().toDouble(value.toString().trimmed(), &ok)
-                                                               : value.toDouble(&ok);
-        if (!ok)
-            conversionError();
-        return n;
-    }
+    default:
+        return numberOf(value);
     }
 }
 

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+
 namespace mv {
 
 // Data types of fields, numbered as the windows and the stored layouts expect them.
@@ -40,6 +42,8 @@ QVariant toStorage(const FieldInfo &field, const QVariant &value);
 QVariant fromStorage(DataType type, const QVariant &stored);
 // Reads a date typed by a person: ISO, the locale's short format, or month/day/year.
 QDate parseDate(const QString &text);
+// Reads a number typed by a person, in the locale's form ("1,250.5"); nothing when it is none.
+std::optional<double> parseNumber(const QString &text);
 } // namespace FieldTypes
 
 } // namespace mv

@@ -84,7 +84,7 @@ void Recordset::close()
 void Recordset::checkOpen() const
 {
     if (!m_db || !m_db->isOpen())
-        throw EngineError(3420, QStringLiteral("Object invalid or no longer set."));
+        throw EngineError::standard(Err::ObjectInvalid);
 }
 
 void Recordset::open()

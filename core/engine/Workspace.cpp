@@ -118,7 +118,7 @@ void Workspace::createSystemDatabase(const QString &path, const QString &user, c
 std::unique_ptr<Database> Workspace::openDatabase(const QString &path)
 {
     if (!m_open)
-        throw EngineError(3420, QStringLiteral("Object invalid or no longer set."));
+        throw EngineError::standard(Err::ObjectInvalid);
     return Database::open(path);
 }
 

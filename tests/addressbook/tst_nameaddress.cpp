@@ -14,6 +14,7 @@
 #include "FrmMainMenu.h"
 #include "FrmNameAddress.h"
 #include "Help.h"
+#include "MessageChecks.h"
 #include "Messages.h"
 #include "ProgramDirectory.h"
 #include "ProgramState.h"
@@ -172,16 +173,6 @@ class TestNameAddress : public QObject {
         QWidget *focus = QApplication::focusWidget();
         QVERIFY(focus);
         QTest::keyClick(focus, Qt::Key(key), modifiers);
-    }
-
-    static void checkMessage(const ShownMessage &m, const QString &text, int buttons, int icon, const QString &title,
-                             int defaultButton = 0)
-    {
-        QCOMPARE(m.text, text);
-        QCOMPARE(m.buttons, buttons);
-        QCOMPARE(m.icon, icon);
-        QCOMPARE(m.title, title);
-        QCOMPARE(m.defaultButton, defaultButton);
     }
 
     // A stand-in companion program that writes its arguments, one a line, to PROGRAM.args.
@@ -667,7 +658,7 @@ private Q_SLOTS:
         Messages::queueAnswer(answer);
         action(QStringLiteral("mnuGoToNext"))->trigger();
         QCOMPARE(Messages::log().size(), 1);
-        checkMessage(Messages::log().first(),
+        MessageChecks::verify(Messages::log().first(),
                      QStringLiteral("First name field cannot be blank; Cannot save current record. Discard all changes?"),
                      Msg::YesNoCancel, Msg::Exclamation, QStringLiteral("Memvora"), Msg::DefaultButton2);
         if (answer == Msg::Yes) {
@@ -712,7 +703,7 @@ private Q_SLOTS:
         Messages::queueAnswer(answer);
         action(QStringLiteral("Next"))->trigger();
         QCOMPARE(texts(Messages::log()), QStringList{question});
-        checkMessage(Messages::log().first(), question, Msg::YesNoCancel, Msg::Exclamation, QStringLiteral("Memvora"),
+        MessageChecks::verify(Messages::log().first(), question, Msg::YesNoCancel, Msg::Exclamation, QStringLiteral("Memvora"),
                      Msg::DefaultButton2);
         if (answer == Msg::Yes) {
             QCOMPARE(firstName(), QStringLiteral("Bob"));
@@ -774,7 +765,7 @@ private Q_SLOTS:
             QVERIFY(enterCell(addRow(), 3, QStringLiteral("a note")));
         action(QStringLiteral("mnuFileSave"))->trigger();
         QCOMPARE(Messages::log().size(), 1);
-        checkMessage(Messages::log().first(), text, Msg::OkOnly, Msg::Exclamation, QStringLiteral("Save record"));
+        MessageChecks::verify(Messages::log().first(), text, Msg::OkOnly, Msg::Exclamation, QStringLiteral("Save record"));
         QCOMPARE(Messages::beeps(), 1);
         QCOMPARE(m_w->mode(), QStringLiteral("EditMode"));
         QVERIFY(action(QStringLiteral("Save"))->isEnabled());
@@ -806,7 +797,7 @@ private Q_SLOTS:
         QCOMPARE(cell(0, 1).data().toString(), shown);
         if (refused) {
             QCOMPARE(Messages::log().size(), 1);
-            checkMessage(Messages::log().first(), QStringLiteral("Invalid date entered"), Msg::OkOnly, Msg::Information,
+            MessageChecks::verify(Messages::log().first(), QStringLiteral("Invalid date entered"), Msg::OkOnly, Msg::Information,
                          QStringLiteral("Date entry error"));
             QCOMPARE(Messages::beeps(), 1);
             QVERIFY(!grid()->dataChanged());
@@ -846,7 +837,7 @@ private Q_SLOTS:
         QVERIFY(Messages::log().isEmpty());
         grid()->setCurrentIndex(cell(0, 2)); // leaving the row
         QCOMPARE(texts(Messages::log()), QStringList{text});
-        checkMessage(Messages::log().first(), text, Msg::OkOnly, Msg::Exclamation, QStringLiteral("Update error"));
+        MessageChecks::verify(Messages::log().first(), text, Msg::OkOnly, Msg::Exclamation, QStringLiteral("Update error"));
         QVERIFY(!grid()->dataChanged()); // the row's changes are cancelled
         QCOMPARE(grid()->rowCount(), 2);
         for (int column = 1; column <= 3; ++column)
@@ -865,7 +856,7 @@ private Q_SLOTS:
         QVERIFY(enterCell(row, 1, QStringLiteral("1/5/2001")));
         QVERIFY(enterCell(row, 2, QStringLiteral("Birthday")));
         QVERIFY(!grid()->updateRow());
-        checkMessage(Messages::log().constLast(), QStringLiteral("First name field cannot be blank; Could not save current record"),
+        MessageChecks::verify(Messages::log().constLast(), QStringLiteral("First name field cannot be blank; Could not save current record"),
                      Msg::OkOnly, Msg::Exclamation, QStringLiteral("Save record"));
         QCOMPARE(m_w->mode(), QStringLiteral("AddMode"));
         QVERIFY(grid()->dataChanged()); // kept, for when the name is there
@@ -952,7 +943,7 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(Sound::played().first().file).fileName(), QStringLiteral("rusure.wav"));
         QCOMPARE(Sound::played().first().flags, 19);
         QCOMPARE(Messages::log().size(), 1);
-        checkMessage(Messages::log().first(),
+        MessageChecks::verify(Messages::log().first(),
                      QStringLiteral("Are you sure you want to delete this record and associated details?"), Msg::YesNo,
                      Msg::Question, QStringLiteral("Delete record"));
         if (answer == Msg::No) {
@@ -1080,7 +1071,7 @@ private Q_SLOTS:
             QVERIFY(Messages::log().isEmpty());
         } else {
             QCOMPARE(Messages::log().size(), 1);
-            checkMessage(Messages::log().first(), message, Msg::OkOnly, Msg::Information, title);
+            MessageChecks::verify(Messages::log().first(), message, Msg::OkOnly, Msg::Information, title);
             QCOMPARE(Messages::beeps(), 1);
         }
         QCOMPARE(firstName(), shownAfter);
@@ -1093,7 +1084,7 @@ private Q_SLOTS:
         child(QStringLiteral("TabInformation"))->setFocus();
         action(QStringLiteral("Find"))->trigger();
         QCOMPARE(Messages::log().size(), 1);
-        checkMessage(Messages::log().first(), QStringLiteral("First select a valid field to search"), Msg::OkOnly,
+        MessageChecks::verify(Messages::log().first(), QStringLiteral("First select a valid field to search"), Msg::OkOnly,
                      Msg::Information, QStringLiteral("Find"));
         QCOMPARE(Messages::beeps(), 1);
     }
@@ -1171,7 +1162,7 @@ private Q_SLOTS:
             action(QStringLiteral("mnuEditPaste"))->trigger();
         }
         QCOMPARE(Messages::log().size(), 1);
-        checkMessage(Messages::log().first(), message, Msg::OkOnly, Msg::Exclamation, QStringLiteral("Paste error"));
+        MessageChecks::verify(Messages::log().first(), message, Msg::OkOnly, Msg::Exclamation, QStringLiteral("Paste error"));
         QCOMPARE(firstName(), QStringLiteral("Ann"));
         QCOMPARE(cell(0, 1).data().toString(), QStringLiteral("December 14"));
         QCOMPARE(m_w->mode(), QString());
@@ -1469,7 +1460,7 @@ private Q_SLOTS:
         Messages::queueAnswer(answer);
         const bool closed = m_w->close();
         QCOMPARE(Messages::log().size(), 2);
-        checkMessage(Messages::log().at(1), QStringLiteral("Could not save changes; Discard all changes?"), Msg::YesNo,
+        MessageChecks::verify(Messages::log().at(1), QStringLiteral("Could not save changes; Discard all changes?"), Msg::YesNo,
                      Msg::Question, QStringLiteral("Memvora - Enter Name/Address details"), Msg::DefaultButton2);
         QCOMPARE(closed, answer == Msg::Yes);
         QCOMPARE(ProgramState::instance().closeRefused, closingAll);
@@ -1579,7 +1570,7 @@ private Q_SLOTS:
             return;
         }
         QCOMPARE(Messages::log().size(), 1);
-        checkMessage(Messages::log().first(), text, Msg::OkOnly, icon, title);
+        MessageChecks::verify(Messages::log().first(), text, Msg::OkOnly, icon, title);
     }
 };
 

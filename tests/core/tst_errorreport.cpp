@@ -2,6 +2,7 @@
 
 #include "EngineError.h"
 #include "ErrorReport.h"
+#include "MessageChecks.h"
 #include "Messages.h"
 
 #include <QtTest>
@@ -56,11 +57,7 @@ private Q_SLOTS:
         }
         QCOMPARE(Messages::beeps(), beeps + 1);
         QCOMPARE(Messages::log().size(), 1);
-        const ShownMessage m = Messages::log().first();
-        QCOMPARE(m.text, text);
-        QCOMPARE(m.icon, Msg::Information);
-        QCOMPARE(m.buttons, Msg::OkOnly);
-        QCOMPARE(m.title, QStringLiteral("Save record error"));
+        MessageChecks::verify(Messages::log().first(), text, Msg::OkOnly, Msg::Information, QStringLiteral("Save record error"));
     }
 };
 

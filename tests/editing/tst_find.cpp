@@ -7,6 +7,7 @@
 #include "Database.h"
 #include "FrmFind.h"
 #include "Help.h"
+#include "MessageChecks.h"
 #include "Messages.h"
 #include "Recordset.h"
 #include "TestProgramDir.h"
@@ -16,7 +17,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -149,11 +149,8 @@ private:
     {
         QCOMPARE(Messages::beeps(), beepsBefore + 1);
         QCOMPARE(Messages::log().size(), 1);
-        const ShownMessage m = Messages::log().first();
-        QCOMPARE(m.text, QStringLiteral("Match not found"));
-        QCOMPARE(m.icon, Msg::Information);
-        QCOMPARE(m.buttons, Msg::OkOnly);
-        QCOMPARE(m.title, QStringLiteral("Find"));
+        MessageChecks::verify(Messages::log().first(), QStringLiteral("Match not found"), Msg::OkOnly, Msg::Information,
+                              QStringLiteral("Find"));
     }
 
 private Q_SLOTS:
@@ -396,10 +393,8 @@ private Q_SLOTS:
         }));
         QCOMPARE(Messages::beeps(), beeps + 1);
         QCOMPARE(Messages::log().size(), 1);
-        const ShownMessage m = Messages::log().first();
-        QVERIFY2(QRegularExpression(QStringLiteral("^Error: \\d+ - .+")).match(m.text).hasMatch(), qPrintable(m.text));
-        QCOMPARE(m.icon, Msg::Information);
-        QCOMPARE(m.title, QStringLiteral("Find error"));
+        MessageChecks::verify(Messages::log().first(), QStringLiteral("Error: 3265 - Item 'NoSuchField' not found in this collection."),
+                              Msg::OkOnly, Msg::Information, QStringLiteral("Find error"));
         QCOMPARE(m_window->first->text(), QStringLiteral("Fay"));
     }
 

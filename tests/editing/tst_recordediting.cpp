@@ -7,6 +7,7 @@
 #include "DataControl.h"
 #include "DataGrid.h"
 #include "Database.h"
+#include "MessageChecks.h"
 #include "Messages.h"
 #include "RecordEditing.h"
 #include "Recordset.h"
@@ -20,7 +21,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -292,11 +292,9 @@ private Q_SLOTS:
 
         QCOMPARE(Messages::beeps(), beeps + 1);
         QCOMPARE(Messages::log().size(), 1);
-        const ShownMessage m = Messages::log().first();
-        QCOMPARE(m.text, QStringLiteral("Cannot sort on selected (Notes) field; Please try sorting on a different field"));
-        QCOMPARE(m.icon, Msg::Information);
-        QCOMPARE(m.buttons, Msg::OkOnly);
-        QCOMPARE(m.title, QStringLiteral("Sort error"));
+        MessageChecks::verify(Messages::log().first(),
+                              QStringLiteral("Cannot sort on selected (Notes) field; Please try sorting on a different field"),
+                              Msg::OkOnly, Msg::Information, QStringLiteral("Sort error"));
         QCOMPARE(w.names.recordset(), before);
         QCOMPARE(order(w.names), (QStringList{"Cid", "Bob", "Ann"}));
         QCOMPARE(w.first->text(), QStringLiteral("Bob"));
@@ -310,10 +308,8 @@ private Q_SLOTS:
         QVERIFY(!RecordEditing::sortRecords(w.names, QStringLiteral("TblNameAddress"), QStringLiteral("NoSuchField"), QStringLiteral("ASC")));
         QCOMPARE(Messages::beeps(), beeps + 1);
         QCOMPARE(Messages::log().size(), 1);
-        const ShownMessage m = Messages::log().first();
-        QVERIFY2(QRegularExpression(QStringLiteral("^Error: \\d+ - .+")).match(m.text).hasMatch(), qPrintable(m.text));
-        QCOMPARE(m.icon, Msg::Information);
-        QCOMPARE(m.title, QStringLiteral("Sort records error"));
+        MessageChecks::verify(Messages::log().first(), QStringLiteral("Error: 3075 - no such column: NoSuchField"), Msg::OkOnly,
+                              Msg::Information, QStringLiteral("Sort records error"));
         QCOMPARE(order(w.names), (QStringList{"Bob", "Cid", "Ann"}));
     }
 
@@ -518,11 +514,7 @@ private Q_SLOTS:
         } else {
             QCOMPARE(Messages::beeps(), beeps + 1);
             QCOMPARE(Messages::log().size(), 1);
-            const ShownMessage m = Messages::log().first();
-            QCOMPARE(m.text, refusal);
-            QCOMPARE(m.icon, Msg::Exclamation);
-            QCOMPARE(m.buttons, Msg::OkOnly);
-            QCOMPARE(m.title, QStringLiteral("Paste error"));
+            MessageChecks::verify(Messages::log().first(), refusal, Msg::OkOnly, Msg::Exclamation, QStringLiteral("Paste error"));
         }
     }
 

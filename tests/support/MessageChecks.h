@@ -1,0 +1,22 @@
+#pragma once
+
+// Checking a message box as the user saw it: its text, buttons, icon, title and default
+// button, from the log of the messages seam.
+
+#include "Messages.h"
+
+#include <QtTest>
+
+namespace mv::MessageChecks {
+
+inline void verify(const ShownMessage &m, const QString &text, int buttons, int icon, const QString &title,
+                   int defaultButton = 0)
+{
+    QCOMPARE(m.text, text);
+    QCOMPARE(m.buttons, buttons);
+    QCOMPARE(m.icon, icon);
+    QCOMPARE(m.title, title);
+    QCOMPARE(m.defaultButton, defaultButton);
+}
+
+} // namespace mv::MessageChecks
