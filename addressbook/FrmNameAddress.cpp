@@ -45,7 +45,6 @@
 #include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QTabWidget>
-#include <QTextCursor>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -82,7 +81,6 @@ const TextField kTextFields[] = {
     {"MobilePhone", 25},   {"CompanyName", 35},  {"Title", 35},       {"WorkPhone", 25},     {"FaxNumberWork", 25},
     {"HobbiesDetails", 250}, {"Notes", 0},       {"CarPhone", 25},
 };
-constexpr int kTextFieldCount = int(std::size(kTextFields));
 
 // The toolbar's tools in order; a new group begins at the indexes listed.
 struct Tool {
@@ -514,31 +512,11 @@ void FrmNameAddress::connectFieldEvents()
         if (auto *edit = qobject_cast<QLineEdit *>(box)) {
             connect(edit, &QLineEdit::textChanged, this, [this, edit] { noteFieldChange(edit); });
         } else if (auto *memo = qobject_cast<QPlainTextEdit *>(box)) {
-            const int limit = kTextFields[it.key()].limit;
-            connect(memo, &QPlainTextEdit::textChanged, this, [this, memo, limit] {
-                // A box of several lines has no length of its own: what goes past the limit,
-                // typed or pasted, is taken back at once.
-                if (limit > 0 && memo->document()->characterCount() - 1 > limit) {
-                    QTextCursor cursor = memo->textCursor();
-                    const int excess = memo->document()->characterCount() - 1 - limit;
-                    cursor.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor,
-                                        std::min(excess, cursor.position()));
-                    cursor.removeSelectedText();
-                    if (memo->document()->characterCount() - 1 > limit) {
-                        cursor.movePosition(QTextCursor::End);
-                        cursor.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor,
-                                            memo->document()->characterCount() - 1 - limit);
-                        cursor.removeSelectedText();
-                    }
-                    return; // the removal reports the change again
-                }
-                noteFieldChange(memo);
-            });
+            connect(memo, &QPlainTextEdit::textChanged, this, [this, memo] { noteFieldChange(memo); });
         }
     }
     for (DataCombo *combo : {m_prefix, m_relationship}) {
         combo->installEventFilter(this);
-        combo->lineEdit()->setMaxLength(50); // as long as a lookup entry may be
         connect(combo, &QComboBox::editTextChanged, this, [this, combo] { noteFieldChange(combo); });
         connect(combo, &QComboBox::currentIndexChanged, this, [this, combo] { noteFieldChange(combo); });
     }
@@ -642,16 +620,6 @@ void FrmNameAddress::load()
         m_names->refresh();
         if (namesEmpty())
             enableEntries(false);
-        // Boxes without a length of their own take no more than their field holds.
-        Recordset *names = m_names->recordset();
-        for (int index = 0; index < kTextFieldCount; ++index) {
-            auto *edit = qobject_cast<QLineEdit *>(m_textBoxes.value(index));
-            if (edit && kTextFields[index].limit == 0) {
-                const FieldInfo &field = names->field(QLatin1String(kTextFields[index].field));
-                if (field.type == DataType::Text && field.size > 0)
-                    edit->setMaxLength(field.size);
-            }
-        }
 
         m_prefixes->refresh();
         m_relationships->refresh();

@@ -8,12 +8,21 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+
+#include <algorithm>
 
 namespace mv {
 
 namespace {
+
+void limitLineEdit(QLineEdit *edit, int size)
+{
+    if (edit && size < edit->maxLength())
+        edit->setMaxLength(size);
+}
 
 QVariant currentValue(const Recordset *recordset, const QString &field)
 {
@@ -37,6 +46,7 @@ public:
 protected:
     QVariant value() const override { return ValueText::storedForm(m_edit->text()); }
     void show(const QVariant &value) override { m_edit->setText(ValueText::editText(value)); }
+    void limitTo(int size) override { limitLineEdit(m_edit, size); }
 
 private:
     QLineEdit *m_edit;
@@ -49,14 +59,35 @@ public:
     explicit TextEditBinding(Edit *edit) : BoundControl(edit), m_edit(edit)
     {
         connect(edit->document(), &QTextDocument::contentsChange, this, [this] { noteChange(); });
+        // Once the change is complete, never from inside the document's own report of it.
+        connect(edit, &Edit::textChanged, this, [this] { takeBackExcess(); });
     }
 
 protected:
     QVariant value() const override { return ValueText::storedForm(m_edit->toPlainText()); }
     void show(const QVariant &value) override { m_edit->setPlainText(ValueText::editText(value)); }
+    void limitTo(int size) override { m_limit = size; }
 
 private:
+    // A box of several lines has no length of its own: what goes past the field's size, typed
+    // or pasted, is taken back at once, first from what was just put in before the cursor.
+    void takeBackExcess()
+    {
+        const int excess = m_edit->document()->characterCount() - 1 - m_limit;
+        if (m_limit <= 0 || excess <= 0)
+            return;
+        QTextCursor cursor = m_edit->textCursor();
+        const int beforeCursor = std::min(excess, cursor.position());
+        cursor.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor, beforeCursor);
+        if (beforeCursor < excess) {
+            cursor.movePosition(QTextCursor::End);
+            cursor.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor, excess);
+        }
+        cursor.removeSelectedText(); // reports the change again, now within the limit
+    }
+
     Edit *m_edit;
+    int m_limit = 0;
 };
 
 // toggled comes before clicked, the signal a window watches on a check box.
@@ -111,6 +142,7 @@ public:
 protected:
     QVariant value() const override { return ValueText::storedForm(m_combo->text()); }
     void show(const QVariant &value) override { m_combo->loadText(ValueText::editText(value)); }
+    void limitTo(int size) override { limitLineEdit(m_combo->lineEdit(), size); }
 
 private:
     DataCombo *m_combo;
@@ -153,6 +185,11 @@ void BoundControl::writeTo(Recordset &recordset)
 
 void BoundControl::load(const Recordset *recordset)
 {
+    if (recordset && recordset->isOpen()) {
+        const int index = recordset->fieldIndex(m_field);
+        if (index >= 0 && recordset->field(index).type == DataType::Text && recordset->field(index).size > 0)
+            limitTo(recordset->field(index).size);
+    }
     const QVariant stored = currentValue(recordset, m_field);
     // Cleared before the control changes, so that a window's change handler running while the
     // stored value goes in never sees the edits being dropped as still there.

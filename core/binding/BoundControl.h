@@ -41,6 +41,9 @@ protected:
     virtual QVariant value() const = 0;
     // Puts a stored value into the control; changes it makes do not count as edits.
     virtual void show(const QVariant &value) = 0;
+    // Lets the control take no more text than `size` characters, the size of its text field.
+    // A control with a smaller limit of its own keeps that one.
+    virtual void limitTo(int size) { Q_UNUSED(size); }
     // Connected to the control's change signals.
     void noteChange();
 

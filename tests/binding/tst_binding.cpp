@@ -659,6 +659,52 @@ private Q_SLOTS:
         QCOMPARE(edit->text().size(), kept);
     }
 
+    // So is what an entry box takes, whatever its kind; a smaller limit of the box's own stays.
+    void boundControlsTakeNoMoreThanTheField_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("ownLimit"); // 0: none
+        QTest::addColumn<int>("typed");
+        QTest::addColumn<int>("kept");
+        QTest::newRow("line edit, text of 35") << "line" << "FirstName" << 0 << 40 << 35;
+        QTest::newRow("line edit with a smaller limit") << "line" << "LastName" << 10 << 20 << 10;
+        QTest::newRow("several lines, text of 250") << "lines" << "HobbiesDetails" << 0 << 260 << 250;
+        QTest::newRow("several lines, memo") << "lines" << "Notes" << 0 << 400 << 400;
+        QTest::newRow("data combo, text of 50") << "combo" << "Prefix" << 0 << 60 << 50;
+    }
+
+    void boundControlsTakeNoMoreThanTheField()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, field);
+        QFETCH(int, ownLimit);
+        QFETCH(int, typed);
+        QFETCH(int, kept);
+        NamesWindow w(m_db.get());
+        QWidget *control = nullptr;
+        std::function<QString()> text;
+        if (kind == QLatin1String("line")) {
+            auto *edit = tagged<QLineEdit>(&w, field.toLatin1().constData());
+            if (ownLimit > 0)
+                edit->setMaxLength(ownLimit);
+            control = edit;
+            text = [edit] { return edit->text(); };
+        } else if (kind == QLatin1String("lines")) {
+            auto *edit = tagged<QPlainTextEdit>(&w, field.toLatin1().constData());
+            control = edit;
+            text = [edit] { return edit->toPlainText(); };
+        } else {
+            control = w.prefix;
+            text = [&w] { return w.prefix->text(); };
+        }
+        if (control != w.prefix)
+            w.names.bind(control);
+        w.names.updateControls();
+        QTest::keyClicks(control, QString(typed, QLatin1Char('k')));
+        QCOMPARE(text().size(), kept);
+    }
+
     // A cell still being typed in is taken on demand, with its column event, before the row
     // it belongs to is checked.
     void commitCellEditTakesTheCellBeingTyped()
