@@ -1,13 +1,13 @@
-#include "FrmFind.h"
+#include "addressbook/FrmFind.h"
 
-#include "Criteria.h"
-#include "DataControl.h"
-#include "EngineError.h"
-#include "ErrorReport.h"
-#include "Help.h"
-#include "Messages.h"
-#include "Recordset.h"
-#include "WaitCursor.h"
+#include "core/engine/Criteria.h"
+#include "ui/binding/DataControl.h"
+#include "core/engine/EngineError.h"
+#include "core/ErrorReport.h"
+#include "ui/Help.h"
+#include "core/Messages.h"
+#include "core/engine/Recordset.h"
+#include "core/WaitCursor.h"
 
 #include <QComboBox>
 #include <QGridLayout>

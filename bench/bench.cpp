@@ -11,11 +11,11 @@
 // its empty run (SELECT 1) is timed too and taken off to give its net figure; the targets
 // compare the engine with the shell's net figure.
 
-#include "Clock.h"
-#include "Database.h"
-#include "EngineError.h"
-#include "FileMaintenance.h"
-#include "Recordset.h"
+#include "core/engine/Clock.h"
+#include "core/engine/Database.h"
+#include "core/engine/EngineError.h"
+#include "core/engine/FileMaintenance.h"
+#include "core/engine/Recordset.h"
 
 #include <QCoreApplication>
 #include <QDate>

@@ -8,11 +8,11 @@
 // give the same file contents. The rows go in through the SQLite C API in one transaction with
 // prepared statements: the engine's record sets are what is being measured, not what fills it.
 
-#include "Clock.h"
-#include "DeliveredSchema.h"
-#include "EngineError.h"
-#include "FileMaintenance.h"
-#include "Workspace.h"
+#include "core/engine/Clock.h"
+#include "core/schema/DeliveredSchema.h"
+#include "core/engine/EngineError.h"
+#include "core/engine/FileMaintenance.h"
+#include "core/engine/Workspace.h"
 
 #include <QCoreApplication>
 #include <QDate>

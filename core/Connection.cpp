@@ -1,19 +1,18 @@
-#include "Connection.h"
+#include "core/Connection.h"
 
-#include "DeliveredSchema.h"
-#include "EngineError.h"
-#include "ErrorReport.h"
-#include "FileMaintenance.h"
-#include "FileOps.h"
-#include "Messages.h"
-#include "ProgramDirectory.h"
-#include "WaitCursor.h"
-#include "Workspace.h"
+#include "core/schema/DeliveredSchema.h"
+#include "core/engine/EngineError.h"
+#include "core/ErrorReport.h"
+#include "core/engine/FileMaintenance.h"
+#include "core/engine/FileOps.h"
+#include "core/Messages.h"
+#include "core/ProgramDirectory.h"
+#include "core/WaitCursor.h"
+#include "core/engine/Workspace.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QProgressDialog>
 
 namespace mv {
 
@@ -179,76 +178,6 @@ void Connection::closeStandingRecordsets()
     m_settings.reset();
 }
 
-namespace Settings {
-
-namespace {
-Recordset &settingsSet()
-{
-    Recordset *rs = Connection::instance().settings();
-    if (!rs)
-        throw EngineError::standard(Err::NoCurrentRecord);
-    return *rs;
-}
-} // namespace
-
-QVariant read(const QString &field) { return settingsSet().value(field); }
-
-bool isOn(const QString &field, bool otherwise)
-{
-    try {
-        return read(field).toBool();
-    } catch (const EngineError &) {
-        return otherwise;
-    }
-}
-
-void write(const QList<QPair<QString, QVariant>> &values)
-{
-    Recordset &rs = settingsSet();
-    rs.moveFirst();
-    rs.edit();
-    for (const auto &[field, value] : values)
-        rs.setValue(field, value);
-    rs.update();
-}
-
-QString programVersion()
-{
-    return QStringLiteral("%1.%2.%3").arg(MV_VERSION_MAJOR).arg(MV_VERSION_MINOR).arg(MV_VERSION_PATCH);
-}
-
-bool createDefaults()
-{
-    try {
-        Connection &c = Connection::instance();
-        c.database()->execute(QStringLiteral("DELETE * FROM TblPersonalInfo"), FailOnError);
-        Recordset &rs = settingsSet();
-        rs.addNew();
-        rs.setValue(QStringLiteral("IDNo"), 1);
-        rs.setValue(QStringLiteral("VerNo"), programVersion());
-        rs.setValue(QStringLiteral("ReminderDays1"), 5);
-        rs.setValue(QStringLiteral("ReminderDays2"), 5);
-        rs.setValue(QStringLiteral("AddressBookSortLastName"), false);
-        rs.setValue(QStringLiteral("ToDoListFormView"), true);
-        rs.setValue(QStringLiteral("ShowReminders"), true);
-        rs.setValue(QStringLiteral("ShowToolTips"), true);
-        rs.setValue(QStringLiteral("PlaySounds"), true);
-        rs.setValue(QStringLiteral("UseComPort"), 1);
-        rs.setValue(QStringLiteral("SendMailVia"), QStringLiteral("WebDial"));
-        rs.setValue(QStringLiteral("UseWin95Dialer"), true);
-        rs.setValue(QStringLiteral("PreLoadForms"), false);
-        rs.setValue(QStringLiteral("ShowTipWizard"), true);
-        rs.update();
-        rs.requery();
-        rs.moveFirst();
-        return true;
-    } catch (const EngineError &error) {
-        Messages::show(error.description(), Msg::OkOnly | Msg::Critical, kTitle);
-        return false;
-    }
-}
-
-} // namespace Settings
 
 namespace FileCommands {
 
@@ -270,7 +199,7 @@ bool recycleFile(const QString &path)
     return QFile::moveToTrash(path);
 }
 
-bool copyFile(QWidget *owner, const QString &source, const QString &destination)
+bool copyFile(const QString &source, const QString &destination, const std::function<void(int)> &progress)
 {
     WaitCursor wait;
     const QString target = QFileInfo(destination).absoluteFilePath();
@@ -291,13 +220,6 @@ bool copyFile(QWidget *owner, const QString &source, const QString &destination)
             return false;
         makePrivate(temp);
         const qint64 total = in.size();
-        std::unique_ptr<QProgressDialog> progress;
-        if (owner && total > 8 * 1024 * 1024) {
-            progress = std::make_unique<QProgressDialog>(QStringLiteral("Copying %1...").arg(QFileInfo(from).fileName()),
-                                                         QString(), 0, 100, owner);
-            progress->setWindowModality(Qt::WindowModal);
-            progress->setMinimumDuration(500);
-        }
         qint64 done = 0;
         QByteArray chunk;
         while (!(chunk = in.read(1 << 20)).isEmpty()) {
@@ -308,7 +230,7 @@ bool copyFile(QWidget *owner, const QString &source, const QString &destination)
             }
             done += chunk.size();
             if (progress)
-                progress->setValue(int(done * 100 / std::max<qint64>(total, 1)));
+                progress(int(done * 100 / std::max<qint64>(total, 1)));
         }
         out.close();
         if (in.error() != QFile::NoError || out.error() != QFile::NoError) {

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "Database.h"
-#include "Recordset.h"
+#include "core/engine/Database.h"
+#include "core/engine/Recordset.h"
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
-class QWidget;
 
 namespace mv {
 
@@ -68,20 +68,6 @@ private:
     int m_repairProgress = 0;
 };
 
-// The settings row of TblPersonalInfo, read fresh from the settings set every time.
-namespace Settings {
-// The value of a field of the current settings row; raises 3021 when there is no row.
-QVariant read(const QString &field);
-// A yes/no setting; `otherwise` when there is no settings row to read it from.
-bool isOn(const QString &field, bool otherwise = false);
-// Moves to the first row, edits, assigns the values in order and saves.
-void write(const QList<QPair<QString, QVariant>> &values);
-// Replaces the rows of TblPersonalInfo by one row of defaults; reports its own failure.
-bool createDefaults();
-// The program's version as major.minor.revision.
-QString programVersion();
-} // namespace Settings
-
 // File operations shared by compacting, backup and restore.
 namespace FileCommands {
 // Moves a file to the desktop's trash without asking; true on success.
@@ -91,7 +77,8 @@ void setTrashRefusesForTest(bool refuses);
 // Copies a file without asking before overwriting. The target never holds a half-written
 // file: the copy is written beside it and renamed. The live data base is copied through
 // the engine, so the copy is consistent even while another program writes to it.
-bool copyFile(QWidget *owner, const QString &source, const QString &destination);
+// `progress` hears the percentage copied, for a window that shows it.
+bool copyFile(const QString &source, const QString &destination, const std::function<void(int percent)> &progress = {});
 } // namespace FileCommands
 
 } // namespace mv

@@ -1,4 +1,4 @@
-#include "DesktopUrl.h"
+#include "core/DesktopUrl.h"
 
 #include <QDesktopServices>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
-#include "ErrorReport.h"
+#include "core/ErrorReport.h"
 
-#include "EngineError.h"
+#include "core/engine/EngineError.h"
 
 #include <new>
 

@@ -1,12 +1,13 @@
-#include "Launchers.h"
+#include "core/Launchers.h"
 
-#include "Connection.h"
-#include "EngineError.h"
-#include "ErrorReport.h"
-#include "Help.h"
-#include "Messages.h"
-#include "ProgramDirectory.h"
-#include "WaitCursor.h"
+#include "core/Connection.h"
+#include "core/Settings.h"
+#include "core/engine/EngineError.h"
+#include "core/ErrorReport.h"
+#include "core/HelpTopics.h"
+#include "core/Messages.h"
+#include "core/ProgramDirectory.h"
+#include "core/WaitCursor.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -5,8 +5,6 @@
 
 #include <functional>
 
-class QWidget;
-
 namespace mv {
 
 // Message box styles, answers and icons in the numbering Memvora's texts and help use.
@@ -49,6 +47,12 @@ struct ShownMessage {
     int answer = 0;
 };
 
+// How a program with windows shows a box and beeps; installed once at start-up.
+struct MessagePresenter {
+    std::function<int(const ShownMessage &message)> show;
+    std::function<void()> beep;
+};
+
 // Every message box and every beep of the programs goes through here. In a test, answers
 // are queued in advance and everything shown is logged instead of opening a window.
 class Messages {
@@ -57,6 +61,12 @@ public:
     static int show(const QString &text, int style = Msg::OkOnly, const QString &title = QStringLiteral("Memvora"),
                     int helpTopic = 0);
     static void beep();
+
+    // The answers of a box of these buttons, left to right, and the one its default button gives.
+    static QList<int> buttonOrder(int buttons);
+    static int defaultAnswer(int buttons, int defaultButton);
+
+    static void setPresenter(MessagePresenter presenter);
 
     // The help system shows a topic when F1 is pressed in a message box.
     static void setHelpHandler(std::function<void(int topic)> handler);

@@ -1,4 +1,4 @@
-#include "ProgramHost.h"
+#include "core/ProgramHost.h"
 
 namespace mv {
 

@@ -1,4 +1,4 @@
-#include "ProgramState.h"
+#include "core/ProgramState.h"
 
 namespace mv {
 

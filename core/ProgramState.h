@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Recordset.h"
+#include "core/engine/Recordset.h"
 
 #include <memory>
 

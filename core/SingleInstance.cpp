@@ -1,9 +1,8 @@
-#include "SingleInstance.h"
+#include "core/SingleInstance.h"
 
 #include <QCryptographicHash>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QWidget>
 
 #include <unistd.h>
 
@@ -50,7 +49,6 @@ bool SingleInstance::listen()
         while (QLocalSocket *socket = m_server->nextPendingConnection()) {
             connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
                 if (socket->readAll().startsWith("restore")) {
-                    restoreWindow();
                     Q_EMIT activationRequested();
                     socket->write("ok\n");
                     socket->flush();
@@ -60,17 +58,6 @@ bool SingleInstance::listen()
         }
     });
     return true;
-}
-
-void SingleInstance::restoreWindow()
-{
-    if (!m_window)
-        return;
-    if (m_window->isMinimized())
-        m_window->setWindowState((m_window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-    m_window->show();
-    m_window->raise();
-    m_window->activateWindow();
 }
 
 } // namespace mv

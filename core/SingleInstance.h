@@ -4,7 +4,6 @@
 #include <QString>
 
 class QLocalServer;
-class QWidget;
 
 namespace mv {
 
@@ -19,19 +18,15 @@ public:
 
     // True when another copy answered and has been asked to come to the front.
     bool activateRunningCopy();
-    // Starts listening; the window is restored and raised when a later copy asks.
+    // Starts listening; activationRequested() tells when a later copy asks for the window.
     bool listen();
-    void setWindow(QWidget *window) { m_window = window; }
 
 Q_SIGNALS:
     void activationRequested();
 
 private:
-    void restoreWindow();
-
     QString m_name;
     QLocalServer *m_server = nullptr;
-    QWidget *m_window = nullptr;
 };
 
 } // namespace mv

@@ -1,7 +1,8 @@
-#include "Sound.h"
+#include "core/Sound.h"
 
-#include "Connection.h"
-#include "ProgramDirectory.h"
+#include "core/Connection.h"
+#include "core/Settings.h"
+#include "core/ProgramDirectory.h"
 
 #include <QAudioDevice>
 #include <QCoreApplication>

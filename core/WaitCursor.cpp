@@ -1,4 +1,4 @@
-#include "WaitCursor.h"
+#include "core/WaitCursor.h"
 
 #include <QCursor>
 #include <QGuiApplication>

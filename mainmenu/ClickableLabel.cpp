@@ -1,4 +1,4 @@
-#include "ClickableLabel.h"
+#include "mainmenu/ClickableLabel.h"
 
 #include <QMouseEvent>
 

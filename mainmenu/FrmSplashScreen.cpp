@@ -1,7 +1,7 @@
-#include "FrmSplashScreen.h"
+#include "mainmenu/FrmSplashScreen.h"
 
-#include "Icons.h"
-#include "WindowRoutines.h"
+#include "resources/icons/Icons.h"
+#include "ui/WindowRoutines.h"
 
 #include <QApplication>
 #include <QFrame>

@@ -1,12 +1,13 @@
-#include "ReminderOptions.h"
+#include "mainmenu/ReminderOptions.h"
 
-#include "Connection.h"
-#include "EngineError.h"
-#include "ErrorReport.h"
-#include "Help.h"
-#include "Messages.h"
-#include "ProgramState.h"
-#include "WindowCatalog.h"
+#include "core/Connection.h"
+#include "core/Settings.h"
+#include "core/engine/EngineError.h"
+#include "core/ErrorReport.h"
+#include "ui/Help.h"
+#include "core/Messages.h"
+#include "core/ProgramState.h"
+#include "ui/WindowCatalog.h"
 
 #include <QWidget>
 

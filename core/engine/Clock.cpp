@@ -1,4 +1,4 @@
-#include "Clock.h"
+#include "core/engine/Clock.h"
 
 namespace mv {
 

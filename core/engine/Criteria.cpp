@@ -1,6 +1,6 @@
-#include "Criteria.h"
+#include "core/engine/Criteria.h"
 
-#include "EngineError.h"
+#include "core/engine/EngineError.h"
 
 #include <QLocale>
 #include <QRegularExpression>

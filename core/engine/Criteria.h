@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FieldType.h"
+#include "core/engine/FieldType.h"
 
 #include <QString>
 #include <QStringList>

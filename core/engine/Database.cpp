@@ -1,9 +1,9 @@
-#include "Database.h"
+#include "core/engine/Database.h"
 
-#include "Clock.h"
-#include "EngineError.h"
-#include "Recordset.h"
-#include "Sqlite.h"
+#include "core/engine/Clock.h"
+#include "core/engine/EngineError.h"
+#include "core/engine/Recordset.h"
+#include "core/engine/Sqlite.h"
 
 #include <QDir>
 #include <QFileInfo>

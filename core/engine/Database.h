@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FieldType.h"
-#include "FileLock.h"
+#include "core/engine/FieldType.h"
+#include "core/engine/FileLock.h"
 
 #include <QString>
 #include <QStringList>

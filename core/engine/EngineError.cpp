@@ -1,4 +1,4 @@
-#include "EngineError.h"
+#include "core/engine/EngineError.h"
 
 namespace mv {
 

@@ -1,6 +1,6 @@
-#include "FieldType.h"
+#include "core/engine/FieldType.h"
 
-#include "EngineError.h"
+#include "core/engine/EngineError.h"
 
 #include <QLocale>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
-#include "FileLock.h"
+#include "core/engine/FileLock.h"
 
-#include "EngineError.h"
+#include "core/engine/EngineError.h"
 
 #include <QDeadlineTimer>
 #include <QFileInfo>

@@ -1,10 +1,10 @@
-#include "FileMaintenance.h"
+#include "core/engine/FileMaintenance.h"
 
-#include "Database.h"
-#include "EngineError.h"
-#include "FileLock.h"
-#include "FileOps.h"
-#include "Sqlite.h"
+#include "core/engine/Database.h"
+#include "core/engine/EngineError.h"
+#include "core/engine/FileLock.h"
+#include "core/engine/FileOps.h"
+#include "core/engine/Sqlite.h"
 
 #include <QDateTime>
 #include <QFile>

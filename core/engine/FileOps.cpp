@@ -1,6 +1,6 @@
-#include "FileOps.h"
+#include "core/engine/FileOps.h"
 
-#include "EngineError.h"
+#include "core/engine/EngineError.h"
 
 #include <QFile>
 #include <QFileInfo>

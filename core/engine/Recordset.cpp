@@ -1,7 +1,7 @@
-#include "Recordset.h"
+#include "core/engine/Recordset.h"
 
-#include "EngineError.h"
-#include "Sqlite.h"
+#include "core/engine/EngineError.h"
+#include "core/engine/Sqlite.h"
 
 #include <QRegularExpression>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Criteria.h"
-#include "Database.h"
-#include "FieldType.h"
+#include "core/engine/Criteria.h"
+#include "core/engine/Database.h"
+#include "core/engine/FieldType.h"
 
 #include <QHash>
 #include <QVariant>

@@ -1,4 +1,4 @@
-#include "Sqlite.h"
+#include "core/engine/Sqlite.h"
 
 namespace mv::sql {
 

@@ -2,7 +2,7 @@
 
 // Thin RAII helpers over the SQLite C API, private to the engine.
 
-#include "EngineError.h"
+#include "core/engine/EngineError.h"
 
 #include <QDate>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "Workspace.h"
+#include "core/engine/Workspace.h"
 
-#include "EngineError.h"
-#include "FileOps.h"
-#include "Sqlite.h"
+#include "core/engine/EngineError.h"
+#include "core/engine/FileOps.h"
+#include "core/engine/Sqlite.h"
 
 #include <QCryptographicHash>
 #include <QFile>

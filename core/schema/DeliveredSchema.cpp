@@ -1,4 +1,4 @@
-#include "DeliveredSchema.h"
+#include "core/schema/DeliveredSchema.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FileMaintenance.h"
+#include "core/engine/FileMaintenance.h"
 
 namespace mv::DeliveredSchema {
 

@@ -1,15 +1,16 @@
 // Memvora: the main program. It only assembles: the windows it links are registered in the
 // window catalog, and the start-up takes it from the splash window to the main menu.
 
-#include "FrmAbout.h"
-#include "FrmMainMenu.h"
-#include "FrmNameAddress.h"
-#include "MemvoraStartup.h"
-#include "ProgramDirectory.h"
-#include "ProgramHost.h"
-#include "SingleInstance.h"
-#include "WindowCatalog.h"
-#include "WindowRoutines.h"
+#include "ui/FrmAbout.h"
+#include "ui/MessageBoxes.h"
+#include "mainmenu/FrmMainMenu.h"
+#include "addressbook/FrmNameAddress.h"
+#include "mainmenu/MemvoraStartup.h"
+#include "core/ProgramDirectory.h"
+#include "core/ProgramHost.h"
+#include "core/SingleInstance.h"
+#include "ui/WindowCatalog.h"
+#include "ui/WindowRoutines.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -38,6 +39,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(mv::WindowRoutines::programTitle());
     QApplication::setQuitOnLastWindowClosed(false);
+    mv::MessageBoxes::install();
     mv::ProgramDirectory::set(QCoreApplication::applicationDirPath());
 
     mv::SingleInstance instance(mv::WindowRoutines::programTitle(), mv::ProgramDirectory::path());
@@ -53,6 +55,7 @@ int main(int argc, char *argv[])
     if (!main)
         return 1;
     host.mainWindow = main;
-    instance.setWindow(main);
+    QObject::connect(&instance, &mv::SingleInstance::activationRequested, main,
+                     [main] { mv::WindowRoutines::bringToFront(main); });
     return app.exec();
 }

@@ -2,12 +2,12 @@
 // data engine, honouring the same locks as the programs, and creates a program directory's
 // data files where they are missing.
 
-#include "Database.h"
-#include "DeliveredSchema.h"
-#include "EngineError.h"
-#include "FileMaintenance.h"
-#include "Recordset.h"
-#include "Workspace.h"
+#include "core/engine/Database.h"
+#include "core/schema/DeliveredSchema.h"
+#include "core/engine/EngineError.h"
+#include "core/engine/FileMaintenance.h"
+#include "core/engine/Recordset.h"
+#include "core/engine/Workspace.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 // MVEmail: starts a new mail message to the recipients given as its one argument, through
 // the desktop's mail client. Usage: MVEmail "name@example.com[;other@example.com...]"
 
-#include "DesktopUrl.h"
+#include "core/DesktopUrl.h"
 
 #include <QFile>
 #include <QGuiApplication>

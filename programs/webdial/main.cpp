@@ -1,7 +1,7 @@
 // webdial: opens one web or mail address with the desktop's web browser or mail client.
 // Usage: webdial ">ADDRESS", where ADDRESS is an http, https or mailto address.
 
-#include "DesktopUrl.h"
+#include "core/DesktopUrl.h"
 
 #include <QFile>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "Icons.h"
+#include "resources/icons/Icons.h"
 
 #include <QGuiApplication>
 #include <QHash>

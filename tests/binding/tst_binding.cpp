@@ -2,16 +2,16 @@
 // occasions window of the tests' own, driven as a user drives them, with the rows in the
 // data base checked afterwards.
 
-#include "Clock.h"
-#include "DataCombo.h"
-#include "DataControl.h"
-#include "CellTyping.h"
-#include "DataGrid.h"
-#include "Database.h"
-#include "DropDown.h"
-#include "EngineError.h"
-#include "Recordset.h"
-#include "TestProgramDir.h"
+#include "core/engine/Clock.h"
+#include "ui/binding/DataCombo.h"
+#include "ui/binding/DataControl.h"
+#include "tests/support/CellTyping.h"
+#include "ui/binding/DataGrid.h"
+#include "core/engine/Database.h"
+#include "ui/binding/DropDown.h"
+#include "core/engine/EngineError.h"
+#include "core/engine/Recordset.h"
+#include "tests/support/TestProgramDir.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>

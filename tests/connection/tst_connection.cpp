@@ -1,15 +1,16 @@
 // Opening, repairing and compacting the data base through the program's connection, with
 // the messages a user sees for each failure.
 
-#include "Connection.h"
-#include "DeliveredSchema.h"
-#include "EngineError.h"
-#include "FileMaintenance.h"
-#include "Messages.h"
-#include "ProgramDirectory.h"
-#include "Recordset.h"
-#include "TestProgramDir.h"
-#include "Workspace.h"
+#include "core/Connection.h"
+#include "core/Settings.h"
+#include "core/schema/DeliveredSchema.h"
+#include "core/engine/EngineError.h"
+#include "core/engine/FileMaintenance.h"
+#include "core/Messages.h"
+#include "core/ProgramDirectory.h"
+#include "core/engine/Recordset.h"
+#include "tests/support/TestProgramDir.h"
+#include "core/engine/Workspace.h"
 
 #include <QDirIterator>
 #include <QProcess>
@@ -387,17 +388,17 @@ private Q_SLOTS:
         old.write("an older backup");
         old.close();
 
-        QVERIFY(FileCommands::copyFile(nullptr, dir.dataBase(), target));
+        QVERIFY(FileCommands::copyFile(dir.dataBase(), target));
         QCOMPARE(countRows(target, QStringLiteral("TblNameAddress")), 20);
         QVERIFY(!QFileInfo::exists(target + QStringLiteral(".partial")));
 
         const QString mdwCopy = dir.file(QStringLiteral("MVSystemBak.mdw"));
-        QVERIFY(FileCommands::copyFile(nullptr, dir.workgroup(), mdwCopy));
+        QVERIFY(FileCommands::copyFile(dir.workgroup(), mdwCopy));
         QFile a(dir.workgroup()), b(mdwCopy);
         QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
         QCOMPARE(b.readAll(), a.readAll());
 
-        QVERIFY(!FileCommands::copyFile(nullptr, dir.file(QStringLiteral("nothing-here.mdb")), target));
+        QVERIFY(!FileCommands::copyFile(dir.file(QStringLiteral("nothing-here.mdb")), target));
         QCOMPARE(countRows(target, QStringLiteral("TblNameAddress")), 20); // the target is untouched
     }
 };

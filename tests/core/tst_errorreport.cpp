@@ -1,9 +1,9 @@
 // The common error report: what the user sees for each kind of failure a handler catches.
 
-#include "EngineError.h"
-#include "ErrorReport.h"
-#include "MessageChecks.h"
-#include "Messages.h"
+#include "core/engine/EngineError.h"
+#include "core/ErrorReport.h"
+#include "tests/support/MessageChecks.h"
+#include "core/Messages.h"
 
 #include <QtTest>
 

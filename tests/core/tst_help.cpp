@@ -1,11 +1,12 @@
 // The help file as delivered, the help window, F1 in windows and message boxes, and what the
 // user is told when the help file cannot be used.
 
-#include "Help.h"
-#include "HelpFile.h"
-#include "HelpWindow.h"
-#include "Messages.h"
-#include "TestProgramDir.h"
+#include "ui/Help.h"
+#include "core/HelpFile.h"
+#include "ui/HelpWindow.h"
+#include "core/Messages.h"
+#include "ui/MessageBoxes.h"
+#include "tests/support/TestProgramDir.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -286,6 +287,7 @@ private Q_SLOTS:
             if (QWidget *modal = QApplication::activeModalWidget())
                 modal->close();
         });
+        MessageBoxes::install();
         Messages::setTestMode(false);
         Messages::show(QStringLiteral("Error: 53 - File not found\rPress F1 to get more information about this Message."),
                        Msg::Information, QStringLiteral("Memvora"), HelpTopic::OpenWebSite);

@@ -1,11 +1,12 @@
 // The web and e-mail launchers against stub companion programs that record their arguments,
 // and the real companion programs webdial and MVEmail with their address checks.
 
-#include "Connection.h"
-#include "Launchers.h"
-#include "Messages.h"
-#include "ProgramDirectory.h"
-#include "TestProgramDir.h"
+#include "core/Connection.h"
+#include "core/Settings.h"
+#include "core/Launchers.h"
+#include "core/Messages.h"
+#include "core/ProgramDirectory.h"
+#include "tests/support/TestProgramDir.h"
 
 #include <QProcess>
 #include <QtTest>

@@ -1,11 +1,12 @@
 // The sound routine: the delivered sounds, the caller's flags, the PlaySounds setting, and
 // silence whenever a sound cannot be played.
 
-#include "Connection.h"
-#include "Messages.h"
-#include "ProgramDirectory.h"
-#include "Sound.h"
-#include "TestProgramDir.h"
+#include "core/Connection.h"
+#include "core/Settings.h"
+#include "core/Messages.h"
+#include "core/ProgramDirectory.h"
+#include "core/Sound.h"
+#include "tests/support/TestProgramDir.h"
 
 #include <QtTest>
 

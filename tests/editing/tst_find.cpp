@@ -2,15 +2,15 @@
 // window of the tests' own (a data control with bound first and last name) is searched, and
 // what the window shows afterwards is what the user sees.
 
-#include "Clock.h"
-#include "DataControl.h"
-#include "Database.h"
-#include "FrmFind.h"
-#include "Help.h"
-#include "MessageChecks.h"
-#include "Messages.h"
-#include "Recordset.h"
-#include "TestProgramDir.h"
+#include "core/engine/Clock.h"
+#include "ui/binding/DataControl.h"
+#include "core/engine/Database.h"
+#include "addressbook/FrmFind.h"
+#include "ui/Help.h"
+#include "tests/support/MessageChecks.h"
+#include "core/Messages.h"
+#include "core/engine/Recordset.h"
+#include "tests/support/TestProgramDir.h"
 
 #include <QApplication>
 #include <QComboBox>

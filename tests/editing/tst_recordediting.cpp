@@ -2,17 +2,17 @@
 // delivered data base: a record window of the tests' own with every kind of control the
 // services know, driven through the focus as the Edit menu drives them.
 
-#include "Clock.h"
-#include "DataCombo.h"
-#include "DataControl.h"
-#include "DataGrid.h"
-#include "Database.h"
-#include "MessageChecks.h"
-#include "Messages.h"
-#include "RecordEditing.h"
-#include "Recordset.h"
-#include "TestProgramDir.h"
-#include "WaitCursor.h"
+#include "core/engine/Clock.h"
+#include "ui/binding/DataCombo.h"
+#include "ui/binding/DataControl.h"
+#include "ui/binding/DataGrid.h"
+#include "core/engine/Database.h"
+#include "tests/support/MessageChecks.h"
+#include "core/Messages.h"
+#include "ui/RecordEditing.h"
+#include "core/engine/Recordset.h"
+#include "tests/support/TestProgramDir.h"
+#include "core/WaitCursor.h"
 
 #include <QAction>
 #include <QApplication>

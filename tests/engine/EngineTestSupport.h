@@ -3,13 +3,13 @@
 // Small helpers shared by the engine's tests: opening the data base the way the programs do,
 // adding rows through a dynaset, reading a table back and catching the engine's error number.
 
-#include "Database.h"
-#include "DeliveredSchema.h"
-#include "EngineError.h"
-#include "FileLock.h"
-#include "Recordset.h"
-#include "TestProgramDir.h"
-#include "Workspace.h"
+#include "core/engine/Database.h"
+#include "core/schema/DeliveredSchema.h"
+#include "core/engine/EngineError.h"
+#include "core/engine/FileLock.h"
+#include "core/engine/Recordset.h"
+#include "tests/support/TestProgramDir.h"
+#include "core/engine/Workspace.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>

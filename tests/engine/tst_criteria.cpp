@@ -2,9 +2,9 @@
 // numbers, texts, dates and yes/no values, Like patterns, Null tests and combinations;
 // malformed criteria and criteria carrying SQL; the current row when nothing matches.
 
-#include "EngineTestSupport.h"
+#include "tests/engine/EngineTestSupport.h"
 
-#include "Clock.h"
+#include "core/engine/Clock.h"
 
 #include <QtTest>
 

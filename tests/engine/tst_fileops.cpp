@@ -2,10 +2,10 @@
 // it is compacted or repaired, two programs writing at once, and what compact and repair
 // leave behind.
 
-#include "EngineTestSupport.h"
+#include "tests/engine/EngineTestSupport.h"
 
-#include "FileLock.h"
-#include "FileMaintenance.h"
+#include "core/engine/FileLock.h"
+#include "core/engine/FileMaintenance.h"
 
 #include <QDir>
 #include <QRandomGenerator>

@@ -1,7 +1,7 @@
 // The maintainers' tool mvdb, run as a program on a temporary program directory: the table
 // listing, saved queries and statements with their output, errors, and sharing the file.
 
-#include "EngineTestSupport.h"
+#include "tests/engine/EngineTestSupport.h"
 
 #include <QRegularExpression>
 #include <QtTest>

@@ -1,9 +1,9 @@
 // Record sets as the windows use them: moving, bookmarks, adding, editing and deleting rows,
 // field types, values the fields refuse, read-only sources, sort keys and action statements.
 
-#include "EngineTestSupport.h"
+#include "tests/engine/EngineTestSupport.h"
 
-#include "Clock.h"
+#include "core/engine/Clock.h"
 
 #include <QtTest>
 

@@ -1,9 +1,9 @@
 // The saved queries of the delivered data base with the clock pinned: which occasions and
 // to-do entries fall due, in which month, how many days away, and the columns they return.
 
-#include "EngineTestSupport.h"
+#include "tests/engine/EngineTestSupport.h"
 
-#include "Clock.h"
+#include "core/engine/Clock.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 // Every toolbar tool and tree picture finds its icon by key, every icon draws something at the
 // sizes toolbars use, different commands never share a picture, and unknown names give nothing.
 
-#include "Icons.h"
+#include "resources/icons/Icons.h"
 
 #include <QImage>
 #include <QtTest>

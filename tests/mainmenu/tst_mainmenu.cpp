@@ -1,18 +1,19 @@
 // The Memvora program's start-up, main menu and ending, on a real data base copy.
 
-#include "Clock.h"
-#include "Connection.h"
-#include "FrmMainMenu.h"
-#include "FrmTipWizard.h"
-#include "Help.h"
-#include "MemvoraStartup.h"
-#include "Messages.h"
-#include "ProgramDirectory.h"
-#include "ProgramState.h"
-#include "Recordset.h"
-#include "Sound.h"
-#include "TestProgramDir.h"
-#include "WindowCatalog.h"
+#include "core/engine/Clock.h"
+#include "core/Connection.h"
+#include "core/Settings.h"
+#include "mainmenu/FrmMainMenu.h"
+#include "ui/FrmTipWizard.h"
+#include "ui/Help.h"
+#include "mainmenu/MemvoraStartup.h"
+#include "core/Messages.h"
+#include "core/ProgramDirectory.h"
+#include "core/ProgramState.h"
+#include "core/engine/Recordset.h"
+#include "core/Sound.h"
+#include "tests/support/TestProgramDir.h"
+#include "ui/WindowCatalog.h"
 
 #include <QAction>
 #include <QCheckBox>

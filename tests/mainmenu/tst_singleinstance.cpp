@@ -1,7 +1,7 @@
 // A second start of Memvora brings the running copy to the front and ends at once, without
 // opening the data base; a copy in another program directory is another data file and runs.
 
-#include "TestProgramDir.h"
+#include "tests/support/TestProgramDir.h"
 
 #include <QProcess>
 #include <QtTest>

@@ -1,11 +1,11 @@
 // Windows reopen where they were left and grids keep their column widths.
 
-#include "Connection.h"
-#include "Messages.h"
-#include "ProgramDirectory.h"
-#include "Recordset.h"
-#include "TestProgramDir.h"
-#include "WindowLayout.h"
+#include "core/Connection.h"
+#include "core/Messages.h"
+#include "core/ProgramDirectory.h"
+#include "core/engine/Recordset.h"
+#include "tests/support/TestProgramDir.h"
+#include "ui/WindowLayout.h"
 
 #include <QStandardItemModel>
 #include <QTableView>

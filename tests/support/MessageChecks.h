@@ -3,7 +3,7 @@
 // Checking a message box as the user saw it: its text, buttons, icon, title and default
 // button, from the log of the messages seam.
 
-#include "Messages.h"
+#include "core/Messages.h"
 
 #include <QtTest>
 

@@ -1,9 +1,9 @@
-#include "TestProgramDir.h"
+#include "tests/support/TestProgramDir.h"
 
-#include "Clock.h"
-#include "DeliveredSchema.h"
-#include "FileMaintenance.h"
-#include "Workspace.h"
+#include "core/engine/Clock.h"
+#include "core/schema/DeliveredSchema.h"
+#include "core/engine/FileMaintenance.h"
+#include "core/engine/Workspace.h"
 
 #include <QDir>
 #include <QLocale>

@@ -1,0 +1,119 @@
+#include "ui/WindowLayout.h"
+
+#include "core/Connection.h"
+#include "core/engine/Criteria.h"
+#include "core/engine/EngineError.h"
+#include "core/engine/Recordset.h"
+
+#include <QHeaderView>
+#include <QTableView>
+#include <QWidget>
+
+namespace mv::WindowLayout {
+
+namespace {
+
+// Finds the row of `key` in a standing record set; true when there is one.
+bool findRow(Recordset &rs, const QString &keyField, const QString &name)
+{
+    if (rs.recordCount() == 0)
+        return false;
+    rs.findFirst(QLatin1Char('[') + keyField + QStringLiteral("] = ") + quotedText(name));
+    return !rs.noMatch();
+}
+
+// Starts editing the row of `name`, adding it when there is none yet.
+void editOrAdd(Recordset &rs, const QString &keyField, const QString &name)
+{
+    if (findRow(rs, keyField, name)) {
+        rs.edit();
+    } else {
+        rs.addNew();
+        rs.setValue(keyField, name);
+    }
+}
+
+// A save that failed half-way must not leave the standing set in the middle of an edit.
+void dropPendingEdit(Recordset *rs)
+{
+    try {
+        if (rs && rs->editMode() != EditMode::None)
+            rs->cancelUpdate();
+    } catch (const EngineError &) {
+    }
+}
+
+} // namespace
+
+void restoreWindow(QWidget *window)
+{
+    try {
+        Recordset *rs = Connection::instance().formOptions();
+        if (!rs || !findRow(*rs, QStringLiteral("FormName"), window->objectName())
+            || rs->value(QStringLiteral("Left")).toInt() == -1) {
+            window->setWindowState(window->windowState() | Qt::WindowMaximized);
+            return;
+        }
+        const int left = rs->value(QStringLiteral("Left")).toInt();
+        const int top = rs->value(QStringLiteral("Top")).toInt();
+        const int height = rs->value(QStringLiteral("Height")).toInt();
+        const int width = rs->value(QStringLiteral("Width")).toInt();
+        window->setWindowState(window->windowState() & ~Qt::WindowMaximized);
+        window->move(left, top);
+        window->resize(width, height);
+    } catch (const EngineError &) {
+        window->setWindowState(window->windowState() | Qt::WindowMaximized);
+    }
+}
+
+void saveWindow(QWidget *window)
+{
+    try {
+        Recordset *rs = Connection::instance().formOptions();
+        if (!rs)
+            return;
+        editOrAdd(*rs, QStringLiteral("FormName"), window->objectName());
+        const bool maximised = window->isMaximized();
+        // The frame's outer position, so the window reopens exactly where it stood.
+        const QRect frame = window->frameGeometry();
+        rs->setValue(QStringLiteral("Left"), maximised ? -1 : frame.x());
+        rs->setValue(QStringLiteral("Top"), maximised ? -1 : frame.y());
+        rs->setValue(QStringLiteral("Height"), maximised ? -1 : window->height());
+        rs->setValue(QStringLiteral("Width"), maximised ? -1 : window->width());
+        rs->update();
+    } catch (const EngineError &) {
+        dropPendingEdit(Connection::instance().formOptions());
+    }
+}
+
+void restoreGrid(QTableView *grid)
+{
+    const int columns = grid->model() ? grid->model()->columnCount() : 0;
+    try {
+        Recordset *rs = Connection::instance().gridOptions();
+        const bool found = rs && findRow(*rs, QStringLiteral("SSgridName"), grid->objectName());
+        for (int i = 0; i < columns; ++i) {
+            const int width = found ? rs->value(QStringLiteral("Col%1").arg(i)).toInt() : kDefaultColumnWidth;
+            grid->setColumnWidth(i, width);
+        }
+    } catch (const EngineError &) {
+    }
+}
+
+void saveGrid(QTableView *grid)
+{
+    const int columns = grid->model() ? grid->model()->columnCount() : 0;
+    try {
+        Recordset *rs = Connection::instance().gridOptions();
+        if (!rs)
+            return;
+        editOrAdd(*rs, QStringLiteral("SSgridName"), grid->objectName());
+        for (int i = 0; i < columns; ++i)
+            rs->setValue(QStringLiteral("Col%1").arg(i), grid->columnWidth(i));
+        rs->update();
+    } catch (const EngineError &) {
+        dropPendingEdit(Connection::instance().gridOptions());
+    }
+}
+
+} // namespace mv::WindowLayout

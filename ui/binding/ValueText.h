@@ -1,0 +1,26 @@
+#pragma once
+
+#include "core/engine/FieldType.h"
+
+#include <QString>
+#include <QVariant>
+
+namespace mv::ValueText {
+
+// The number formats a grid column or a window names: the locale's two date formats by
+// name, otherwise a date pattern such as "MMMM d" (month name and day).
+inline const QString ShortDate = QStringLiteral("Short Date");
+inline const QString LongDate = QStringLiteral("Long Date");
+
+// How a value reads in an entry control or a cell being edited: dates in the locale's
+// short format, so that what the user sees is what the engine reads back.
+QString editText(const QVariant &value);
+
+// How a value is shown in a grid cell with the column's number format. A date still held as
+// the text the user typed is shown formatted once it reads as a date, else as typed.
+QString displayText(const QVariant &value, DataType type, const QString &numberFormat);
+
+// Text and null are one thing to a bound control: an empty entry stores nothing.
+QVariant storedForm(const QVariant &value);
+
+} // namespace mv::ValueText
