@@ -1,13 +1,13 @@
 #include "addressbook/FrmFind.h"
 
-#include "core/engine/Criteria.h"
-#include "ui/binding/DataControl.h"
-#include "core/engine/EngineError.h"
 #include "core/ErrorReport.h"
-#include "ui/Help.h"
 #include "core/Messages.h"
-#include "core/engine/Recordset.h"
 #include "core/WaitCursor.h"
+#include "core/engine/Criteria.h"
+#include "core/engine/EngineError.h"
+#include "core/engine/Recordset.h"
+#include "ui/Help.h"
+#include "ui/binding/DataControl.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -76,7 +76,8 @@ QString criterionFor(const QString &field, DataType type, const QString &match, 
     if (searchedAsText(type)) {
         // The typed text is always a quoted literal: O'Brien is a name like any other.
         if (match == kAnyPart)
-            return name + QStringLiteral(" Like ") + quotedText(QLatin1Char('*') + likePattern(value) + QLatin1Char('*'));
+            return name + QStringLiteral(" Like ")
+                + quotedText(QLatin1Char('*') + likePattern(value) + QLatin1Char('*'));
         if (match == kWhole)
             return name + QStringLiteral(" = ") + quotedText(value);
         if (match == kStart)
@@ -97,8 +98,7 @@ std::optional<Bookmark> currentBookmark(const Recordset &recordset)
     try {
         if (!recordset.bof() && !recordset.eof())
             return recordset.bookmark();
-    } catch (const EngineError &) {
-    }
+    } catch (const EngineError &) {}
     return std::nullopt;
 }
 
@@ -252,8 +252,7 @@ void FrmFind::load()
     try {
         if (state.recordset)
             type = state.recordset->field(state.field).type;
-    } catch (const EngineError &) {
-    }
+    } catch (const EngineError &) {}
     m_cmbMatch->clear();
     if (searchedAsText(type))
         m_cmbMatch->addItems({kAnyPart, kWhole, kStart});

@@ -14,12 +14,12 @@ class Recordset;
 
 // What the find dialog and its callers share for the whole run of the program.
 struct FindState {
-    Recordset *recordset = nullptr;   // the record set searched, while the dialog is shown
-    DataControl *control = nullptr;   // the data control bound to it, when there is one: moves go through it
-    QString field;                    // the field searched
-    QString lastValue;                // the text last searched for, shown again next time
+    Recordset *recordset = nullptr; // the record set searched, while the dialog is shown
+    DataControl *control = nullptr; // the data control bound to it, when there is one: moves go through it
+    QString field; // the field searched
+    QString lastValue; // the text last searched for, shown again next time
     bool criteriaChanged = false;
-    bool occasionSearch = false;      // the editor searches occasions: bring it to the person found
+    bool occasionSearch = false; // the editor searches occasions: bring it to the person found
     DataControl *namesControl = nullptr; // the editor's names, positioned after an occasion search
 
     static FindState &instance();

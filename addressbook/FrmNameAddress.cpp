@@ -1,32 +1,32 @@
 #include "addressbook/FrmNameAddress.h"
 
-#include "core/Connection.h"
-#include "core/Settings.h"
-#include "core/engine/Criteria.h"
-#include "ui/binding/DataCombo.h"
-#include "ui/binding/DataControl.h"
-#include "ui/binding/DataGrid.h"
-#include "ui/binding/DropDown.h"
-#include "core/engine/EngineError.h"
-#include "core/ErrorReport.h"
-#include "core/engine/FieldType.h"
-#include "ui/FrmAbout.h"
 #include "addressbook/FrmFind.h"
-#include "ui/FrmTipWizard.h"
-#include "ui/Help.h"
-#include "resources/icons/Icons.h"
+#include "core/Connection.h"
+#include "core/ErrorReport.h"
 #include "core/Launchers.h"
 #include "core/Messages.h"
 #include "core/ProgramHost.h"
 #include "core/ProgramState.h"
-#include "ui/RecordEditing.h"
-#include "core/engine/Recordset.h"
+#include "core/Settings.h"
 #include "core/Sound.h"
-#include "ui/ToolTips.h"
 #include "core/WaitCursor.h"
+#include "core/engine/Criteria.h"
+#include "core/engine/EngineError.h"
+#include "core/engine/FieldType.h"
+#include "core/engine/Recordset.h"
+#include "resources/icons/Icons.h"
+#include "ui/FrmAbout.h"
+#include "ui/FrmTipWizard.h"
+#include "ui/Help.h"
+#include "ui/RecordEditing.h"
+#include "ui/ToolTips.h"
 #include "ui/WindowCatalog.h"
 #include "ui/WindowLayout.h"
 #include "ui/WindowRoutines.h"
+#include "ui/binding/DataCombo.h"
+#include "ui/binding/DataControl.h"
+#include "ui/binding/DataGrid.h"
+#include "ui/binding/DropDown.h"
 
 #include <QAction>
 #include <QApplication>
@@ -61,8 +61,9 @@ constexpr int kHelpTopic = 1002;
 const QString kTable = QStringLiteral("TblNameAddress");
 const QString kOccasionTable = QStringLiteral("TblSpecOccDetails");
 const QString kOccasionsOf = QStringLiteral("SELECT * FROM TblSpecOccDetails WHERE NameID = ");
-const QString kTip = QStringLiteral("To add a new entry; Click the New Entry button on the toolbar or Select New from the "
-                                    "Records Menu");
+const QString kTip =
+    QStringLiteral("To add a new entry; Click the New Entry button on the toolbar or Select New from the "
+                   "Records Menu");
 
 QString lookupSource(char letter)
 {
@@ -76,11 +77,11 @@ struct TextField {
     int limit;
 };
 const TextField kTextFields[] = {
-    {"FirstName", 35},     {"MiddleInitial", 0}, {"LastName", 0},     {"NickName", 15},      {"SpouseName", 35},
-    {"ChildrenNames", 75}, {"EmailAddress", 50}, {"Address1", 30},    {"Address2", 30},      {"City", 35},
-    {"State_Region", 35},  {"PostalCode", 20},   {"Country", 35},     {"HomePhone", 25},     {"FaxNumberHome", 25},
-    {"MobilePhone", 25},   {"CompanyName", 35},  {"Title", 35},       {"WorkPhone", 25},     {"FaxNumberWork", 25},
-    {"HobbiesDetails", 250}, {"Notes", 0},       {"CarPhone", 25},
+    {"FirstName", 35},       {"MiddleInitial", 0}, {"LastName", 0},  {"NickName", 15},  {"SpouseName", 35},
+    {"ChildrenNames", 75},   {"EmailAddress", 50}, {"Address1", 30}, {"Address2", 30},  {"City", 35},
+    {"State_Region", 35},    {"PostalCode", 20},   {"Country", 35},  {"HomePhone", 25}, {"FaxNumberHome", 25},
+    {"MobilePhone", 25},     {"CompanyName", 35},  {"Title", 35},    {"WorkPhone", 25}, {"FaxNumberWork", 25},
+    {"HobbiesDetails", 250}, {"Notes", 0},         {"CarPhone", 25},
 };
 
 // The toolbar's tools in order; a new group begins at the indexes listed.
@@ -89,13 +90,25 @@ struct Tool {
     const char *tip;
 };
 const Tool kTools[] = {
-    {"New", "New entry"},        {"Save", "Save record"},         {"Print", "Print"},
-    {"Delete", "Delete record"}, {"Cut", "Cut"},                  {"Copy", "Copy"},
-    {"Paste", "Paste"},          {"Undo", "Undo"},                {"Find", "Find"},
-    {"First", "First record"},   {"Previous", "Previous record"}, {"Next", "Next record"},
-    {"Last", "Last record"},     {"SortAscending", "Sort ascending on current field"},
-    {"SortDescending", "Sort descending on current field"},       {"SendMail", "Send Mail"},
-    {"CallUp", "Dial"},          {"Close", "Close"},              {"Help", "Help"},
+    {"New", "New entry"},
+    {"Save", "Save record"},
+    {"Print", "Print"},
+    {"Delete", "Delete record"},
+    {"Cut", "Cut"},
+    {"Copy", "Copy"},
+    {"Paste", "Paste"},
+    {"Undo", "Undo"},
+    {"Find", "Find"},
+    {"First", "First record"},
+    {"Previous", "Previous record"},
+    {"Next", "Next record"},
+    {"Last", "Last record"},
+    {"SortAscending", "Sort ascending on current field"},
+    {"SortDescending", "Sort descending on current field"},
+    {"SendMail", "Send Mail"},
+    {"CallUp", "Dial"},
+    {"Close", "Close"},
+    {"Help", "Help"},
 };
 const QList<int> kToolGroupStarts = {4, 8, 9, 13, 15, 17, 18};
 
@@ -117,13 +130,11 @@ bool isDate(const QVariant &value)
 QString tagOf(const QWidget *control) { return control ? control->property("tag").toString() : QString(); }
 
 // Runs a step whose failures the user is not told about.
-template<class F>
-void quietly(F step)
+template<class F> void quietly(F step)
 {
     try {
         step();
-    } catch (const std::exception &) {
-    }
+    } catch (const std::exception &) {}
 }
 
 } // namespace
@@ -198,35 +209,49 @@ void FrmNameAddress::buildMenus()
 
     QMenu *file = menu(nullptr, "mnuFile", QStringLiteral("&File"));
     connect(file, &QMenu::aboutToShow, this, &FrmNameAddress::refreshCommands);
-    item(file, "mnuPrintPreview", QStringLiteral("Print Pre&view"), [this] { print(true); }, {}, "Preview");
-    item(file, "mnuFilePrint", QStringLiteral("&Print..."), [this] { print(false); }, QKeySequence(Qt::CTRL | Qt::Key_P),
-         "Print");
+    item(
+        file, "mnuPrintPreview", QStringLiteral("Print Pre&view"), [this] { print(true); }, {}, "Preview");
+    item(
+        file, "mnuFilePrint", QStringLiteral("&Print..."), [this] { print(false); }, QKeySequence(Qt::CTRL | Qt::Key_P),
+        "Print");
     file->addSeparator();
-    item(file, "mnuFileSave", QStringLiteral("&Save record"), [this] { saveRecord(); }, QKeySequence(Qt::CTRL | Qt::Key_S),
-         "Save")
+    item(
+        file, "mnuFileSave", QStringLiteral("&Save record"), [this] { saveRecord(); },
+        QKeySequence(Qt::CTRL | Qt::Key_S), "Save")
         ->setEnabled(false);
     file->addSeparator();
-    item(file, "mnuFileSendMail", QStringLiteral("Send &mail..."), [this] { sendMail(); }, {}, "SendMail");
-    item(file, "mnuFileCallUp", QStringLiteral("&Dial..."), [this] { dial(); }, {}, "CallUp");
+    item(
+        file, "mnuFileSendMail", QStringLiteral("Send &mail..."), [this] { sendMail(); }, {}, "SendMail");
+    item(
+        file, "mnuFileCallUp", QStringLiteral("&Dial..."), [this] { dial(); }, {}, "CallUp");
     file->addSeparator();
-    item(file, "mnuFileClose", QStringLiteral("&Close"), [this] { close(); }, {}, "Close");
+    item(
+        file, "mnuFileClose", QStringLiteral("&Close"), [this] { close(); }, {}, "Close");
     item(file, "mnuFileExit", QStringLiteral("E&xit"), [] {
         if (ProgramHost *host = ProgramHost::current())
             host->exitProgram();
     });
 
     QMenu *edit = menu(nullptr, "mnuEdit", QStringLiteral("&Edit"));
-    item(edit, "mnuEditUndo", QStringLiteral("&Undo Record"), [this] { undoRecord(); }, QKeySequence(Qt::CTRL | Qt::Key_Z),
-         "Undo")
+    item(
+        edit, "mnuEditUndo", QStringLiteral("&Undo Record"), [this] { undoRecord(); },
+        QKeySequence(Qt::CTRL | Qt::Key_Z), "Undo")
         ->setEnabled(false);
     edit->addSeparator();
-    QAction *cutItem = item(edit, "mnuEditCut", QStringLiteral("Cu&t"), [this] { cut(); }, QKeySequence(Qt::CTRL | Qt::Key_X), "Cut");
-    QAction *copyItem = item(edit, "mnuEditCopy", QStringLiteral("&Copy"), [this] { copy(); }, QKeySequence(Qt::CTRL | Qt::Key_C), "Copy");
-    QAction *pasteItem = item(edit, "mnuEditPaste", QStringLiteral("&Paste"), [this] { paste(); }, QKeySequence(Qt::CTRL | Qt::Key_V), "Paste");
+    QAction *cutItem = item(
+        edit, "mnuEditCut", QStringLiteral("Cu&t"), [this] { cut(); }, QKeySequence(Qt::CTRL | Qt::Key_X), "Cut");
+    QAction *copyItem = item(
+        edit, "mnuEditCopy", QStringLiteral("&Copy"), [this] { copy(); }, QKeySequence(Qt::CTRL | Qt::Key_C), "Copy");
+    QAction *pasteItem = item(
+        edit, "mnuEditPaste", QStringLiteral("&Paste"), [this] { paste(); }, QKeySequence(Qt::CTRL | Qt::Key_V),
+        "Paste");
     edit->addSeparator();
-    item(edit, "mnuEditDelete", QStringLiteral("&Delete record"), [this] { deleteRecord(); }, {}, "Delete");
+    item(
+        edit, "mnuEditDelete", QStringLiteral("&Delete record"), [this] { deleteRecord(); }, {}, "Delete");
     edit->addSeparator();
-    item(edit, "mnuEditFind", QStringLiteral("&Find..."), [this] { find(); }, QKeySequence(Qt::CTRL | Qt::Key_F), "Find");
+    item(
+        edit, "mnuEditFind", QStringLiteral("&Find..."), [this] { find(); }, QKeySequence(Qt::CTRL | Qt::Key_F),
+        "Find");
     connect(edit, &QMenu::aboutToShow, this, [this, cutItem, copyItem, pasteItem] {
         refreshCommands();
         RecordEditing::updateEditMenu(cutItem, copyItem, pasteItem);
@@ -242,20 +267,29 @@ void FrmNameAddress::buildMenus()
     });
 
     QMenu *records = menu(nullptr, "mnuRecords", QStringLiteral("&Records"));
-    item(records, "mnuRecordsNew", QStringLiteral("&New"), [this] { newRecord(); }, {}, "New");
+    item(
+        records, "mnuRecordsNew", QStringLiteral("&New"), [this] { newRecord(); }, {}, "New");
     QMenu *goTo = menu(records, "mnuRecordsGoTo", QStringLiteral("Go To"));
-    item(goTo, "mnuGoToFirst", QStringLiteral("&First"), [this] { goFirst(); }, {}, "First");
-    item(goTo, "mnuGoToLast", QStringLiteral("&Last"), [this] { goLast(); }, {}, "Last");
-    item(goTo, "mnuGoToNext", QStringLiteral("N&ext"), [this] { goNext(); }, {}, "Next");
-    item(goTo, "mnuGoToPrevious", QStringLiteral("&Previous"), [this] { goPrevious(); }, {}, "Previous");
+    item(
+        goTo, "mnuGoToFirst", QStringLiteral("&First"), [this] { goFirst(); }, {}, "First");
+    item(
+        goTo, "mnuGoToLast", QStringLiteral("&Last"), [this] { goLast(); }, {}, "Last");
+    item(
+        goTo, "mnuGoToNext", QStringLiteral("N&ext"), [this] { goNext(); }, {}, "Next");
+    item(
+        goTo, "mnuGoToPrevious", QStringLiteral("&Previous"), [this] { goPrevious(); }, {}, "Previous");
     QMenu *sort = menu(records, "mnuQuickSort", QStringLiteral("Quick Sort"));
-    item(sort, "mnuQuickSortAsc", QStringLiteral("&Ascending"), [this] { quickSort(true); }, {}, "SortAscending");
-    item(sort, "mnuQuickSortDesc", QStringLiteral("&Descending"), [this] { quickSort(false); }, {}, "SortDescending");
+    item(
+        sort, "mnuQuickSortAsc", QStringLiteral("&Ascending"), [this] { quickSort(true); }, {}, "SortAscending");
+    item(
+        sort, "mnuQuickSortDesc", QStringLiteral("&Descending"), [this] { quickSort(false); }, {}, "SortDescending");
     records->addSeparator();
-    item(records, "mnuRecordsRefresh", QStringLiteral("Refresh"), [this] { refreshRecords(); }, {}, "Refresh");
+    item(
+        records, "mnuRecordsRefresh", QStringLiteral("Refresh"), [this] { refreshRecords(); }, {}, "Refresh");
 
     QMenu *help = menu(nullptr, "mnuHelp", QStringLiteral("&Help"));
-    item(help, "mnuHelpContents", QStringLiteral("&Contents"), [this] { Help::contents(this); }, {}, "Help");
+    item(
+        help, "mnuHelpContents", QStringLiteral("&Contents"), [this] { Help::contents(this); }, {}, "Help");
     item(help, "mnuHelpSearch", QStringLiteral("&Search for Help On..."), [this] { Help::search(this); });
     item(help, "mnuHelpTechSup", QStringLiteral("&Technical Support..."), [this] { Help::technicalSupport(this); });
     help->addSeparator();
@@ -269,16 +303,24 @@ void FrmNameAddress::buildMenus()
     // The pop-up menu of the window, never shown on the menu bar.
     m_popup = new QMenu(this);
     m_popup->setObjectName(QStringLiteral("FormPopupMenu"));
-    item(m_popup, "PopUp_Undo", QStringLiteral("&Undo record"), [this] { undoRecord(); }, {}, "Undo");
+    item(
+        m_popup, "PopUp_Undo", QStringLiteral("&Undo record"), [this] { undoRecord(); }, {}, "Undo");
     m_popup->addSeparator();
-    item(m_popup, "PopUp_Save", QStringLiteral("&Save record"), [this] { saveRecord(); }, {}, "Save");
-    item(m_popup, "PopUp_New", QStringLiteral("&New record"), [this] { newRecord(); }, {}, "New");
-    item(m_popup, "PopUp_Delete", QStringLiteral("&Delete record"), [this] { deleteRecord(); }, {}, "Delete");
+    item(
+        m_popup, "PopUp_Save", QStringLiteral("&Save record"), [this] { saveRecord(); }, {}, "Save");
+    item(
+        m_popup, "PopUp_New", QStringLiteral("&New record"), [this] { newRecord(); }, {}, "New");
+    item(
+        m_popup, "PopUp_Delete", QStringLiteral("&Delete record"), [this] { deleteRecord(); }, {}, "Delete");
     m_popup->addSeparator();
-    item(m_popup, "PopUp_First", QStringLiteral("&First record"), [this] { goFirst(); }, {}, "First");
-    item(m_popup, "PopUp_Last", QStringLiteral("&Last record"), [this] { goLast(); }, {}, "Last");
-    item(m_popup, "PopUp_Next", QStringLiteral("N&ext record"), [this] { goNext(); }, {}, "Next");
-    item(m_popup, "PopUp_Previous", QStringLiteral("&Previous record"), [this] { goPrevious(); }, {}, "Previous");
+    item(
+        m_popup, "PopUp_First", QStringLiteral("&First record"), [this] { goFirst(); }, {}, "First");
+    item(
+        m_popup, "PopUp_Last", QStringLiteral("&Last record"), [this] { goLast(); }, {}, "Last");
+    item(
+        m_popup, "PopUp_Next", QStringLiteral("N&ext record"), [this] { goNext(); }, {}, "Next");
+    item(
+        m_popup, "PopUp_Previous", QStringLiteral("&Previous record"), [this] { goPrevious(); }, {}, "Previous");
 }
 
 void FrmNameAddress::buildToolbar()
@@ -374,7 +416,8 @@ QWidget *FrmNameAddress::buildDetailsFrame()
         return grid;
     };
     // One row of a page: a label, then one box across the page or two boxes side by side.
-    auto line = [this](QGridLayout *grid, int row, int labelIndex, const QString &caption, QWidget *a, QWidget *b = nullptr) {
+    auto line = [this](QGridLayout *grid, int row, int labelIndex, const QString &caption, QWidget *a,
+                       QWidget *b = nullptr) {
         if (labelIndex >= 0)
             grid->addWidget(label(labelIndex, caption, a), row, 0);
         if (b) {
@@ -486,9 +529,9 @@ void FrmNameAddress::buildFrames()
         outer->addLayout(row, frame == m_frameGrid ? 1 : 0);
     }
     setCentralWidget(central);
-    for (QWidget *w : {static_cast<QWidget *>(central), static_cast<QWidget *>(m_frameName),
-                       static_cast<QWidget *>(m_frameDetails), static_cast<QWidget *>(m_frameGrid),
-                       static_cast<QWidget *>(m_tabs)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(central), static_cast<QWidget *>(m_frameName), static_cast<QWidget *>(m_frameDetails),
+          static_cast<QWidget *>(m_frameGrid), static_cast<QWidget *>(m_tabs)})
         w->installEventFilter(this);
 }
 
@@ -523,8 +566,9 @@ void FrmNameAddress::connectFieldEvents()
     }
     connect(m_includeInLabels, &QCheckBox::clicked, this, [this] { noteFieldChange(m_includeInLabels); });
 
-    connect(m_prefix, &DataCombo::notInList, this,
-            [this](const QString &value, bool &accept) { addLookupValue(m_prefixes, QStringLiteral("P"), value, accept); });
+    connect(m_prefix, &DataCombo::notInList, this, [this](const QString &value, bool &accept) {
+        addLookupValue(m_prefixes, QStringLiteral("P"), value, accept);
+    });
     connect(m_relationship, &DataCombo::notInList, this, [this](const QString &value, bool &accept) {
         addLookupValue(m_relationships, QStringLiteral("R"), value, accept);
     });
@@ -587,8 +631,7 @@ bool FrmNameAddress::eventFilter(QObject *watched, QEvent *event)
         }
         break;
     }
-    default:
-        break;
+    default: break;
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -706,7 +749,8 @@ void FrmNameAddress::enableEntries(bool enable)
         else if (m_mode == NoRecord)
             m_mode.clear();
         for (QWidget *w : findChildren<QWidget *>()) {
-            const bool entry = (qobject_cast<QLineEdit *>(w) || qobject_cast<QPlainTextEdit *>(w) || qobject_cast<DataCombo *>(w))
+            const bool entry =
+                (qobject_cast<QLineEdit *>(w) || qobject_cast<QPlainTextEdit *>(w) || qobject_cast<DataCombo *>(w))
                 && !tagOf(w).isEmpty();
             if (entry || qobject_cast<DataGrid *>(w))
                 w->setEnabled(enable);
@@ -814,8 +858,9 @@ void FrmNameAddress::checkLeavingRecord(int &action, bool &save)
             return;
         }
         if (save && firstNameBlank()) {
-            discardOrStay(QStringLiteral("First name field cannot be blank; Cannot save current record. Discard all changes?"),
-                          action, save);
+            discardOrStay(
+                QStringLiteral("First name field cannot be blank; Cannot save current record. Discard all changes?"),
+                action, save);
             return;
         }
         m_grid->commitCellEdit();
@@ -1011,7 +1056,8 @@ void FrmNameAddress::refreshRecords()
             showEmptyBook();
         } else {
             enableEntries(true);
-            RecordEditing::sortRecords(*m_names, m_names->recordSource(), QStringLiteral("NameID"), QStringLiteral("ASC"));
+            RecordEditing::sortRecords(*m_names, m_names->recordSource(), QStringLiteral("NameID"),
+                                       QStringLiteral("ASC"));
             loadOccasions();
         }
     });
@@ -1329,8 +1375,7 @@ void FrmNameAddress::closeEvent(QCloseEvent *event)
                 discardChanges();
             }
         }
-    } catch (const std::exception &) {
-    }
+    } catch (const std::exception &) {}
     if (Settings::isOn(QStringLiteral("PreLoadForms")) && !state.closingAll) {
         // Loaded in advance: the window only hides, keeping the person and its record sets.
         state.editorShown = false;

@@ -29,12 +29,11 @@
 #include <QSysInfo>
 #include <QTextStream>
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <limits>
+#include <sqlite3.h>
 #include <stdexcept>
 #include <vector>
 
@@ -149,7 +148,7 @@ public:
         p.start();
         if (!p.waitForStarted(-1) || !p.waitForFinished(-1))
             throw std::runtime_error("the sqlite3 shell could not be run: " + p.errorString().toStdString());
-        ShellRun r{msSince(timer), p.readAllStandardOutput()};
+        ShellRun r {msSince(timer), p.readAllStandardOutput()};
         if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
             throw std::runtime_error("sqlite3 failed: " + p.readAllStandardError().toStdString());
         return r;
@@ -271,9 +270,10 @@ QString cpuName()
 
 int usage()
 {
-    std::fprintf(stderr, "usage: mvbench [N] [--dir DIR] [--repeat R] [--today YYYY-MM-DD] [--sqlite3 PATH]\n"
-                         "  N people (default 100000); the data base is generated into DIR (default\n"
-                         "  mvbench-data-N beside this program) unless it already holds N people.\n");
+    std::fprintf(stderr,
+                 "usage: mvbench [N] [--dir DIR] [--repeat R] [--today YYYY-MM-DD] [--sqlite3 PATH]\n"
+                 "  N people (default 100000); the data base is generated into DIR (default\n"
+                 "  mvbench-data-N beside this program) unless it already holds N people.\n");
     return 2;
 }
 
@@ -319,8 +319,8 @@ int runAll(const QStringList &args)
     const QDate today = mv::Clock::today();
 
     if (peopleIn(file) != people) {
-        QStringList genArgs{dir, QString::number(people), QStringLiteral("--force"), QStringLiteral("--today"),
-                            today.toString(Qt::ISODate)};
+        QStringList genArgs {dir, QString::number(people), QStringLiteral("--force"), QStringLiteral("--today"),
+                             today.toString(Qt::ISODate)};
         out() << "Generating " << people << " people into " << dir << " ...\n";
         out().flush();
         QProcess gen;
@@ -375,9 +375,9 @@ int runAll(const QStringList &args)
         return openRuns.back().openRs;
     };
     int firstRowLines = 0;
-    const Compared open = compare(repeat, openOnce,
-                                  shellCounting(QStringLiteral("SELECT * FROM TblNameAddress LIMIT 1"), &firstRowLines),
-                                  shellEmpty);
+    const Compared open =
+        compare(repeat, openOnce, shellCounting(QStringLiteral("SELECT * FROM TblNameAddress LIMIT 1"), &firstRowLines),
+                shellEmpty);
     openRuns.erase(openRuns.begin()); // the round that is not counted
     Figures openDb, peak, held;
     for (const OpenRun &r : openRuns) {
@@ -385,7 +385,8 @@ int runAll(const QStringList &args)
         peak.samples.push_back(double(r.hwm - r.base) / 1024.0);
         held.samples.push_back(double(r.rss - r.base) / 1024.0);
     }
-    rows.push_back({QStringLiteral("(a) open a dynaset on `TblNameAddress` and read its first row"), ms(open.engine.median()),
+    rows.push_back({QStringLiteral("(a) open a dynaset on `TblNameAddress` and read its first row"),
+                    ms(open.engine.median()),
                     QStringLiteral("%1 raw, %2").arg(ms(open.shell.median()), netMs(open.net())),
                     QStringLiteral("< 50 ms"), open.engine.median() < 50});
     const double peakMiB = peak.median();
@@ -465,8 +466,10 @@ int runAll(const QStringList &args)
         },
         shellCounting(shellReminderQuery(*db, today), &shellReminders), shellEmpty);
     if (reminders != shellReminders)
-        throw std::runtime_error(
-            QStringLiteral("the engine read %1 reminders, the shell %2").arg(reminders).arg(shellReminders).toStdString());
+        throw std::runtime_error(QStringLiteral("the engine read %1 reminders, the shell %2")
+                                     .arg(reminders)
+                                     .arg(shellReminders)
+                                     .toStdString());
     {
         const double net = query.net();
         const double r = net > 0 ? query.engine.median() / net : std::numeric_limits<double>::infinity();
@@ -511,7 +514,8 @@ int runAll(const QStringList &args)
         detail(QStringLiteral("(d) compact / `VACUUM INTO`"), compact);
     }
 
-    const QString shellVersion = QString::fromUtf8(shell.run(QStringLiteral("SELECT sqlite_version()")).output).trimmed();
+    const QString shellVersion =
+        QString::fromUtf8(shell.run(QStringLiteral("SELECT sqlite_version()")).output).trimmed();
     out() << "\n## mvbench: " << people << " people, " << 2 * people << " occasions, " << people / 2
           << " to-do entries\n\n";
     out() << "Build " << MVBENCH_BUILD_TYPE << "; " << cpuName() << "; " << QSysInfo::prettyProductName()
@@ -525,7 +529,8 @@ int runAll(const QStringList &args)
               << (r.met ? "yes" : "**no**") << " |\n";
     out() << "\n" << details.join(QLatin1Char('\n')) << "\n";
     if (QLatin1String(MVBENCH_BUILD_TYPE) != QLatin1String("Release"))
-        out() << "\nNote: this is not a Release build; configure with -DCMAKE_BUILD_TYPE=Release for figures to publish.\n";
+        out() << "\nNote: this is not a Release build; configure with -DCMAKE_BUILD_TYPE=Release for figures to "
+                 "publish.\n";
     out().flush();
     return 0;
 }

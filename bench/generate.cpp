@@ -9,10 +9,10 @@
 // prepared statements: the engine's record sets are what is being measured, not what fills it.
 
 #include "core/engine/Clock.h"
-#include "core/schema/DeliveredSchema.h"
 #include "core/engine/EngineError.h"
 #include "core/engine/FileMaintenance.h"
 #include "core/engine/Workspace.h"
+#include "core/schema/DeliveredSchema.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -22,11 +22,10 @@
 #include <QFileInfo>
 #include <QString>
 
-#include <sqlite3.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
+#include <sqlite3.h>
 #include <stdexcept>
 #include <string>
 
@@ -47,93 +46,107 @@ public:
     int below(int n) { return int(((next() >> 32) * std::uint64_t(n)) >> 32); }
     int between(int lo, int hi) { return lo + below(hi - lo + 1); }
     bool percent(int p) { return below(100) < p; }
-    template <typename T, std::size_t N> const T &pick(const T (&items)[N]) { return items[below(int(N))]; }
+    template<typename T, std::size_t N> const T &pick(const T (&items)[N]) { return items[below(int(N))]; }
 
 private:
     std::uint64_t m_state;
 };
 
 const char *const firstNames[] = {
-    "James", "Mary", "John", "Patricia", "Robert", "Jennifer", "Michael", "Linda", "William", "Elizabeth",
-    "David", "Barbara", "Richard", "Susan", "Joseph", "Jessica", "Thomas", "Sarah", "Charles", "Karen",
-    "Christopher", "Nancy", "Daniel", "Lisa", "Matthew", "Betty", "Anthony", "Margaret", "Mark", "Sandra",
-    "Donald", "Ashley", "Steven", "Kimberly", "Paul", "Emily", "Andrew", "Donna", "Joshua", "Michelle",
-    "Kenneth", "Dorothy", "Kevin", "Carol", "Brian", "Amanda", "George", "Melissa", "Timothy", "Deborah",
-    "Ronald", "Stephanie", "Edward", "Rebecca", "Jason", "Sharon", "Jeffrey", "Laura", "Ryan", "Cynthia",
-    "Jacob", "Kathleen", "Gary", "Amy", "Nicholas", "Angela", "Eric", "Shirley", "Jonathan", "Anna",
-    "Stephen", "Brenda", "Larry", "Pamela", "Justin", "Emma", "Scott", "Nicole", "Brandon", "Helen",
-    "Benjamin", "Samantha", "Samuel", "Katherine", "Gregory", "Christine", "Alexander", "Debra", "Frank", "Rachel",
-    "Patrick", "Carolyn", "Raymond", "Janet", "Jack", "Catherine", "Dennis", "Maria", "Jerry", "Heather",
-    "Tyler", "Diane", "Aaron", "Ruth", "Jose", "Julie", "Adam", "Olivia", "Nathan", "Joyce",
-    "Henry", "Virginia", "Douglas", "Victoria", "Zachary", "Kelly", "Peter", "Lauren", "Kyle", "Christina",
-    "Ethan", "Joan", "Walter", "Evelyn", "Noah", "Judith", "Jeremy", "Megan", "Christian", "Andrea",
-    "Keith", "Cheryl", "Roger", "Hannah", "Terry", "Jacqueline", "Gerald", "Martha", "Harold", "Gloria",
-    "Sean", "Teresa", "Austin", "Ann", "Carl", "Sara", "Arthur", "Madison", "Lawrence", "Frances",
-    "Dylan", "Kathryn", "Jesse", "Janice", "Jordan", "Jean", "Bryan", "Abigail", "Billy", "Alice",
-    "Joe", "Judy", "Bruce", "Sophia", "Gabriel", "Grace", "Logan", "Denise", "Albert", "Amber",
-    "Willie", "Doris", "Alan", "Marilyn", "Juan", "Danielle", "Wayne", "Beverly", "Elijah", "Isabella",
-    "Randy", "Theresa", "Roy", "Diana", "Vincent", "Natalie", "Ralph", "Brittany", "Eugene", "Charlotte",
-    "Russell", "Marie", "Bobby", "Kayla", "Mason", "Alexis", "Philip", "Lori", "Louis", "Ava",
-    "Liam", "Chloe", "Oliver", "Mia", "Lucas", "Harper", "Leo", "Ella", "Oscar", "Ruby",
-    "Hugo", "Isla", "Finn", "Freya", "Rory", "Poppy", "Callum", "Ivy", "Angus", "Niamh",
-    "Connor", "Siobhan", "Declan", "Aoife", "Ciaran", "Saoirse", "Eamon", "Orla", "Cormac", "Maeve",
-    "Lukas", "Lena", "Jonas", "Mila", "Felix", "Hanna", "Matthias", "Katrin", "Stefan", "Ingrid",
-    "Jürgen", "Jörg", "Björn", "Søren", "Anders", "Astrid", "Henrik", "Sigrid", "Lars", "Annika",
-    "José", "María", "Luis", "Carmen", "Miguel", "Lucía", "Javier", "Elena", "Diego", "Sofía",
-    "Pierre", "Chloé", "Étienne", "Amélie", "François", "Élodie", "Mathieu", "Camille", "Julien", "Zoë",
-    "Marco", "Giulia", "Luca", "Francesca", "Matteo", "Chiara", "Giovanni", "Alessia", "Paolo", "Valentina",
-    "Hiroshi", "Yuki", "Kenji", "Aiko", "Wei", "Mei", "Jun", "Lian", "Min-jun", "Seo-yeon",
-    "Raj", "Priya", "Arjun", "Ananya", "Vikram", "Deepa", "Omar", "Fatima", "Ahmed", "Layla",
-    "Kwame", "Ama", "Tunde", "Chiamaka", "Sipho", "Thandiwe", "Mateus", "Beatriz", "Thiago", "Larissa",
+    "James",      "Mary",     "John",        "Patricia",  "Robert",    "Jennifer",  "Michael",   "Linda",    "William",
+    "Elizabeth",  "David",    "Barbara",     "Richard",   "Susan",     "Joseph",    "Jessica",   "Thomas",   "Sarah",
+    "Charles",    "Karen",    "Christopher", "Nancy",     "Daniel",    "Lisa",      "Matthew",   "Betty",    "Anthony",
+    "Margaret",   "Mark",     "Sandra",      "Donald",    "Ashley",    "Steven",    "Kimberly",  "Paul",     "Emily",
+    "Andrew",     "Donna",    "Joshua",      "Michelle",  "Kenneth",   "Dorothy",   "Kevin",     "Carol",    "Brian",
+    "Amanda",     "George",   "Melissa",     "Timothy",   "Deborah",   "Ronald",    "Stephanie", "Edward",   "Rebecca",
+    "Jason",      "Sharon",   "Jeffrey",     "Laura",     "Ryan",      "Cynthia",   "Jacob",     "Kathleen", "Gary",
+    "Amy",        "Nicholas", "Angela",      "Eric",      "Shirley",   "Jonathan",  "Anna",      "Stephen",  "Brenda",
+    "Larry",      "Pamela",   "Justin",      "Emma",      "Scott",     "Nicole",    "Brandon",   "Helen",    "Benjamin",
+    "Samantha",   "Samuel",   "Katherine",   "Gregory",   "Christine", "Alexander", "Debra",     "Frank",    "Rachel",
+    "Patrick",    "Carolyn",  "Raymond",     "Janet",     "Jack",      "Catherine", "Dennis",    "Maria",    "Jerry",
+    "Heather",    "Tyler",    "Diane",       "Aaron",     "Ruth",      "Jose",      "Julie",     "Adam",     "Olivia",
+    "Nathan",     "Joyce",    "Henry",       "Virginia",  "Douglas",   "Victoria",  "Zachary",   "Kelly",    "Peter",
+    "Lauren",     "Kyle",     "Christina",   "Ethan",     "Joan",      "Walter",    "Evelyn",    "Noah",     "Judith",
+    "Jeremy",     "Megan",    "Christian",   "Andrea",    "Keith",     "Cheryl",    "Roger",     "Hannah",   "Terry",
+    "Jacqueline", "Gerald",   "Martha",      "Harold",    "Gloria",    "Sean",      "Teresa",    "Austin",   "Ann",
+    "Carl",       "Sara",     "Arthur",      "Madison",   "Lawrence",  "Frances",   "Dylan",     "Kathryn",  "Jesse",
+    "Janice",     "Jordan",   "Jean",        "Bryan",     "Abigail",   "Billy",     "Alice",     "Joe",      "Judy",
+    "Bruce",      "Sophia",   "Gabriel",     "Grace",     "Logan",     "Denise",    "Albert",    "Amber",    "Willie",
+    "Doris",      "Alan",     "Marilyn",     "Juan",      "Danielle",  "Wayne",     "Beverly",   "Elijah",   "Isabella",
+    "Randy",      "Theresa",  "Roy",         "Diana",     "Vincent",   "Natalie",   "Ralph",     "Brittany", "Eugene",
+    "Charlotte",  "Russell",  "Marie",       "Bobby",     "Kayla",     "Mason",     "Alexis",    "Philip",   "Lori",
+    "Louis",      "Ava",      "Liam",        "Chloe",     "Oliver",    "Mia",       "Lucas",     "Harper",   "Leo",
+    "Ella",       "Oscar",    "Ruby",        "Hugo",      "Isla",      "Finn",      "Freya",     "Rory",     "Poppy",
+    "Callum",     "Ivy",      "Angus",       "Niamh",     "Connor",    "Siobhan",   "Declan",    "Aoife",    "Ciaran",
+    "Saoirse",    "Eamon",    "Orla",        "Cormac",    "Maeve",     "Lukas",     "Lena",      "Jonas",    "Mila",
+    "Felix",      "Hanna",    "Matthias",    "Katrin",    "Stefan",    "Ingrid",    "Jürgen",    "Jörg",     "Björn",
+    "Søren",      "Anders",   "Astrid",      "Henrik",    "Sigrid",    "Lars",      "Annika",    "José",     "María",
+    "Luis",       "Carmen",   "Miguel",      "Lucía",     "Javier",    "Elena",     "Diego",     "Sofía",    "Pierre",
+    "Chloé",      "Étienne",  "Amélie",      "François",  "Élodie",    "Mathieu",   "Camille",   "Julien",   "Zoë",
+    "Marco",      "Giulia",   "Luca",        "Francesca", "Matteo",    "Chiara",    "Giovanni",  "Alessia",  "Paolo",
+    "Valentina",  "Hiroshi",  "Yuki",        "Kenji",     "Aiko",      "Wei",       "Mei",       "Jun",      "Lian",
+    "Min-jun",    "Seo-yeon", "Raj",         "Priya",     "Arjun",     "Ananya",    "Vikram",    "Deepa",    "Omar",
+    "Fatima",     "Ahmed",    "Layla",       "Kwame",     "Ama",       "Tunde",     "Chiamaka",  "Sipho",    "Thandiwe",
+    "Mateus",     "Beatriz",  "Thiago",      "Larissa",
 };
 
 // About one name in ten contains "son", as in a real English-speaking address book.
 const char *const lastNames[] = {
-    "Smith", "Johnson", "Williams", "Brown", "Jones", "Garcia", "Miller", "Davis", "Rodriguez", "Martinez",
-    "Hernandez", "Lopez", "Gonzalez", "Wilson", "Anderson", "Thomas", "Taylor", "Moore", "Jackson", "Martin",
-    "Lee", "Perez", "Thompson", "White", "Harris", "Sanchez", "Clark", "Ramirez", "Lewis", "Robinson",
-    "Walker", "Young", "Allen", "King", "Wright", "Scott", "Torres", "Nguyen", "Hill", "Flores",
-    "Green", "Adams", "Nelson", "Baker", "Hall", "Rivera", "Campbell", "Mitchell", "Carter", "Roberts",
-    "Gomez", "Phillips", "Evans", "Turner", "Diaz", "Parker", "Cruz", "Edwards", "Collins", "Reyes",
-    "Stewart", "Morris", "Morales", "Murphy", "Cook", "Rogers", "Gutierrez", "Ortiz", "Morgan", "Cooper",
-    "Peterson", "Bailey", "Reed", "Kelly", "Howard", "Ramos", "Kim", "Cox", "Ward", "Richardson",
-    "Watson", "Brooks", "Chavez", "Wood", "James", "Bennett", "Gray", "Mendoza", "Ruiz", "Hughes",
-    "Price", "Alvarez", "Castillo", "Sanders", "Patel", "Myers", "Long", "Ross", "Foster", "Jimenez",
-    "Powell", "Jenkins", "Perry", "Russell", "Sullivan", "Bell", "Coleman", "Butler", "Henderson", "Barnes",
-    "Gonzales", "Fisher", "Vasquez", "Simmons", "Romero", "Jordan", "Patterson", "Alexander", "Hamilton", "Graham",
-    "Reynolds", "Griffin", "Wallace", "Moreno", "West", "Cole", "Hayes", "Bryant", "Herrera", "Gibson",
-    "Ellis", "Tran", "Medina", "Aguilar", "Stevens", "Murray", "Ford", "Castro", "Marshall", "Owens",
-    "Harrison", "Fernandez", "McDonald", "Woods", "Washington", "Kennedy", "Wells", "Vargas", "Henry", "Chen",
-    "Freeman", "Webb", "Tucker", "Guzman", "Burns", "Crawford", "Olson", "Simpson", "Porter", "Hunter",
-    "Gordon", "Mendez", "Silva", "Shaw", "Snyder", "Mason", "Dixon", "Munoz", "Hunt", "Hicks",
-    "Holmes", "Palmer", "Wagner", "Black", "Robertson", "Boyd", "Rose", "Stone", "Salazar", "Fox",
-    "Warren", "Mills", "Meyer", "Rice", "Schmidt", "Garza", "Daniels", "Ferguson", "Nichols", "Stephens",
-    "Soto", "Weaver", "Ryan", "Gardner", "Payne", "Grant", "Dunn", "Kelley", "Spencer", "Hawkins",
-    "Arnold", "Pierce", "Vazquez", "Hansen", "Peters", "Santos", "Hart", "Bradley", "Knight", "Elliott",
-    "Cunningham", "Duncan", "Armstrong", "Hudson", "Carroll", "Lane", "Riley", "Andrews", "Alvarado", "Ray",
-    "Delgado", "Berry", "Perkins", "Hoffman", "Johnston", "Matthews", "Pena", "Richards", "Willis", "Carpenter",
-    "Lawrence", "Sandoval", "Guerrero", "George", "Chapman", "Rios", "Estrada", "Ortega", "Watkins", "Greene",
-    "Nunez", "Wheeler", "Valdez", "Harper", "Burke", "Larson", "Santiago", "Maldonado", "Morrison", "Franklin",
-    "Carlson", "Austin", "Dominguez", "Carr", "Lawson", "Jacobs", "O'Brien", "O'Connor", "O'Neill", "McCarthy",
-    "Dawson", "Davidson", "Emerson", "Jefferson", "Hutchinson", "Dickson", "Gustafsson", "Nilsson", "Svensson", "Karlsson",
-    "Müller", "Schneider", "Fischer", "Weber", "Becker", "Schäfer", "Köhler", "Zimmermann", "Hoffmann", "Krüger",
-    "Dubois", "Lefèvre", "Moreau", "Girard", "Bonnet", "Rossi", "Russo", "Ferrari", "Esposito", "Bianchi",
-    "García-Luna", "Núñez", "Peña", "Ibáñez", "de Jong", "van der Berg", "van Dijk", "Jansen", "de Vries", "Bakker",
-    "Tanaka", "Suzuki", "Watanabe", "Yamamoto", "Wang", "Li", "Zhang", "Liu", "Park", "Choi",
-    "Singh", "Kumar", "Sharma", "Gupta", "Khan", "Hassan", "Okafor", "Mensah", "Nkosi", "Adeyemi",
+    "Smith",      "Johnson",  "Williams",    "Brown",    "Jones",     "Garcia",     "Miller",    "Davis",
+    "Rodriguez",  "Martinez", "Hernandez",   "Lopez",    "Gonzalez",  "Wilson",     "Anderson",  "Thomas",
+    "Taylor",     "Moore",    "Jackson",     "Martin",   "Lee",       "Perez",      "Thompson",  "White",
+    "Harris",     "Sanchez",  "Clark",       "Ramirez",  "Lewis",     "Robinson",   "Walker",    "Young",
+    "Allen",      "King",     "Wright",      "Scott",    "Torres",    "Nguyen",     "Hill",      "Flores",
+    "Green",      "Adams",    "Nelson",      "Baker",    "Hall",      "Rivera",     "Campbell",  "Mitchell",
+    "Carter",     "Roberts",  "Gomez",       "Phillips", "Evans",     "Turner",     "Diaz",      "Parker",
+    "Cruz",       "Edwards",  "Collins",     "Reyes",    "Stewart",   "Morris",     "Morales",   "Murphy",
+    "Cook",       "Rogers",   "Gutierrez",   "Ortiz",    "Morgan",    "Cooper",     "Peterson",  "Bailey",
+    "Reed",       "Kelly",    "Howard",      "Ramos",    "Kim",       "Cox",        "Ward",      "Richardson",
+    "Watson",     "Brooks",   "Chavez",      "Wood",     "James",     "Bennett",    "Gray",      "Mendoza",
+    "Ruiz",       "Hughes",   "Price",       "Alvarez",  "Castillo",  "Sanders",    "Patel",     "Myers",
+    "Long",       "Ross",     "Foster",      "Jimenez",  "Powell",    "Jenkins",    "Perry",     "Russell",
+    "Sullivan",   "Bell",     "Coleman",     "Butler",   "Henderson", "Barnes",     "Gonzales",  "Fisher",
+    "Vasquez",    "Simmons",  "Romero",      "Jordan",   "Patterson", "Alexander",  "Hamilton",  "Graham",
+    "Reynolds",   "Griffin",  "Wallace",     "Moreno",   "West",      "Cole",       "Hayes",     "Bryant",
+    "Herrera",    "Gibson",   "Ellis",       "Tran",     "Medina",    "Aguilar",    "Stevens",   "Murray",
+    "Ford",       "Castro",   "Marshall",    "Owens",    "Harrison",  "Fernandez",  "McDonald",  "Woods",
+    "Washington", "Kennedy",  "Wells",       "Vargas",   "Henry",     "Chen",       "Freeman",   "Webb",
+    "Tucker",     "Guzman",   "Burns",       "Crawford", "Olson",     "Simpson",    "Porter",    "Hunter",
+    "Gordon",     "Mendez",   "Silva",       "Shaw",     "Snyder",    "Mason",      "Dixon",     "Munoz",
+    "Hunt",       "Hicks",    "Holmes",      "Palmer",   "Wagner",    "Black",      "Robertson", "Boyd",
+    "Rose",       "Stone",    "Salazar",     "Fox",      "Warren",    "Mills",      "Meyer",     "Rice",
+    "Schmidt",    "Garza",    "Daniels",     "Ferguson", "Nichols",   "Stephens",   "Soto",      "Weaver",
+    "Ryan",       "Gardner",  "Payne",       "Grant",    "Dunn",      "Kelley",     "Spencer",   "Hawkins",
+    "Arnold",     "Pierce",   "Vazquez",     "Hansen",   "Peters",    "Santos",     "Hart",      "Bradley",
+    "Knight",     "Elliott",  "Cunningham",  "Duncan",   "Armstrong", "Hudson",     "Carroll",   "Lane",
+    "Riley",      "Andrews",  "Alvarado",    "Ray",      "Delgado",   "Berry",      "Perkins",   "Hoffman",
+    "Johnston",   "Matthews", "Pena",        "Richards", "Willis",    "Carpenter",  "Lawrence",  "Sandoval",
+    "Guerrero",   "George",   "Chapman",     "Rios",     "Estrada",   "Ortega",     "Watkins",   "Greene",
+    "Nunez",      "Wheeler",  "Valdez",      "Harper",   "Burke",     "Larson",     "Santiago",  "Maldonado",
+    "Morrison",   "Franklin", "Carlson",     "Austin",   "Dominguez", "Carr",       "Lawson",    "Jacobs",
+    "O'Brien",    "O'Connor", "O'Neill",     "McCarthy", "Dawson",    "Davidson",   "Emerson",   "Jefferson",
+    "Hutchinson", "Dickson",  "Gustafsson",  "Nilsson",  "Svensson",  "Karlsson",   "Müller",    "Schneider",
+    "Fischer",    "Weber",    "Becker",      "Schäfer",  "Köhler",    "Zimmermann", "Hoffmann",  "Krüger",
+    "Dubois",     "Lefèvre",  "Moreau",      "Girard",   "Bonnet",    "Rossi",      "Russo",     "Ferrari",
+    "Esposito",   "Bianchi",  "García-Luna", "Núñez",    "Peña",      "Ibáñez",     "de Jong",   "van der Berg",
+    "van Dijk",   "Jansen",   "de Vries",    "Bakker",   "Tanaka",    "Suzuki",     "Watanabe",  "Yamamoto",
+    "Wang",       "Li",       "Zhang",       "Liu",      "Park",      "Choi",       "Singh",     "Kumar",
+    "Sharma",     "Gupta",    "Khan",        "Hassan",   "Okafor",    "Mensah",     "Nkosi",     "Adeyemi",
 };
 
-const char *const nickNames[] = {"Buddy", "Sunny", "Ace", "Doc", "Red", "Skip", "Sis", "Bud", "Chip", "Bee",
-                                 "Jay", "Kit", "Max", "Sam", "Lulu", "Tiger", "Bunny", "Junior", "Scout", "Pip"};
+const char *const nickNames[] = {"Buddy", "Sunny", "Ace", "Doc", "Red",  "Skip",  "Sis",   "Bud",    "Chip",  "Bee",
+                                 "Jay",   "Kit",   "Max", "Sam", "Lulu", "Tiger", "Bunny", "Junior", "Scout", "Pip"};
 const char *const streetNames[] = {
-    "Maple", "Oak", "Pine", "Cedar", "Elm", "Willow", "Birch", "Chestnut", "Walnut", "Spruce",
-    "Lake", "Hill", "Park", "River", "Meadow", "Forest", "Spring", "Sunset", "Highland", "Valley",
-    "Washington", "Lincoln", "Jefferson", "Madison", "Franklin", "Church", "Main", "Market", "Mill", "Bridge",
-    "Station", "School", "Victoria", "King", "Queen", "Albert", "George", "High", "Green", "Orchard",
-    "Harbour", "Beacon", "Cherry", "Laurel", "Magnolia", "Poplar", "Sycamore", "Hawthorn", "Juniper", "Aspen",
-    "Canal", "Garden", "Castle", "Abbey", "Mount", "Prospect", "Grove", "Ridge", "Fairview", "Woodland",
+    "Maple",    "Oak",      "Pine",       "Cedar",   "Elm",       "Willow",   "Birch",    "Chestnut", "Walnut",
+    "Spruce",   "Lake",     "Hill",       "Park",    "River",     "Meadow",   "Forest",   "Spring",   "Sunset",
+    "Highland", "Valley",   "Washington", "Lincoln", "Jefferson", "Madison",  "Franklin", "Church",   "Main",
+    "Market",   "Mill",     "Bridge",     "Station", "School",    "Victoria", "King",     "Queen",    "Albert",
+    "George",   "High",     "Green",      "Orchard", "Harbour",   "Beacon",   "Cherry",   "Laurel",   "Magnolia",
+    "Poplar",   "Sycamore", "Hawthorn",   "Juniper", "Aspen",     "Canal",    "Garden",   "Castle",   "Abbey",
+    "Mount",    "Prospect", "Grove",      "Ridge",   "Fairview",  "Woodland",
 };
-const char *const streetKinds[] = {"Street", "Avenue", "Road", "Lane", "Drive", "Court", "Place", "Way", "Terrace", "Close"};
+const char *const streetKinds[] = {"Street", "Avenue", "Road", "Lane",    "Drive",
+                                   "Court",  "Place",  "Way",  "Terrace", "Close"};
 const char *const secondLines[] = {"Apt %1", "Suite %1", "Unit %1", "Flat %1", "Floor %1", "Building %1"};
 
 // '9' is a digit and 'A' a letter in the postal and phone patterns.
@@ -143,13 +156,13 @@ struct Country {
     const char *phone; // '#' is the city's area code
     const char *mobile;
 };
-const Country usa{"United States", "99999", "(#) 999-9999", "(#) 999-9999"};
-const Country canada{"Canada", "A9A 9A9", "(#) 999-9999", "(#) 999-9999"};
-const Country uk{"United Kingdom", "AA9 9AA", "0# 999 9999", "07999 999999"};
-const Country ireland{"Ireland", "A99 A9A9", "+353 # 999 9999", "+353 89 999 9999"};
-const Country australia{"Australia", "9999", "(0#) 9999 9999", "04 9999 9999"};
-const Country germany{"Germany", "99999", "+49 # 999999", "+49 170 9999999"};
-const Country netherlands{"Netherlands", "9999 AA", "+31 # 999 9999", "+31 6 99999999"};
+const Country usa {"United States", "99999", "(#) 999-9999", "(#) 999-9999"};
+const Country canada {"Canada", "A9A 9A9", "(#) 999-9999", "(#) 999-9999"};
+const Country uk {"United Kingdom", "AA9 9AA", "0# 999 9999", "07999 999999"};
+const Country ireland {"Ireland", "A99 A9A9", "+353 # 999 9999", "+353 89 999 9999"};
+const Country australia {"Australia", "9999", "(0#) 9999 9999", "04 9999 9999"};
+const Country germany {"Germany", "99999", "+49 # 999999", "+49 170 9999999"};
+const Country netherlands {"Netherlands", "9999 AA", "+31 # 999 9999", "+31 6 99999999"};
 
 struct City {
     const char *name;
@@ -158,60 +171,148 @@ struct City {
     const char *area;
 };
 const City cities[] = {
-    {"New York", "NY", &usa, "212"},        {"Brooklyn", "NY", &usa, "718"},       {"Buffalo", "NY", &usa, "716"},
-    {"Albany", "NY", &usa, "518"},          {"Los Angeles", "CA", &usa, "213"},    {"San Francisco", "CA", &usa, "415"},
-    {"San Diego", "CA", &usa, "619"},       {"Sacramento", "CA", &usa, "916"},     {"Oakland", "CA", &usa, "510"},
-    {"Chicago", "IL", &usa, "312"},         {"Springfield", "IL", &usa, "217"},    {"Houston", "TX", &usa, "713"},
-    {"Dallas", "TX", &usa, "214"},          {"Austin", "TX", &usa, "512"},         {"San Antonio", "TX", &usa, "210"},
-    {"Phoenix", "AZ", &usa, "602"},         {"Tucson", "AZ", &usa, "520"},         {"Philadelphia", "PA", &usa, "215"},
-    {"Pittsburgh", "PA", &usa, "412"},      {"Seattle", "WA", &usa, "206"},        {"Spokane", "WA", &usa, "509"},
-    {"Portland", "OR", &usa, "503"},        {"Denver", "CO", &usa, "303"},         {"Boulder", "CO", &usa, "720"},
-    {"Boston", "MA", &usa, "617"},          {"Worcester", "MA", &usa, "508"},      {"Atlanta", "GA", &usa, "404"},
-    {"Savannah", "GA", &usa, "912"},        {"Miami", "FL", &usa, "305"},          {"Orlando", "FL", &usa, "407"},
-    {"Tampa", "FL", &usa, "813"},           {"Nashville", "TN", &usa, "615"},      {"Memphis", "TN", &usa, "901"},
-    {"Detroit", "MI", &usa, "313"},         {"Ann Arbor", "MI", &usa, "734"},      {"Minneapolis", "MN", &usa, "612"},
-    {"St. Paul", "MN", &usa, "651"},        {"Milwaukee", "WI", &usa, "414"},      {"Madison", "WI", &usa, "608"},
-    {"Cleveland", "OH", &usa, "216"},       {"Columbus", "OH", &usa, "614"},       {"Cincinnati", "OH", &usa, "513"},
-    {"Indianapolis", "IN", &usa, "317"},    {"St. Louis", "MO", &usa, "314"},      {"Kansas City", "MO", &usa, "816"},
-    {"New Orleans", "LA", &usa, "504"},     {"Baltimore", "MD", &usa, "410"},      {"Richmond", "VA", &usa, "804"},
-    {"Charlotte", "NC", &usa, "704"},       {"Raleigh", "NC", &usa, "919"},        {"Salt Lake City", "UT", &usa, "801"},
-    {"Las Vegas", "NV", &usa, "702"},       {"Albuquerque", "NM", &usa, "505"},    {"Omaha", "NE", &usa, "402"},
-    {"Des Moines", "IA", &usa, "515"},      {"Anchorage", "AK", &usa, "907"},      {"Honolulu", "HI", &usa, "808"},
-    {"Burlington", "VT", &usa, "802"},      {"Portland", "ME", &usa, "207"},       {"Hartford", "CT", &usa, "860"},
-    {"Providence", "RI", &usa, "401"},      {"Newark", "NJ", &usa, "973"},         {"Boise", "ID", &usa, "208"},
-    {"Toronto", "Ontario", &canada, "416"}, {"Ottawa", "Ontario", &canada, "613"}, {"Hamilton", "Ontario", &canada, "905"},
-    {"Montréal", "Quebec", &canada, "514"}, {"Québec", "Quebec", &canada, "418"},  {"Vancouver", "British Columbia", &canada, "604"},
-    {"Victoria", "British Columbia", &canada, "250"}, {"Calgary", "Alberta", &canada, "403"}, {"Edmonton", "Alberta", &canada, "780"},
-    {"Winnipeg", "Manitoba", &canada, "204"}, {"Halifax", "Nova Scotia", &canada, "902"}, {"Regina", "Saskatchewan", &canada, "306"},
-    {"London", "Greater London", &uk, "20"}, {"Manchester", "Greater Manchester", &uk, "161"}, {"Birmingham", "West Midlands", &uk, "121"},
-    {"Leeds", "West Yorkshire", &uk, "113"}, {"Bristol", "Bristol", &uk, "117"},   {"Edinburgh", "Scotland", &uk, "131"},
-    {"Glasgow", "Scotland", &uk, "141"},    {"Cardiff", "Wales", &uk, "29"},       {"Belfast", "Northern Ireland", &uk, "28"},
-    {"Oxford", "Oxfordshire", &uk, "1865"}, {"Cambridge", "Cambridgeshire", &uk, "1223"}, {"York", "North Yorkshire", &uk, "1904"},
-    {"Dublin", "Leinster", &ireland, "1"},  {"Cork", "Munster", &ireland, "21"},   {"Galway", "Connacht", &ireland, "91"},
-    {"Limerick", "Munster", &ireland, "61"}, {"Sydney", "NSW", &australia, "2"},   {"Melbourne", "VIC", &australia, "3"},
-    {"Brisbane", "QLD", &australia, "7"},   {"Perth", "WA", &australia, "8"},      {"Adelaide", "SA", &australia, "8"},
-    {"Hobart", "TAS", &australia, "3"},     {"Berlin", "Berlin", &germany, "30"},  {"München", "Bayern", &germany, "89"},
-    {"Hamburg", "Hamburg", &germany, "40"}, {"Köln", "Nordrhein-Westfalen", &germany, "221"}, {"Frankfurt am Main", "Hessen", &germany, "69"},
-    {"Amsterdam", "Noord-Holland", &netherlands, "20"}, {"Rotterdam", "Zuid-Holland", &netherlands, "10"}, {"Utrecht", "Utrecht", &netherlands, "30"},
+    {"New York", "NY", &usa, "212"},
+    {"Brooklyn", "NY", &usa, "718"},
+    {"Buffalo", "NY", &usa, "716"},
+    {"Albany", "NY", &usa, "518"},
+    {"Los Angeles", "CA", &usa, "213"},
+    {"San Francisco", "CA", &usa, "415"},
+    {"San Diego", "CA", &usa, "619"},
+    {"Sacramento", "CA", &usa, "916"},
+    {"Oakland", "CA", &usa, "510"},
+    {"Chicago", "IL", &usa, "312"},
+    {"Springfield", "IL", &usa, "217"},
+    {"Houston", "TX", &usa, "713"},
+    {"Dallas", "TX", &usa, "214"},
+    {"Austin", "TX", &usa, "512"},
+    {"San Antonio", "TX", &usa, "210"},
+    {"Phoenix", "AZ", &usa, "602"},
+    {"Tucson", "AZ", &usa, "520"},
+    {"Philadelphia", "PA", &usa, "215"},
+    {"Pittsburgh", "PA", &usa, "412"},
+    {"Seattle", "WA", &usa, "206"},
+    {"Spokane", "WA", &usa, "509"},
+    {"Portland", "OR", &usa, "503"},
+    {"Denver", "CO", &usa, "303"},
+    {"Boulder", "CO", &usa, "720"},
+    {"Boston", "MA", &usa, "617"},
+    {"Worcester", "MA", &usa, "508"},
+    {"Atlanta", "GA", &usa, "404"},
+    {"Savannah", "GA", &usa, "912"},
+    {"Miami", "FL", &usa, "305"},
+    {"Orlando", "FL", &usa, "407"},
+    {"Tampa", "FL", &usa, "813"},
+    {"Nashville", "TN", &usa, "615"},
+    {"Memphis", "TN", &usa, "901"},
+    {"Detroit", "MI", &usa, "313"},
+    {"Ann Arbor", "MI", &usa, "734"},
+    {"Minneapolis", "MN", &usa, "612"},
+    {"St. Paul", "MN", &usa, "651"},
+    {"Milwaukee", "WI", &usa, "414"},
+    {"Madison", "WI", &usa, "608"},
+    {"Cleveland", "OH", &usa, "216"},
+    {"Columbus", "OH", &usa, "614"},
+    {"Cincinnati", "OH", &usa, "513"},
+    {"Indianapolis", "IN", &usa, "317"},
+    {"St. Louis", "MO", &usa, "314"},
+    {"Kansas City", "MO", &usa, "816"},
+    {"New Orleans", "LA", &usa, "504"},
+    {"Baltimore", "MD", &usa, "410"},
+    {"Richmond", "VA", &usa, "804"},
+    {"Charlotte", "NC", &usa, "704"},
+    {"Raleigh", "NC", &usa, "919"},
+    {"Salt Lake City", "UT", &usa, "801"},
+    {"Las Vegas", "NV", &usa, "702"},
+    {"Albuquerque", "NM", &usa, "505"},
+    {"Omaha", "NE", &usa, "402"},
+    {"Des Moines", "IA", &usa, "515"},
+    {"Anchorage", "AK", &usa, "907"},
+    {"Honolulu", "HI", &usa, "808"},
+    {"Burlington", "VT", &usa, "802"},
+    {"Portland", "ME", &usa, "207"},
+    {"Hartford", "CT", &usa, "860"},
+    {"Providence", "RI", &usa, "401"},
+    {"Newark", "NJ", &usa, "973"},
+    {"Boise", "ID", &usa, "208"},
+    {"Toronto", "Ontario", &canada, "416"},
+    {"Ottawa", "Ontario", &canada, "613"},
+    {"Hamilton", "Ontario", &canada, "905"},
+    {"Montréal", "Quebec", &canada, "514"},
+    {"Québec", "Quebec", &canada, "418"},
+    {"Vancouver", "British Columbia", &canada, "604"},
+    {"Victoria", "British Columbia", &canada, "250"},
+    {"Calgary", "Alberta", &canada, "403"},
+    {"Edmonton", "Alberta", &canada, "780"},
+    {"Winnipeg", "Manitoba", &canada, "204"},
+    {"Halifax", "Nova Scotia", &canada, "902"},
+    {"Regina", "Saskatchewan", &canada, "306"},
+    {"London", "Greater London", &uk, "20"},
+    {"Manchester", "Greater Manchester", &uk, "161"},
+    {"Birmingham", "West Midlands", &uk, "121"},
+    {"Leeds", "West Yorkshire", &uk, "113"},
+    {"Bristol", "Bristol", &uk, "117"},
+    {"Edinburgh", "Scotland", &uk, "131"},
+    {"Glasgow", "Scotland", &uk, "141"},
+    {"Cardiff", "Wales", &uk, "29"},
+    {"Belfast", "Northern Ireland", &uk, "28"},
+    {"Oxford", "Oxfordshire", &uk, "1865"},
+    {"Cambridge", "Cambridgeshire", &uk, "1223"},
+    {"York", "North Yorkshire", &uk, "1904"},
+    {"Dublin", "Leinster", &ireland, "1"},
+    {"Cork", "Munster", &ireland, "21"},
+    {"Galway", "Connacht", &ireland, "91"},
+    {"Limerick", "Munster", &ireland, "61"},
+    {"Sydney", "NSW", &australia, "2"},
+    {"Melbourne", "VIC", &australia, "3"},
+    {"Brisbane", "QLD", &australia, "7"},
+    {"Perth", "WA", &australia, "8"},
+    {"Adelaide", "SA", &australia, "8"},
+    {"Hobart", "TAS", &australia, "3"},
+    {"Berlin", "Berlin", &germany, "30"},
+    {"München", "Bayern", &germany, "89"},
+    {"Hamburg", "Hamburg", &germany, "40"},
+    {"Köln", "Nordrhein-Westfalen", &germany, "221"},
+    {"Frankfurt am Main", "Hessen", &germany, "69"},
+    {"Amsterdam", "Noord-Holland", &netherlands, "20"},
+    {"Rotterdam", "Zuid-Holland", &netherlands, "10"},
+    {"Utrecht", "Utrecht", &netherlands, "30"},
 };
 
-const char *const mailDomains[] = {"example.com", "example.net", "example.org", "mail.example.com", "post.example.net",
-                                   "inbox.example.org", "home.example.com", "family.example.net"};
+const char *const mailDomains[] = {"example.com",      "example.net",       "example.org",      "mail.example.com",
+                                   "post.example.net", "inbox.example.org", "home.example.com", "family.example.net"};
 const char *const companies[] = {
-    "Acme Widgets", "Northwind Traders", "Blue Harbor Bank", "Greenfield Farms", "Summit Engineering",
-    "Riverside Clinic", "Lakeview School District", "Pioneer Insurance", "Redwood Software", "Atlas Logistics",
-    "Bright Smile Dental", "City Hospital", "Harbor Freight Lines", "Maple Leaf Realty", "Silverline Media",
-    "Oakridge Law Group", "Sunrise Bakery", "Evergreen Landscaping", "Metro Transit", "Keystone Accounting",
+    "Acme Widgets",
+    "Northwind Traders",
+    "Blue Harbor Bank",
+    "Greenfield Farms",
+    "Summit Engineering",
+    "Riverside Clinic",
+    "Lakeview School District",
+    "Pioneer Insurance",
+    "Redwood Software",
+    "Atlas Logistics",
+    "Bright Smile Dental",
+    "City Hospital",
+    "Harbor Freight Lines",
+    "Maple Leaf Realty",
+    "Silverline Media",
+    "Oakridge Law Group",
+    "Sunrise Bakery",
+    "Evergreen Landscaping",
+    "Metro Transit",
+    "Keystone Accounting",
 };
-const char *const titles[] = {"Manager", "Engineer", "Teacher", "Nurse", "Accountant", "Director", "Sales Representative",
-                              "Consultant", "Designer", "Physician", "Attorney", "Analyst", "Chef", "Pharmacist",
-                              "Architect", "Technician", "Librarian", "Professor", "Electrician", "Owner"};
+const char *const titles[] = {
+    "Manager",    "Engineer",   "Teacher",   "Nurse",     "Accountant",  "Director", "Sales Representative",
+    "Consultant", "Designer",   "Physician", "Attorney",  "Analyst",     "Chef",     "Pharmacist",
+    "Architect",  "Technician", "Librarian", "Professor", "Electrician", "Owner"};
 const char *const prefixes[] = {"Mr.", "Mrs.", "Ms.", "Miss", "Dr.", "Prof.", "Rev."};
-const char *const relations[] = {"Family", "Friend", "Colleague", "Neighbour", "Business contact",
+const char *const relations[] = {"Family", "Friend", "Colleague", "Neighbour",  "Business contact",
                                  "Client", "Doctor", "Classmate", "Club member"};
-const char *const hobbies[] = {"Gardening", "Golf", "Fishing", "Photography", "Chess", "Hiking", "Knitting",
-                               "Cooking", "Birdwatching", "Painting", "Cycling", "Sailing", "Tennis",
-                               "Reading mysteries", "Woodworking", "Jazz piano", "Running marathons", "Stamp collecting"};
+const char *const hobbies[] = {
+    "Gardening",   "Golf",         "Fishing",           "Photography",     "Chess",   "Hiking", "Knitting",
+    "Cooking",     "Birdwatching", "Painting",          "Cycling",         "Sailing", "Tennis", "Reading mysteries",
+    "Woodworking", "Jazz piano",   "Running marathons", "Stamp collecting"};
 const char *const noteLines[] = {
     "Prefers a call in the evening.",
     "Met at the neighbourhood barbecue.",
@@ -228,23 +329,32 @@ const char *const noteLines[] = {
     "Speaks French and Spanish.",
     "Travels a lot for work; e-mail is best.",
 };
-const char *const otherOccasions[] = {"Anniversary", "Wedding anniversary", "Engagement", "Graduation",
-                                      "Name day", "Memorial", "Retirement", "Work anniversary"};
-const char *const occasionNotes[] = {"Send a card", "Call in the morning", "Gift: a good book", "Flowers",
-                                     "Dinner reservation", "Remember the cake", "E-mail greetings"};
+const char *const otherOccasions[] = {"Anniversary", "Wedding anniversary", "Engagement",      "Graduation", "Name day",
+                                      "Memorial",    "Retirement",          "Work anniversary"};
+const char *const occasionNotes[] = {"Send a card",        "Call in the morning", "Gift: a good book", "Flowers",
+                                     "Dinner reservation", "Remember the cake",   "E-mail greetings"};
 const char *const todoTexts[] = {
-    "Call %1 about the weekend",   "Lunch with %1",
-    "Send birthday card to %1",    "Return the drill to %1",
-    "Meeting with %1",             "Pick up %1 at the airport",
-    "Dentist appointment",         "Renew car insurance",
-    "Pay the electricity bill",    "Book flights for the summer",
-    "Car service",                 "Pick up dry cleaning",
-    "Parent-teacher conference",   "Doctor's appointment",
-    "Buy a present for %1",        "Follow up with %1 on the quote",
-    "Haircut",                     "Water the plants at %1's",
+    "Call %1 about the weekend",
+    "Lunch with %1",
+    "Send birthday card to %1",
+    "Return the drill to %1",
+    "Meeting with %1",
+    "Pick up %1 at the airport",
+    "Dentist appointment",
+    "Renew car insurance",
+    "Pay the electricity bill",
+    "Book flights for the summer",
+    "Car service",
+    "Pick up dry cleaning",
+    "Parent-teacher conference",
+    "Doctor's appointment",
+    "Buy a present for %1",
+    "Follow up with %1 on the quote",
+    "Haircut",
+    "Water the plants at %1's",
 };
-const char *const todoNotes[] = {"Bring the documents.", "Confirm the day before.", "Parking behind the building.",
-                                 "Ask about the invoice.", "Take the blue folder.", "Reschedule if it rains."};
+const char *const todoNotes[] = {"Bring the documents.",   "Confirm the day before.", "Parking behind the building.",
+                                 "Ask about the invoice.", "Take the blue folder.",   "Reschedule if it rains."};
 
 // Fills a pattern: '9' a digit, 'A' a capital letter, '#' the area code, anything else as it is.
 QString fill(Rng &rng, const char *pattern, const char *area = "")
@@ -369,15 +479,18 @@ Counts fill(const QString &path, int people, const QDate &today)
     Rng rng(0x4D656D766F7261ull); // fixed: the same N and today always give the same rows
     Sqlite db(path);
     db.exec("BEGIN");
-    Insert person(db, "INSERT INTO TblNameAddress (Prefix, FirstName, MiddleInitial, LastName, NickName, SpouseName, "
-                      "ChildrenNames, RelationShip, EmailAddress, Address1, Address2, City, State_Region, PostalCode, "
-                      "Country, HomePhone, FaxNumberHome, MobilePhone, WorkPhone, FaxNumberWork, CarPhone, CompanyName, "
-                      "Title, HobbiesDetails, Notes, IncludeInLabelsReport) VALUES "
-                      "(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, "
-                      "?21, ?22, ?23, ?24, ?25, ?26)");
-    Insert occasion(db, "INSERT INTO TblSpecOccDetails (NameID, DateToRemember, Occasion, Notes) VALUES (?1, ?2, ?3, ?4)");
-    Insert toDo(db, "INSERT INTO TblToDoList (EntryDate, Description, FollowUpDate, AppointmentTime, ContactPhoneNo, "
-                    "ContactPerson, AdditionalNotes, Completed) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
+    Insert person(db,
+                  "INSERT INTO TblNameAddress (Prefix, FirstName, MiddleInitial, LastName, NickName, SpouseName, "
+                  "ChildrenNames, RelationShip, EmailAddress, Address1, Address2, City, State_Region, PostalCode, "
+                  "Country, HomePhone, FaxNumberHome, MobilePhone, WorkPhone, FaxNumberWork, CarPhone, CompanyName, "
+                  "Title, HobbiesDetails, Notes, IncludeInLabelsReport) VALUES "
+                  "(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, "
+                  "?21, ?22, ?23, ?24, ?25, ?26)");
+    Insert occasion(db,
+                    "INSERT INTO TblSpecOccDetails (NameID, DateToRemember, Occasion, Notes) VALUES (?1, ?2, ?3, ?4)");
+    Insert toDo(db,
+                "INSERT INTO TblToDoList (EntryDate, Description, FollowUpDate, AppointmentTime, ContactPhoneNo, "
+                "ContactPerson, AdditionalNotes, Completed) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
 
     QStringList fullNames;
     QStringList phones;
@@ -405,8 +518,8 @@ Counts fill(const QString &path, int people, const QDate &today)
         const int houseNumber = rng.between(1, 9999);
         const char *streetName = rng.pick(streetNames);
         const char *streetKind = rng.pick(streetKinds);
-        const QString street = QStringLiteral("%1 %2 %3").arg(houseNumber).arg(QLatin1String(streetName),
-                                                                            QLatin1String(streetKind));
+        const QString street =
+            QStringLiteral("%1 %2 %3").arg(houseNumber).arg(QLatin1String(streetName), QLatin1String(streetKind));
         const QString home = rng.percent(85) ? fill(rng, country.phone, city.area) : QString();
         const QString mobile = rng.percent(70) ? fill(rng, country.mobile, city.area) : QString();
         const bool works = rng.percent(45);
@@ -436,7 +549,8 @@ Counts fill(const QString &path, int people, const QDate &today)
         person.text(8, rng.percent(80) ? QLatin1String(rng.pick(relations)) : QString());
         person.text(9, email);
         person.text(10, fitted(street, 30));
-        person.text(11, rng.percent(15) ? QString::fromLatin1(rng.pick(secondLines)).arg(rng.between(1, 40)) : QString());
+        person.text(11,
+                    rng.percent(15) ? QString::fromLatin1(rng.pick(secondLines)).arg(rng.between(1, 40)) : QString());
         person.text(12, QString::fromUtf8(city.name));
         person.text(13, QString::fromUtf8(city.region));
         person.text(14, fill(rng, country.postal));
@@ -453,7 +567,8 @@ Counts fill(const QString &path, int people, const QDate &today)
         if (rng.percent(20)) {
             const char *one = rng.pick(hobbies);
             const char *other = rng.pick(hobbies);
-            hobbyText = one == other ? QLatin1String(one) : QStringLiteral("%1, %2").arg(QLatin1String(one), QLatin1String(other));
+            hobbyText = one == other ? QLatin1String(one)
+                                     : QStringLiteral("%1, %2").arg(QLatin1String(one), QLatin1String(other));
         }
         person.text(24, hobbyText);
         person.text(25, notes);
@@ -506,9 +621,10 @@ Counts fill(const QString &path, int people, const QDate &today)
 
 int usage()
 {
-    std::fprintf(stderr, "usage: mvbench_generate OUTDIR N [--today YYYY-MM-DD] [--force]\n"
-                         "  Writes OUTDIR/Memvora.mdb and OUTDIR/MVSYSTEM.MDW with N people, 2N occasions\n"
-                         "  and N/2 to-do entries. --force replaces files that are already there.\n");
+    std::fprintf(stderr,
+                 "usage: mvbench_generate OUTDIR N [--today YYYY-MM-DD] [--force]\n"
+                 "  Writes OUTDIR/Memvora.mdb and OUTDIR/MVSYSTEM.MDW with N people, 2N occasions\n"
+                 "  and N/2 to-do entries. --force replaces files that are already there.\n");
     return 2;
 }
 

@@ -1,14 +1,14 @@
 #include "core/Connection.h"
 
-#include "core/schema/DeliveredSchema.h"
-#include "core/engine/EngineError.h"
 #include "core/ErrorReport.h"
-#include "core/engine/FileMaintenance.h"
-#include "core/engine/FileOps.h"
 #include "core/Messages.h"
 #include "core/ProgramDirectory.h"
 #include "core/WaitCursor.h"
+#include "core/engine/EngineError.h"
+#include "core/engine/FileMaintenance.h"
+#include "core/engine/FileOps.h"
 #include "core/engine/Workspace.h"
+#include "core/schema/DeliveredSchema.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -39,9 +39,11 @@ QString Connection::exclusiveUseMessage() const
 {
     if (m_program == Program::Utilities)
         return QStringLiteral("Could not open database for exclusive use; Please make sure that you are not currently "
-                              "running ") + kTitle + QStringLiteral(" Or the Reminder program");
-    return QStringLiteral("Could not open database for exclusive use; Please make sure that you are not currently running "
-                          "the Utilities program Or the Reminder program");
+                              "running ")
+            + kTitle + QStringLiteral(" Or the Reminder program");
+    return QStringLiteral(
+        "Could not open database for exclusive use; Please make sure that you are not currently running "
+        "the Utilities program Or the Reminder program");
 }
 
 bool Connection::openStep()
@@ -94,9 +96,10 @@ void Connection::reportOpenFailure(int number, const QString &description)
     const QString br = Msg::lineBreak();
     QString text;
     if (number == 3028 || number == 3358)
-        text = QStringLiteral("Error: Could not open system database - MVSYSTEM.MDW; please make sure this file is present "
-                              "in the application directory") + br + br
-            + QStringLiteral("If required please restore this file from backups") + br + Msg::pressF1();
+        text = QStringLiteral(
+                   "Error: Could not open system database - MVSYSTEM.MDW; please make sure this file is present "
+                   "in the application directory")
+            + br + br + QStringLiteral("If required please restore this file from backups") + br + Msg::pressF1();
     else if (number == 3173 || number == 3174)
         text = QStringLiteral("Error: System database - MVSYSTEM.MDW is corrupt") + br + br
             + QStringLiteral("Please restore this file from backups") + br + Msg::pressF1();
@@ -177,7 +180,6 @@ void Connection::closeStandingRecordsets()
     m_gridOptions.reset();
     m_settings.reset();
 }
-
 
 namespace FileCommands {
 

@@ -8,7 +8,6 @@
 #include <functional>
 #include <memory>
 
-
 namespace mv {
 
 // The program's one connection to Memvora.mdb through the work group file, with the three

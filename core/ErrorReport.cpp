@@ -44,12 +44,14 @@ bool isOutOfMemory(int number) { return number == 7 || number == 2004; }
 
 QString outOfMemoryOpeningWindow()
 {
-    return QStringLiteral("There is not enough free memory to run this program. Quit one or more programs, and then try again");
+    return QStringLiteral(
+        "There is not enough free memory to run this program. Quit one or more programs, and then try again");
 }
 
 QString outOfMemoryLoading()
 {
-    return QStringLiteral("Not enough memory to run program; Please close some applications and try again. ") + Msg::pressF1();
+    return QStringLiteral("Not enough memory to run program; Please close some applications and try again. ")
+        + Msg::pressF1();
 }
 
 } // namespace mv::ErrorReport

@@ -18,8 +18,8 @@ namespace ErrorReport {
 constexpr int ResumeWithoutError = 20;
 
 // Shows the common report; returns false when nothing was shown (error 20).
-bool show(int number, const QString &description, const QString &title, int icon = Msg::Information,
-          int helpTopic = 0, const QString &suffix = {});
+bool show(int number, const QString &description, const QString &title, int icon = Msg::Information, int helpTopic = 0,
+          const QString &suffix = {});
 bool show(const EngineError &error, const QString &title, int icon = Msg::Information);
 // Any failure a handler caught, as `describe` gives it.
 bool show(const std::exception &error, const QString &title, int icon = Msg::Information);
@@ -37,8 +37,8 @@ QString text(int number, const QString &description);
 
 bool isOutOfMemory(int number);
 // The two fixed texts for running out of memory.
-QString outOfMemoryOpeningWindow();  // "There is not enough free memory ..."
-QString outOfMemoryLoading();        // "Not enough memory to run program; ..." + press F1
+QString outOfMemoryOpeningWindow(); // "There is not enough free memory ..."
+QString outOfMemoryLoading(); // "Not enough memory to run program; ..." + press F1
 
 } // namespace ErrorReport
 

@@ -11,8 +11,8 @@ struct HelpPage {
     int topic = 0;
     QString title;
     QStringList keywords;
-    QString body;       // simple HTML
-    QString plainText;  // the body without markup, for searching
+    QString body; // simple HTML
+    QString plainText; // the body without markup, for searching
 };
 
 // Memvora.hlp: a UTF-8 text file of our own format. Lines beginning with '#' before the

@@ -4,9 +4,9 @@ namespace mv {
 
 QList<int> HelpTopic::used()
 {
-    return {MainMenu,         NameEditor, AddressBook,      ToDoList,  TodaysReminders, MonthReminders,
-            NextMonthReminders, Printouts, Utilities,       Options,   OpeningDataBase, TechnicalSupport,
-            Greetings,        Dialer,     SendMail,         OpenWebSite, OutOfMemory,   DialerProgram};
+    return {MainMenu,           NameEditor, AddressBook, ToDoList,    TodaysReminders, MonthReminders,
+            NextMonthReminders, Printouts,  Utilities,   Options,     OpeningDataBase, TechnicalSupport,
+            Greetings,          Dialer,     SendMail,    OpenWebSite, OutOfMemory,     DialerProgram};
 }
 
 } // namespace mv

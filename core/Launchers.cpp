@@ -1,13 +1,13 @@
 #include "core/Launchers.h"
 
 #include "core/Connection.h"
-#include "core/Settings.h"
-#include "core/engine/EngineError.h"
 #include "core/ErrorReport.h"
 #include "core/HelpTopics.h"
 #include "core/Messages.h"
 #include "core/ProgramDirectory.h"
+#include "core/Settings.h"
 #include "core/WaitCursor.h"
+#include "core/engine/EngineError.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -49,7 +49,7 @@ bool start(const QString &program, const QString &argument, int topic)
             failure = kFileNotFound;
             description = QStringLiteral("File not found: ") + QDir::toNativeSeparators(program);
         } else if (!info.isFile() || !info.isExecutable()
-                   || !QProcess::startDetached(program, QStringList{argument}, ProgramDirectory::path())) {
+                   || !QProcess::startDetached(program, QStringList {argument}, ProgramDirectory::path())) {
             failure = errno == ENOMEM ? int(Err::OutOfMemory) : kPathFileAccess;
             description = QStringLiteral("Path/File access error: ") + QDir::toNativeSeparators(program);
         }

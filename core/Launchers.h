@@ -10,7 +10,7 @@ namespace mv {
 namespace Launchers {
 
 QString webDialProgram(); // program directory + "webdial"
-QString mailProgram();    // program directory + "MVEmail"
+QString mailProgram(); // program directory + "MVEmail"
 
 // The argument webdial receives for a web address: ">" + address, with "http://" put in
 // front when the address, without blanks around it, begins neither with "http://" nor with

@@ -45,7 +45,6 @@ int Messages::defaultAnswer(int buttons, int defaultButton)
     return order.value(index, order.first());
 }
 
-
 int Messages::show(const QString &text, int style, const QString &title, int helpTopic)
 {
     ShownMessage m;

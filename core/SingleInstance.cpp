@@ -15,8 +15,7 @@ SingleInstance::SingleInstance(const QString &programTitle, const QString &progr
                  .arg(::getuid())
                  .arg(QString::fromLatin1(
                      QCryptographicHash::hash(programDirectory.toUtf8(), QCryptographicHash::Sha1).toHex().left(12))))
-{
-}
+{}
 
 SingleInstance::~SingleInstance() = default;
 

@@ -1,8 +1,8 @@
 #include "core/Sound.h"
 
 #include "core/Connection.h"
-#include "core/Settings.h"
 #include "core/ProgramDirectory.h"
+#include "core/Settings.h"
 
 #include <QAudioDevice>
 #include <QCoreApplication>

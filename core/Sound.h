@@ -7,7 +7,7 @@ namespace mv {
 
 // What the sound routine played, as a test reads it back.
 struct PlayedSound {
-    QString file;      // full path
+    QString file; // full path
     int flags = 0;
     int durationMs = 0;
 };
@@ -20,7 +20,7 @@ public:
     // The two ways Memvora plays its sounds: at once and go on (the reminder window opening,
     // the question before a delete), or wait until the end (the program ending).
     static constexpr int AsyncFlags = Async | NoDefault | NoStop; // 19
-    static constexpr int SyncFlags = NoDefault | NoStop;          // 18
+    static constexpr int SyncFlags = NoDefault | NoStop; // 18
 
     static QString reminder() { return QStringLiteral("reminder.wav"); }
     static QString areYouSure() { return QStringLiteral("rusure.wav"); }

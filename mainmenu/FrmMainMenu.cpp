@@ -1,21 +1,21 @@
 #include "mainmenu/FrmMainMenu.h"
 
-#include "mainmenu/ClickableLabel.h"
-#include "ui/CommonDialogs.h"
 #include "core/Connection.h"
-#include "core/engine/EngineError.h"
 #include "core/ErrorReport.h"
-#include "ui/FrmAbout.h"
-#include "ui/FrmTipWizard.h"
-#include "ui/Help.h"
-#include "resources/icons/Icons.h"
 #include "core/Messages.h"
 #include "core/ProgramHost.h"
 #include "core/ProgramState.h"
-#include "mainmenu/ReminderOptions.h"
 #include "core/Sound.h"
-#include "ui/ToolTips.h"
 #include "core/WaitCursor.h"
+#include "core/engine/EngineError.h"
+#include "mainmenu/ClickableLabel.h"
+#include "mainmenu/ReminderOptions.h"
+#include "resources/icons/Icons.h"
+#include "ui/CommonDialogs.h"
+#include "ui/FrmAbout.h"
+#include "ui/FrmTipWizard.h"
+#include "ui/Help.h"
+#include "ui/ToolTips.h"
 #include "ui/WindowCatalog.h"
 #include "ui/WindowLayout.h"
 #include "ui/WindowRoutines.h"
@@ -38,8 +38,9 @@ namespace mv {
 
 namespace {
 
-const QString kTip = QStringLiteral("To add a new entry; Click the New Entry button on the toolbar or Select New from the "
-                                    "Records Menu");
+const QString kTip =
+    QStringLiteral("To add a new entry; Click the New Entry button on the toolbar or Select New from the "
+                   "Records Menu");
 
 struct Tool {
     const char *key;
@@ -62,17 +63,24 @@ const Tool kTools[] = {
     {"Exit", "Exit", "Exit Memvora"},
 };
 
-const char *kOptionIcons[FrmMainMenu::kOptionCount] = {"NamesAddresses", "AddressBook", "ToDoList", "CurrentReminders",
-                                                       "CurrMonReminder", "NextMonReminder", "Printouts", "Utilities",
-                                                       "Options", "Exit"};
+const char *kOptionIcons[FrmMainMenu::kOptionCount] = {
+    "NamesAddresses",  "AddressBook", "ToDoList",  "CurrentReminders", "CurrMonReminder",
+    "NextMonReminder", "Printouts",   "Utilities", "Options",          "Exit"};
 
 } // namespace
 
 QString FrmMainMenu::optionCaption(int index)
 {
-    static const char *captions[kOptionCount] = {"Enter/View names && addresses", "Address Book", "Appointments/To Do List",
-                                                 "Today's Reminders", "Current Month Reminders", "Next Month Reminders",
-                                                 "Printouts", "Utilities", "View options", "Exit"};
+    static const char *captions[kOptionCount] = {"Enter/View names && addresses",
+                                                 "Address Book",
+                                                 "Appointments/To Do List",
+                                                 "Today's Reminders",
+                                                 "Current Month Reminders",
+                                                 "Next Month Reminders",
+                                                 "Printouts",
+                                                 "Utilities",
+                                                 "View options",
+                                                 "Exit"};
     return QString::fromLatin1(captions[index]);
 }
 
@@ -91,7 +99,8 @@ FrmMainMenu::FrmMainMenu(QWidget *parent) : QMainWindow(parent)
         WindowLayout::restoreWindow(this);
         ToolTips::applySetting(m_toolbar);
     } catch (const std::bad_alloc &) {
-        Messages::show(ErrorReport::outOfMemoryLoading(), Msg::OkOnly | Msg::Exclamation, QStringLiteral("Memvora"), 1063);
+        Messages::show(ErrorReport::outOfMemoryLoading(), Msg::OkOnly | Msg::Exclamation, QStringLiteral("Memvora"),
+                       1063);
     } catch (const EngineError &error) {
         ErrorReport::show(error, QStringLiteral("Main Menu load error"));
     }
@@ -205,11 +214,10 @@ QPushButton *FrmMainMenu::optionButton(int index) const { return m_optionButtons
 void FrmMainMenu::runToolbarKey(const QString &key)
 {
     try {
-        static const QStringList optionKeys = {QStringLiteral("NamesAddresses"), QStringLiteral("AddressBook"),
-                                               QStringLiteral("ToDoList"), QStringLiteral("CurrentReminders"),
-                                               QStringLiteral("CurrMonReminder"), QStringLiteral("NextMonReminder"),
-                                               QStringLiteral("Printouts"), QStringLiteral("Utilities"),
-                                               QStringLiteral("Options")};
+        static const QStringList optionKeys = {
+            QStringLiteral("NamesAddresses"),   QStringLiteral("AddressBook"),     QStringLiteral("ToDoList"),
+            QStringLiteral("CurrentReminders"), QStringLiteral("CurrMonReminder"), QStringLiteral("NextMonReminder"),
+            QStringLiteral("Printouts"),        QStringLiteral("Utilities"),       QStringLiteral("Options")};
         if (const qsizetype index = optionKeys.indexOf(key); index >= 0)
             runOption(int(index));
         else if (key == QLatin1String("Help"))
@@ -225,11 +233,13 @@ void FrmMainMenu::runOption(int index)
 {
     try {
         switch (index) {
-        case 0: showAddressWindow(QStringLiteral("FrmNameAddress"), &ProgramState::instance().editorShown, 1002,
-                                  QStringLiteral("CmbPrefix"));
+        case 0:
+            showAddressWindow(QStringLiteral("FrmNameAddress"), &ProgramState::instance().editorShown, 1002,
+                              QStringLiteral("CmbPrefix"));
             break;
-        case 1: showAddressWindow(QStringLiteral("FrmAddressBook"), &ProgramState::instance().viewShown, 1003,
-                                  QStringLiteral("txtFields_0"));
+        case 1:
+            showAddressWindow(QStringLiteral("FrmAddressBook"), &ProgramState::instance().viewShown, 1003,
+                              QStringLiteral("txtFields_0"));
             break;
         case 2: showToDoList(); break;
         case 3: ReminderOptions::open(ReminderOptions::Period::Today); break;
@@ -308,13 +318,15 @@ void FrmMainMenu::openUtilities()
     if (!others.isEmpty()) {
         const bool editorOrBookShown = std::any_of(others.begin(), others.end(), [](QWidget *w) {
             return w->isVisible()
-                && (w->objectName() == QLatin1String("FrmNameAddress") || w->objectName() == QLatin1String("FrmAddressBook"));
+                && (w->objectName() == QLatin1String("FrmNameAddress")
+                    || w->objectName() == QLatin1String("FrmAddressBook"));
         });
         if (others.size() + 1 > 3 || editorOrBookShown) {
             Messages::beep();
-            const int answer = Messages::show(QStringLiteral("Utilities requires exclusive access to the database. Would you "
-                                                             "like to close all open Windows?"),
-                                              Msg::YesNoCancel | Msg::Information, QStringLiteral("Utilities"));
+            const int answer =
+                Messages::show(QStringLiteral("Utilities requires exclusive access to the database. Would you "
+                                              "like to close all open Windows?"),
+                               Msg::YesNoCancel | Msg::Information, QStringLiteral("Utilities"));
             if (answer != Msg::Yes)
                 return;
         }

@@ -1,17 +1,17 @@
 #include "mainmenu/MemvoraStartup.h"
 
 #include "core/Connection.h"
-#include "core/Settings.h"
-#include "core/engine/EngineError.h"
 #include "core/ErrorReport.h"
-#include "mainmenu/FrmMainMenu.h"
-#include "mainmenu/FrmSplashScreen.h"
-#include "ui/Help.h"
 #include "core/Messages.h"
 #include "core/ProgramDirectory.h"
 #include "core/ProgramState.h"
-#include "mainmenu/ReminderOptions.h"
+#include "core/Settings.h"
 #include "core/WaitCursor.h"
+#include "core/engine/EngineError.h"
+#include "mainmenu/FrmMainMenu.h"
+#include "mainmenu/FrmSplashScreen.h"
+#include "mainmenu/ReminderOptions.h"
+#include "ui/Help.h"
 #include "ui/WindowCatalog.h"
 #include "ui/WindowRoutines.h"
 
@@ -165,14 +165,15 @@ FrmMainMenu *MemvoraStartup::run()
             showReminders();
     } catch (const std::bad_alloc &) {
         Messages::show(QStringLiteral("There is not enough free memory to run this program. Quit one or more programs, "
-                                      "and then try again. ") + Msg::pressF1(),
+                                      "and then try again. ")
+                           + Msg::pressF1(),
                        Msg::OkOnly | Msg::Critical, QStringLiteral("Memvora"), 1063);
         delete main;
         return nullptr;
     } catch (const EngineError &error) {
         if (error.number() == 3340) {
-            Messages::show(QStringLiteral("Error: Database is corrupt; Please run Utilities"), Msg::OkOnly | Msg::Critical,
-                           QStringLiteral("Memvora"));
+            Messages::show(QStringLiteral("Error: Database is corrupt; Please run Utilities"),
+                           Msg::OkOnly | Msg::Critical, QStringLiteral("Memvora"));
             delete main;
             return nullptr;
         }

@@ -1,12 +1,12 @@
 #include "mainmenu/ReminderOptions.h"
 
 #include "core/Connection.h"
-#include "core/Settings.h"
-#include "core/engine/EngineError.h"
 #include "core/ErrorReport.h"
-#include "ui/Help.h"
 #include "core/Messages.h"
 #include "core/ProgramState.h"
+#include "core/Settings.h"
+#include "core/engine/EngineError.h"
+#include "ui/Help.h"
 #include "ui/WindowCatalog.h"
 
 #include <QWidget>
@@ -19,14 +19,26 @@ PeriodInfo info(Period period)
 {
     switch (period) {
     case Period::Today:
-        return {4, 5, 1005, QStringLiteral("No reminders for today."), QStringLiteral("Current Reminders"),
+        return {4,
+                5,
+                1005,
+                QStringLiteral("No reminders for today."),
+                QStringLiteral("Current Reminders"),
                 QStringLiteral("Current reminders error")};
     case Period::CurrentMonth:
-        return {6, 7, 1006, QStringLiteral("No reminders for this month."), QStringLiteral("Monthly Reminders"),
+        return {6,
+                7,
+                1006,
+                QStringLiteral("No reminders for this month."),
+                QStringLiteral("Monthly Reminders"),
                 QStringLiteral("Monthly reminders error")};
     case Period::NextMonth:
     default:
-        return {8, 9, 1007, QStringLiteral("No reminders for next month."), QStringLiteral("Next month Reminders"),
+        return {8,
+                9,
+                1007,
+                QStringLiteral("No reminders for next month."),
+                QStringLiteral("Next month Reminders"),
                 QStringLiteral("Next month reminders error")};
     }
 }
@@ -54,12 +66,12 @@ void openRecordsets(Period period)
         return;
     }
     const bool current = period == Period::CurrentMonth;
-    state.toDoReminders = db->openRecordset(current ? QStringLiteral("QryToDoListCurrMonth")
-                                                    : QStringLiteral("QryToDoListNextMonth"),
-                                            RecordsetType::Dynaset);
-    state.occasionReminders = db->openRecordset(current ? QStringLiteral("QrySpecOccCurrMonth")
-                                                        : QStringLiteral("QrySpecOccNextMonth"),
-                                                RecordsetType::Snapshot);
+    state.toDoReminders =
+        db->openRecordset(current ? QStringLiteral("QryToDoListCurrMonth") : QStringLiteral("QryToDoListNextMonth"),
+                          RecordsetType::Dynaset);
+    state.occasionReminders =
+        db->openRecordset(current ? QStringLiteral("QrySpecOccCurrMonth") : QStringLiteral("QrySpecOccNextMonth"),
+                          RecordsetType::Snapshot);
 }
 
 bool bothEmpty()

@@ -1,9 +1,9 @@
 #include "ui/FrmTipWizard.h"
 
 #include "core/Connection.h"
+#include "core/ProgramState.h"
 #include "core/Settings.h"
 #include "core/engine/EngineError.h"
-#include "core/ProgramState.h"
 #include "ui/Help.h"
 #include "ui/WindowRoutines.h"
 

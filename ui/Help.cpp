@@ -1,8 +1,8 @@
 #include "ui/Help.h"
 
 #include "core/HelpFile.h"
-#include "ui/HelpWindow.h"
 #include "core/Messages.h"
+#include "ui/HelpWindow.h"
 
 #include <QApplication>
 #include <QDir>

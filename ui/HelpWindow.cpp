@@ -15,9 +15,7 @@
 
 namespace mv {
 
-FrmHelp::FrmHelp(const HelpFile &file, QWidget *parent)
-    : QWidget(parent, Qt::Window)
-    , m_file(file)
+FrmHelp::FrmHelp(const HelpFile &file, QWidget *parent) : QWidget(parent, Qt::Window), m_file(file)
 {
     setObjectName(QStringLiteral("FrmHelp"));
     setWindowTitle(QStringLiteral("Memvora Help"));
@@ -91,8 +89,10 @@ bool FrmHelp::showTopic(int topic)
 {
     if (!m_file.page(topic)) {
         showContents();
-        m_note->setText(QStringLiteral("There is no help page for this item (topic %1). The contents of the help are shown instead.")
-                            .arg(topic));
+        m_note->setText(
+            QStringLiteral(
+                "There is no help page for this item (topic %1). The contents of the help are shown instead.")
+                .arg(topic));
         m_note->show();
         return false;
     }

@@ -1,13 +1,13 @@
 #include "ui/RecordEditing.h"
 
+#include "core/ErrorReport.h"
+#include "core/Messages.h"
+#include "core/WaitCursor.h"
+#include "core/engine/EngineError.h"
+#include "core/engine/Recordset.h"
 #include "ui/binding/DataCombo.h"
 #include "ui/binding/DataControl.h"
 #include "ui/binding/DataGrid.h"
-#include "core/engine/EngineError.h"
-#include "core/ErrorReport.h"
-#include "core/Messages.h"
-#include "core/engine/Recordset.h"
-#include "core/WaitCursor.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -144,13 +144,15 @@ Target targetOf(QWidget *focus)
         return t;
     // The line edit inside a combo box or a spin box stands for its owner.
     if (qobject_cast<QLineEdit *>(focus) && focus->parentWidget()
-        && (qobject_cast<QComboBox *>(focus->parentWidget()) || qobject_cast<QAbstractSpinBox *>(focus->parentWidget())))
+        && (qobject_cast<QComboBox *>(focus->parentWidget())
+            || qobject_cast<QAbstractSpinBox *>(focus->parentWidget())))
         focus = focus->parentWidget();
     t.widget = focus;
     t.grid = gridAround(focus);
     if (t.grid == focus)
         t.kind = Kind::GridCell;
-    else if (qobject_cast<QLineEdit *>(focus) || qobject_cast<QPlainTextEdit *>(focus) || qobject_cast<QTextEdit *>(focus))
+    else if (qobject_cast<QLineEdit *>(focus) || qobject_cast<QPlainTextEdit *>(focus)
+             || qobject_cast<QTextEdit *>(focus))
         t.kind = Kind::TextBox; // also the editor of a grid cell, checked against the cell's column
     else if (qobject_cast<DataCombo *>(focus))
         t.kind = Kind::BoundCombo;
@@ -368,8 +370,9 @@ bool sortRecords(DataControl &control, const QString &table, const QString &fiel
         // The pointer is back to the default here: the wait cursor has gone with the try block.
         if (error.number() == Err::MemoSortKey) {
             Messages::beep();
-            Messages::show(QStringLiteral("Cannot sort on selected (Notes) field; Please try sorting on a different field"),
-                           Msg::OkOnly | Msg::Information, QStringLiteral("Sort error"));
+            Messages::show(
+                QStringLiteral("Cannot sort on selected (Notes) field; Please try sorting on a different field"),
+                Msg::OkOnly | Msg::Information, QStringLiteral("Sort error"));
         } else {
             ErrorReport::show(error, QStringLiteral("Sort records error"));
         }

@@ -39,9 +39,6 @@ void apply(QWidget *toolbar, bool show)
     install(toolbar, silencer);
 }
 
-void applySetting(QWidget *toolbar)
-{
-    apply(toolbar, Settings::isOn(QStringLiteral("ShowToolTips"), true));
-}
+void applySetting(QWidget *toolbar) { apply(toolbar, Settings::isOn(QStringLiteral("ShowToolTips"), true)); }
 
 } // namespace mv::ToolTips

@@ -39,8 +39,7 @@ void dropPendingEdit(Recordset *rs)
     try {
         if (rs && rs->editMode() != EditMode::None)
             rs->cancelUpdate();
-    } catch (const EngineError &) {
-    }
+    } catch (const EngineError &) {}
 }
 
 } // namespace
@@ -96,8 +95,7 @@ void restoreGrid(QTableView *grid)
             const int width = found ? rs->value(QStringLiteral("Col%1").arg(i)).toInt() : kDefaultColumnWidth;
             grid->setColumnWidth(i, width);
         }
-    } catch (const EngineError &) {
-    }
+    } catch (const EngineError &) {}
 }
 
 void saveGrid(QTableView *grid)

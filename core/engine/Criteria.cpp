@@ -6,9 +6,8 @@
 #include <QRegularExpression>
 
 #include <optional>
-
-#include <strings.h>
 #include <string.h>
+#include <strings.h>
 
 namespace mv {
 
@@ -36,7 +35,7 @@ public:
             const qsizetype end = m_s.indexOf(QLatin1Char(']'), m_pos + 1);
             if (end < 0)
                 fail();
-            Token t{Tok::Field, m_s.mid(m_pos + 1, end - m_pos - 1)};
+            Token t {Tok::Field, m_s.mid(m_pos + 1, end - m_pos - 1)};
             m_pos = end + 1;
             return t;
         }
@@ -63,7 +62,7 @@ public:
             const qsizetype end = m_s.indexOf(QLatin1Char('#'), m_pos + 1);
             if (end < 0)
                 fail();
-            Token t{Tok::Date, m_s.mid(m_pos + 1, end - m_pos - 1)};
+            Token t {Tok::Date, m_s.mid(m_pos + 1, end - m_pos - 1)};
             m_pos = end + 1;
             return t;
         }
@@ -87,8 +86,9 @@ public:
         if (c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char('-') || c == QLatin1Char('+')) {
             const qsizetype start = m_pos;
             ++m_pos;
-            while (m_pos < m_s.size() && (m_s[m_pos].isDigit() || m_s[m_pos] == QLatin1Char('.')
-                                          || m_s[m_pos] == QLatin1Char('e') || m_s[m_pos] == QLatin1Char('E')))
+            while (m_pos < m_s.size()
+                   && (m_s[m_pos].isDigit() || m_s[m_pos] == QLatin1Char('.') || m_s[m_pos] == QLatin1Char('e')
+                       || m_s[m_pos] == QLatin1Char('E')))
                 ++m_pos;
             const QString number = m_s.mid(start, m_pos - start);
             bool ok = false;
@@ -183,8 +183,9 @@ LikePattern::LikePattern(const QString &pattern)
         m_ascii = std::all_of(core.begin(), core.end(), [](QChar c) { return c.unicode() < 128; });
         return;
     }
-    m_regex = QRegularExpression(likeToRegex(pattern),
-                                 QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    m_regex =
+        QRegularExpression(likeToRegex(pattern),
+                           QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
 }
 
 bool LikePattern::matches(const QString &value) const
@@ -233,7 +234,10 @@ class Parser {
 public:
     Parser(const QString &text, const Criteria::FieldLookup &lookup, const Criteria::FieldTypeOf &typeOf,
            QList<int> &fields)
-        : m_lexer(text, text), m_lookup(lookup), m_typeOf(typeOf), m_fields(fields)
+        : m_lexer(text, text),
+          m_lookup(lookup),
+          m_typeOf(typeOf),
+          m_fields(fields)
     {
         advance();
     }
@@ -365,9 +369,7 @@ private:
             advance();
             return n;
         }
-        case Tok::Field:
-            n = fieldNode(m_tok.text);
-            break;
+        case Tok::Field: n = fieldNode(m_tok.text); break;
         case Tok::Number:
             n = make(Criteria::Node::Literal);
             n->literal = m_tok.text.toDouble();
@@ -394,8 +396,7 @@ private:
                 n = fieldNode(m_tok.text);
             }
             break;
-        default:
-            m_lexer.fail();
+        default: m_lexer.fail();
         }
         advance();
         return n;
@@ -564,7 +565,7 @@ std::optional<Criteria::SimpleLike> Criteria::simpleLike() const
 {
     if (m_root->kind != Node::Like || !m_root->like || m_root->left->kind != Node::Field)
         return std::nullopt;
-    return SimpleLike{m_root->left->field, m_root->like.get(), m_root->negated};
+    return SimpleLike {m_root->left->field, m_root->like.get(), m_root->negated};
 }
 
 bool Criteria::matches(const std::function<QVariant(int)> &valueAt) const

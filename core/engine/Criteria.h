@@ -2,9 +2,9 @@
 
 #include "core/engine/FieldType.h"
 
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
-#include <QRegularExpression>
 #include <QVariant>
 
 #include <functional>

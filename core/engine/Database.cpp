@@ -129,9 +129,10 @@ QString translateStatement(const QString &statement)
 } // namespace engine
 
 Database::Database(QString path, sqlite3 *db, FileLock lock)
-    : m_path(std::move(path)), m_db(db), m_lock(std::move(lock))
-{
-}
+    : m_path(std::move(path)),
+      m_db(db),
+      m_lock(std::move(lock))
+{}
 
 Database::~Database() { close(); }
 
@@ -142,8 +143,8 @@ std::unique_ptr<Database> Database::open(const QString &path)
         throw EngineError::standard(Err::FileNotFound, QDir::toNativeSeparators(path));
     FileLock lock(path, FileLock::Mode::Shared);
     sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                                   nullptr);
+    const int rc =
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const EngineError error = sql::errorFrom(db, rc, path);
         sqlite3_close_v2(db);
@@ -187,8 +188,9 @@ void Database::close()
 
 bool Database::hasTable(const QString &name) const
 {
-    return sql::scalar(handle(), QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?1 "
-                                                "COLLATE NOCASE"),
+    return sql::scalar(handle(),
+                       QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?1 "
+                                      "COLLATE NOCASE"),
                        {name})
                .toInt()
         > 0;
@@ -197,8 +199,9 @@ bool Database::hasTable(const QString &name) const
 QStringList Database::tableNames() const
 {
     QStringList names;
-    sql::Statement st(handle(), QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE "
-                                               "'sqlite_%' AND name NOT LIKE 'Mv%' ORDER BY name"));
+    sql::Statement st(handle(),
+                      QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE "
+                                     "'sqlite_%' AND name NOT LIKE 'Mv%' ORDER BY name"));
     while (st.step())
         names << st.column(0).toString();
     return names;
@@ -233,13 +236,14 @@ std::unique_ptr<Recordset> Database::openRecordset(const QString &source, Record
     static const QRegularExpression plainName(QStringLiteral("^\\[?([A-Za-z_][A-Za-z0-9_ ]*)\\]?$"));
     if (const auto m = plainName.match(trimmed); m.hasMatch()) {
         const QString name = m.captured(1);
-        const QString table = sql::scalar(handle(), QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' "
-                                                                   "AND name=?1 COLLATE NOCASE"),
+        const QString table = sql::scalar(handle(),
+                                          QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' "
+                                                         "AND name=?1 COLLATE NOCASE"),
                                           {name})
                                   .toString();
         if (!table.isEmpty()) {
             // In the order the rows were added, whatever index SQLite would rather scan.
-            Recordset::Source s{QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(sql::quoteId(table)), {}, table};
+            Recordset::Source s {QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(sql::quoteId(table)), {}, table};
             return std::make_unique<Recordset>(this, s, type);
         }
         if (queryDefNames().contains(name, Qt::CaseInsensitive))
@@ -250,16 +254,16 @@ std::unique_ptr<Recordset> Database::openRecordset(const QString &source, Record
         if (!statement.match(trimmed).hasMatch())
             throw EngineError::standard(Err::ObjectNotFound, name);
     }
-    Recordset::Source s{engine::translateStatement(trimmed), {}, {}};
+    Recordset::Source s {engine::translateStatement(trimmed), {}, {}};
     return std::make_unique<Recordset>(this, s, type);
 }
 
 QueryDef Database::queryDef(const QString &name)
 {
-    const QVariant sqlText =
-        hasTable(QStringLiteral("MvSavedQueries"))
-            ? sql::scalar(handle(), QStringLiteral("SELECT SqlText FROM MvSavedQueries WHERE Name=?1 COLLATE NOCASE"), {name})
-            : QVariant();
+    const QVariant sqlText = hasTable(QStringLiteral("MvSavedQueries"))
+        ? sql::scalar(handle(), QStringLiteral("SELECT SqlText FROM MvSavedQueries WHERE Name=?1 COLLATE NOCASE"),
+                      {name})
+        : QVariant();
     if (!sqlText.isValid())
         throw EngineError::standard(Err::ItemNotFound, name);
     return QueryDef(this, name, sqlText.toString());
@@ -274,8 +278,7 @@ void Database::execute(const QString &statement, int options)
         sql::exec(db, QStringLiteral("BEGIN IMMEDIATE"));
     try {
         sql::Statement st(db, text);
-        while (st.step()) {
-        }
+        while (st.step()) {}
         m_recordsAffected = sqlite3_changes(db);
         if (atomic)
             sql::exec(db, QStringLiteral("COMMIT"));
@@ -286,7 +289,8 @@ void Database::execute(const QString &statement, int options)
     }
 }
 
-QueryDef::QueryDef(Database *db, QString name, QString sql) : m_db(db), m_name(std::move(name)), m_sql(std::move(sql)) {}
+QueryDef::QueryDef(Database *db, QString name, QString sql) : m_db(db), m_name(std::move(name)), m_sql(std::move(sql))
+{}
 
 QStringList QueryDef::parameterNames() const
 {
@@ -314,7 +318,7 @@ std::unique_ptr<Recordset> QueryDef::openRecordset(RecordsetType type)
     for (const QString &name : parameterNames())
         if (!m_parameters.contains(name))
             throw EngineError(3061, QStringLiteral("Too few parameters. Expected %1.").arg(name));
-    Recordset::Source s{m_sql, m_parameters, {}};
+    Recordset::Source s {m_sql, m_parameters, {}};
     return std::make_unique<Recordset>(m_db, s, type);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+
 #include <exception>
 
 namespace mv {
@@ -42,11 +43,16 @@ constexpr int OutOfMemory = 7;
 constexpr bool isDamagedFile(int number)
 {
     switch (number) {
-    case 3343: case 3049: case 3428: case 3182: case 3041: case 3340: return true;
+    case 3343:
+    case 3049:
+    case 3428:
+    case 3182:
+    case 3041:
+    case 3340: return true;
     default: return false;
     }
 }
-}
+} // namespace Err
 
 // The one exception the engine raises: a number from the list above and a description
 // a user can read in a message box.

@@ -197,8 +197,7 @@ QVariant toStorage(const FieldInfo &field, const QVariant &value)
             conversionError();
         return static_cast<qlonglong>(std::llround(n));
     }
-    default:
-        return numberOf(value);
+    default: return numberOf(value);
     }
 }
 

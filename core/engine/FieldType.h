@@ -22,10 +22,10 @@ enum class DataType : int {
 };
 
 struct FieldInfo {
-    QString name;        // name as the record set reports it
-    QString origin;      // column of the base table behind it; empty for a computed column
+    QString name; // name as the record set reports it
+    QString origin; // column of the base table behind it; empty for a computed column
     DataType type = DataType::Text;
-    int size = 0;        // longest text for a text field, else the storage size in bytes
+    int size = 0; // longest text for a text field, else the storage size in bytes
 };
 
 namespace FieldTypes {

@@ -10,10 +10,9 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <sqlite3.h>
-
 #include <cerrno>
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 namespace mv::FileMaintenance {
@@ -43,10 +42,7 @@ private:
     sqlite3 *m_db = nullptr;
 };
 
-QString tempBeside(const QString &path, const QString &suffix)
-{
-    return path + suffix;
-}
+QString tempBeside(const QString &path, const QString &suffix) { return path + suffix; }
 
 void requireFile(const QString &path)
 {
@@ -69,8 +65,9 @@ void buildFresh(const QString &path, const SchemaScript &schema, bool withSeed)
 QStringList userTables(sqlite3 *db)
 {
     QStringList tables;
-    sql::Statement st(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' "
-                                         "AND name <> 'MvSavedQueries' ORDER BY rowid"));
+    sql::Statement st(db,
+                      QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' "
+                                     "AND name <> 'MvSavedQueries' ORDER BY rowid"));
     while (st.step())
         tables << st.column(0).toString();
     return tables;
@@ -118,9 +115,10 @@ CopyResult salvageTable(sqlite3 *target, sqlite3 *damaged, const QString &table)
         return result;
     }
     const QString list = columns.join(QLatin1String(", "));
-    sql::Statement insert(target, QStringLiteral("INSERT OR IGNORE INTO main.%1 (%2) VALUES (%3)")
-                                      .arg(sql::quoteId(table), list,
-                                           QStringLiteral("?,").repeated(columns.size()).chopped(1)));
+    sql::Statement insert(
+        target,
+        QStringLiteral("INSERT OR IGNORE INTO main.%1 (%2) VALUES (%3)")
+            .arg(sql::quoteId(table), list, QStringLiteral("?,").repeated(columns.size()).chopped(1)));
     const QString read =
         QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid >= ?1 ORDER BY rowid").arg(list, sql::quoteId(table));
     // A start works when the seek and the first row it reaches can be read.
@@ -224,8 +222,7 @@ bool everyRowReadable(sqlite3 *db)
         }
         for (const QString &table : tables) {
             sql::Statement scan(db, QStringLiteral("SELECT * FROM %1 NOT INDEXED").arg(sql::quoteId(table)));
-            while (scan.step()) {
-            }
+            while (scan.step()) {}
         }
         return true;
     } catch (const EngineError &) {
@@ -252,20 +249,21 @@ bool rebuildIndexes(const QString &path)
             try {
                 sql::exec(db.get(), QStringLiteral("REINDEX"));
                 sound = integrityProblems(db.get()).isEmpty() && !hasOrphans(db.get());
-            } catch (const EngineError &) {
-            }
+            } catch (const EngineError &) {}
         }
         if (!sound) {
             QStringList definitions;
             {
                 Handle db(work, SQLITE_OPEN_READWRITE);
-                sql::Statement st(db.get(), QStringLiteral("SELECT sql FROM sqlite_master WHERE type='index' AND sql IS NOT NULL"));
+                sql::Statement st(
+                    db.get(), QStringLiteral("SELECT sql FROM sqlite_master WHERE type='index' AND sql IS NOT NULL"));
                 while (st.step())
                     definitions << st.column(0).toString();
                 st = sql::Statement();
-                sql::exec(db.get(), QStringLiteral("PRAGMA writable_schema=ON; BEGIN; "
-                                                   "DELETE FROM sqlite_master WHERE type='index' AND sql IS NOT NULL; "
-                                                   "COMMIT; PRAGMA writable_schema=OFF;"));
+                sql::exec(db.get(),
+                          QStringLiteral("PRAGMA writable_schema=ON; BEGIN; "
+                                         "DELETE FROM sqlite_master WHERE type='index' AND sql IS NOT NULL; "
+                                         "COMMIT; PRAGMA writable_schema=OFF;"));
             }
             Handle db(work, SQLITE_OPEN_READWRITE); // reads the schema without those indexes
             sql::exec(db.get(), QStringLiteral("VACUUM"));
@@ -390,8 +388,7 @@ RepairReport repairDatabase(const QString &path, const SchemaScript &schema)
             return report;
         // Occasions without their person go with the rebuild, which leaves them out.
         indexesOnly = !problems.isEmpty() && everyRowReadable(db.get());
-    } catch (const EngineError &) {
-    }
+    } catch (const EngineError &) {}
     report.wasDamaged = true;
     if (indexesOnly && rebuildIndexes(path))
         return report;
@@ -435,10 +432,12 @@ RepairReport repairDatabase(const QString &path, const SchemaScript &schema)
         }
         damaged.reset();
         // Occasions whose person could not be read have nobody to belong to.
-        sql::exec(target.get(), QStringLiteral("DELETE FROM main.TblSpecOccDetails WHERE NameID NOT IN "
-                                               "(SELECT NameID FROM main.TblNameAddress)"));
-        sql::exec(target.get(), QStringLiteral("UPDATE main.sqlite_sequence SET seq = (SELECT coalesce(max(NameID), 0) "
-                                               "FROM main.TblNameAddress) WHERE name = 'TblNameAddress'"));
+        sql::exec(target.get(),
+                  QStringLiteral("DELETE FROM main.TblSpecOccDetails WHERE NameID NOT IN "
+                                 "(SELECT NameID FROM main.TblNameAddress)"));
+        sql::exec(target.get(),
+                  QStringLiteral("UPDATE main.sqlite_sequence SET seq = (SELECT coalesce(max(NameID), 0) "
+                                 "FROM main.TblNameAddress) WHERE name = 'TblNameAddress'"));
         sql::exec(target.get(), QStringLiteral("COMMIT"));
         if (!integrityProblems(target.get()).isEmpty())
             throw EngineError::standard(Err::DataBaseCorrupt, path);
@@ -450,7 +449,8 @@ RepairReport repairDatabase(const QString &path, const SchemaScript &schema)
     }
     const QFileInfo info(path);
     report.keptOriginal = info.absolutePath() + QLatin1Char('/') + info.completeBaseName()
-        + QStringLiteral(" (damaged %1).").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh-mm-ss")))
+        + QStringLiteral(" (damaged %1).")
+              .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh-mm-ss")))
         + info.suffix();
     keepAside(path, report.keptOriginal);
     replaceFile(fresh, path);

@@ -16,10 +16,10 @@ struct SchemaScript {
 
 struct RepairReport {
     bool wasDamaged = false;
-    bool rebuilt = false;          // rows were copied into a fresh file
-    QString keptOriginal;          // where the damaged file was kept, when it was rebuilt
+    bool rebuilt = false; // rows were copied into a fresh file
+    QString keptOriginal; // where the damaged file was kept, when it was rebuilt
     int rowsRecovered = 0;
-    int tablesWithLosses = 0;      // tables where some rows could not be read
+    int tablesWithLosses = 0; // tables where some rows could not be read
 };
 
 // File-level work of the engine. Each takes the data base's lock exclusively and refuses

@@ -6,7 +6,6 @@
 #include <QRegularExpression>
 
 #include <algorithm>
-
 #include <sqlite3.h>
 
 namespace mv {
@@ -62,7 +61,9 @@ bool readsOneTable(sqlite3 *db, const QString &text)
 } // namespace
 
 Recordset::Recordset(Database *db, Source source, RecordsetType type)
-    : m_db(db), m_source(std::move(source)), m_type(type)
+    : m_db(db),
+      m_source(std::move(source)),
+      m_type(type)
 {
     open();
 }
@@ -139,10 +140,9 @@ void Recordset::describe(const QString &text)
         return;
     sql::Statement info(db, QStringLiteral("SELECT name, dflt_value, pk FROM pragma_table_info(?1)"));
     info.bind(1, m_table);
-    const bool autoIncrement =
-        sql::scalar(db, QStringLiteral("SELECT sql FROM sqlite_master WHERE name=?1"), {m_table})
-            .toString()
-            .contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive);
+    const bool autoIncrement = sql::scalar(db, QStringLiteral("SELECT sql FROM sqlite_master WHERE name=?1"), {m_table})
+                                   .toString()
+                                   .contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive);
     while (info.step()) {
         const QString column = info.column(0).toString();
         for (int i = 0; i < m_fields.size(); ++i) {
@@ -187,7 +187,8 @@ void Recordset::loadKeyset()
         // which costs less than making SQLite walk the table itself.
         keysetSql = QStringLiteral("SELECT rowid FROM %1").arg(sql::quoteId(m_table));
     } else {
-        static const QRegularExpression select(QStringLiteral("^\\s*SELECT\\s"), QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression select(QStringLiteral("^\\s*SELECT\\s"),
+                                               QRegularExpression::CaseInsensitiveOption);
         const auto m = select.match(m_source.sql);
         keysetSql = m_source.sql;
         keysetSql.insert(m.capturedEnd(), QStringLiteral("%1.rowid, ").arg(sql::quoteId(m_table)));
@@ -247,9 +248,9 @@ QVector<QVariant> Recordset::fetchRow(qint64 rowid) const
         QStringList columns;
         for (const FieldInfo &f : m_fields)
             columns << sql::quoteId(f.origin);
-        m_fetch = std::make_unique<sql::Statement>(m_db->handle(), QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?1")
-                                                                       .arg(columns.join(QLatin1String(", ")),
-                                                                            sql::quoteId(m_table)));
+        m_fetch = std::make_unique<sql::Statement>(m_db->handle(),
+                                                   QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?1")
+                                                       .arg(columns.join(QLatin1String(", ")), sql::quoteId(m_table)));
     }
     sql::Statement &st = *m_fetch;
     st.bind(1, rowid);
@@ -327,10 +328,7 @@ void Recordset::movePrevious()
     stepTo(m_pos - 1, -1);
 }
 
-int Recordset::recordCount() const
-{
-    return int(rowCount() - std::count(m_deleted.begin(), m_deleted.end(), 1));
-}
+int Recordset::recordCount() const { return int(rowCount() - std::count(m_deleted.begin(), m_deleted.end(), 1)); }
 
 int Recordset::absolutePosition() const
 {
@@ -431,12 +429,14 @@ void Recordset::reserveCounter()
         const QString column = sql::quoteId(m_fields[m_counterField].origin);
         const QString table = sql::quoteId(m_table);
         const qlonglong next =
-            sql::scalar(db, QStringLiteral("SELECT max(coalesce((SELECT seq FROM sqlite_sequence WHERE name=?1), 0), "
-                                           "coalesce((SELECT max(%1) FROM %2), 0)) + 1")
-                                .arg(column, table),
+            sql::scalar(db,
+                        QStringLiteral("SELECT max(coalesce((SELECT seq FROM sqlite_sequence WHERE name=?1), 0), "
+                                       "coalesce((SELECT max(%1) FROM %2), 0)) + 1")
+                            .arg(column, table),
                         {m_table})
                 .toLongLong();
-        if (sql::scalar(db, QStringLiteral("SELECT count(*) FROM sqlite_sequence WHERE name=?1"), {m_table}).toInt() > 0) {
+        if (sql::scalar(db, QStringLiteral("SELECT count(*) FROM sqlite_sequence WHERE name=?1"), {m_table}).toInt()
+            > 0) {
             sql::Statement up(db, QStringLiteral("UPDATE sqlite_sequence SET seq=?1 WHERE name=?2"));
             up.bind(1, next);
             up.bind(2, m_table);
@@ -497,8 +497,8 @@ void Recordset::update()
     QStringList columns, marks;
     QVariantList values;
     for (int i = 0; i < m_fields.size(); ++i) {
-        const bool include = m_editMode == EditMode::Add ? (m_changed[i] || !m_buffer[i].isNull() || i == m_counterField)
-                                                         : m_changed[i];
+        const bool include =
+            m_editMode == EditMode::Add ? (m_changed[i] || !m_buffer[i].isNull() || i == m_counterField) : m_changed[i];
         if (!include)
             continue;
         columns << sql::quoteId(m_fields[i].origin);
@@ -524,9 +524,10 @@ void Recordset::update()
             QStringList sets;
             for (int i = 0; i < columns.size(); ++i)
                 sets << columns[i] + QLatin1String("=") + marks[i];
-            sql::Statement st(db, QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?%3")
-                                      .arg(sql::quoteId(m_table), sets.join(QLatin1String(", ")))
-                                      .arg(values.size() + 1));
+            sql::Statement st(db,
+                              QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?%3")
+                                  .arg(sql::quoteId(m_table), sets.join(QLatin1String(", ")))
+                                  .arg(values.size() + 1));
             for (int i = 0; i < values.size(); ++i)
                 st.bind(i + 1, values[i]);
             st.bind(values.size() + 1, m_rowids[m_pos]);
@@ -645,8 +646,9 @@ const std::unordered_set<qint64> &Recordset::matchingRowids(const Criteria &crit
     const auto simple = criteria.simpleLike();
     if (simple && FieldTypes::isText(m_fields[simple->field].type) && simple->pattern->isAsciiText()) {
         // The common search ("[LastName] Like '*son*'") tests the stored text as it is.
-        sql::Statement st(db, QStringLiteral("SELECT rowid, %1 FROM %2")
-                                  .arg(sql::quoteId(m_fields[simple->field].origin), sql::quoteId(m_table)));
+        sql::Statement st(db,
+                          QStringLiteral("SELECT rowid, %1 FROM %2")
+                              .arg(sql::quoteId(m_fields[simple->field].origin), sql::quoteId(m_table)));
         sqlite3_stmt *raw = st.handle();
         while (st.step()) {
             if (sqlite3_column_type(raw, 1) == SQLITE_NULL)
@@ -656,10 +658,11 @@ const std::unordered_set<qint64> &Recordset::matchingRowids(const Criteria &crit
                 matches.insert(sqlite3_column_int64(raw, 0));
         }
     } else {
-        QStringList columns{QStringLiteral("rowid")};
+        QStringList columns {QStringLiteral("rowid")};
         for (int index : criteria.fields())
             columns << sql::quoteId(m_fields[index].origin);
-        sql::Statement st(db, QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QLatin1String(", ")), sql::quoteId(m_table)));
+        sql::Statement st(
+            db, QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QLatin1String(", ")), sql::quoteId(m_table)));
         QVector<QVariant> values(m_fields.size());
         const auto valueAt = [&](int index) { return values[index]; };
         while (st.step()) {
@@ -706,7 +709,8 @@ void Recordset::find(const QString &text, qint64 from, int direction, bool fresh
             if (isDeleted(pos))
                 continue;
             const auto &row = m_rows[pos];
-            if (criteria.matches([&](int index) { return FieldTypes::fromStorage(m_fields[index].type, row[index]); })) {
+            if (criteria.matches(
+                    [&](int index) { return FieldTypes::fromStorage(m_fields[index].type, row[index]); })) {
                 m_pos = pos;
                 m_noMatch = false;
                 return;
@@ -722,14 +726,8 @@ void Recordset::find(const QString &text, qint64 from, int direction, bool fresh
 void Recordset::findFirst(const QString &criteria) { find(criteria, 0, +1, true); }
 void Recordset::findLast(const QString &criteria) { find(criteria, rowCount() - 1, -1, true); }
 
-void Recordset::findNext(const QString &criteria)
-{
-    find(criteria, bof() ? 0 : m_pos + 1, +1, false);
-}
+void Recordset::findNext(const QString &criteria) { find(criteria, bof() ? 0 : m_pos + 1, +1, false); }
 
-void Recordset::findPrevious(const QString &criteria)
-{
-    find(criteria, eof() ? rowCount() - 1 : m_pos - 1, -1, false);
-}
+void Recordset::findPrevious(const QString &criteria) { find(criteria, eof() ? rowCount() - 1 : m_pos - 1, -1, false); }
 
 } // namespace mv

@@ -31,9 +31,9 @@ enum class EditMode { None = 0, InProgress = 1, Add = 2 };
 class Recordset {
 public:
     struct Source {
-        QString sql;            // the SELECT as SQLite reads it
+        QString sql; // the SELECT as SQLite reads it
         QVariantMap parameters; // named parameters of a saved query
-        QString table;          // set when the source is a plain table name
+        QString table; // set when the source is a plain table name
     };
 
     Recordset(Database *db, Source source, RecordsetType type);
@@ -118,11 +118,11 @@ private:
     QVector<QVariant> m_defaults;
     int m_counterField = -1;
 
-    std::vector<qint64> m_rowids;              // dynaset: row ids in source order
+    std::vector<qint64> m_rowids; // dynaset: row ids in source order
     std::vector<char> m_deleted;
-    std::vector<QVector<QVariant>> m_rows;     // held rows
+    std::vector<QVector<QVariant>> m_rows; // held rows
     qint64 m_pos = -1;
-    mutable QVector<QVariant> m_current;       // dynaset: the current row, read when landing
+    mutable QVector<QVariant> m_current; // dynaset: the current row, read when landing
     mutable qint64 m_currentPos = -2;
 
     EditMode m_editMode = EditMode::None;
@@ -132,7 +132,7 @@ private:
     bool m_noMatch = false;
 
     const Criteria &parsed(const QString &text);
-    std::unique_ptr<Criteria> m_criteria;         // the last criterion, parsed once for a run of finds
+    std::unique_ptr<Criteria> m_criteria; // the last criterion, parsed once for a run of finds
     mutable std::unique_ptr<sql::Statement> m_fetch; // reads one row by row id; reset after each use
     mutable std::unique_ptr<sql::Statement> m_dataVersion; // PRAGMA data_version, for a new search
 

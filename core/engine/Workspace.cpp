@@ -62,7 +62,8 @@ Workspace Workspace::create(const QString &name, const QString &user, const QStr
     bool found = false;
     try {
         sqlite3_busy_timeout(db, 5000);
-        sql::Statement st(db, QStringLiteral("SELECT Salt, PasswordHash, Iterations FROM MvAccounts WHERE UserName=?1"));
+        sql::Statement st(db,
+                          QStringLiteral("SELECT Salt, PasswordHash, Iterations FROM MvAccounts WHERE UserName=?1"));
         st.bind(1, user);
         if (st.step()) {
             found = true;
@@ -95,9 +96,10 @@ void Workspace::createSystemDatabase(const QString &path, const QString &user, c
     }
     try {
         QFile::setPermissions(temp, QFile::ReadOwner | QFile::WriteOwner);
-        sql::exec(db, QStringLiteral("PRAGMA journal_mode=DELETE;"
-                                     "CREATE TABLE MvAccounts (UserName TEXT PRIMARY KEY, Salt BLOB NOT NULL, "
-                                     "PasswordHash BLOB NOT NULL, Iterations INTEGER NOT NULL);"));
+        sql::exec(db,
+                  QStringLiteral("PRAGMA journal_mode=DELETE;"
+                                 "CREATE TABLE MvAccounts (UserName TEXT PRIMARY KEY, Salt BLOB NOT NULL, "
+                                 "PasswordHash BLOB NOT NULL, Iterations INTEGER NOT NULL);"));
         QByteArray salt(16, Qt::Uninitialized);
         QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(salt.data()), salt.size() / 4);
         sql::Statement st(db, QStringLiteral("INSERT INTO MvAccounts VALUES (?1, ?2, ?3, ?4)"));

@@ -1,14 +1,14 @@
 // Memvora: the main program. It only assembles: the windows it links are registered in the
 // window catalog, and the start-up takes it from the splash window to the main menu.
 
-#include "ui/FrmAbout.h"
-#include "ui/MessageBoxes.h"
-#include "mainmenu/FrmMainMenu.h"
 #include "addressbook/FrmNameAddress.h"
-#include "mainmenu/MemvoraStartup.h"
 #include "core/ProgramDirectory.h"
 #include "core/ProgramHost.h"
 #include "core/SingleInstance.h"
+#include "mainmenu/FrmMainMenu.h"
+#include "mainmenu/MemvoraStartup.h"
+#include "ui/FrmAbout.h"
+#include "ui/MessageBoxes.h"
 #include "ui/WindowCatalog.h"
 #include "ui/WindowRoutines.h"
 

@@ -3,11 +3,11 @@
 // data files where they are missing.
 
 #include "core/engine/Database.h"
-#include "core/schema/DeliveredSchema.h"
 #include "core/engine/EngineError.h"
 #include "core/engine/FileMaintenance.h"
 #include "core/engine/Recordset.h"
 #include "core/engine/Workspace.h"
+#include "core/schema/DeliveredSchema.h"
 
 #include <QCoreApplication>
 #include <QDir>

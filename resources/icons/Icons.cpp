@@ -10,50 +10,80 @@
 
 // Resources of a static library are not registered by themselves: the program that links it
 // never references the generated initialiser. Q_INIT_RESOURCE has to run outside any namespace.
-static void initIconResources()
-{
-    Q_INIT_RESOURCE(icons);
-}
+static void initIconResources() { Q_INIT_RESOURCE(icons); }
 
 namespace mv::Icons {
 
 namespace {
 
-constexpr std::array kIconNames{
+constexpr std::array kIconNames {
     // Main menu
-    "NamesAddresses", "AddressBook", "ToDoList", "CurrentReminders", "CurrMonReminder",
-    "NextMonReminder", "Printouts", "Utilities", "Options", "Help", "Exit",
+    "NamesAddresses",
+    "AddressBook",
+    "ToDoList",
+    "CurrentReminders",
+    "CurrMonReminder",
+    "NextMonReminder",
+    "Printouts",
+    "Utilities",
+    "Options",
+    "Help",
+    "Exit",
     // Record windows
-    "New", "Save", "Print", "Preview", "Delete", "Cut", "Copy", "Paste", "Undo", "Find",
-    "First", "Previous", "Next", "Last", "SortAscending", "SortDescending", "SortFirstName",
-    "SortLastName", "SendMail", "CallUp", "SendGreeting", "Close", "Refresh", "FormView",
+    "New",
+    "Save",
+    "Print",
+    "Preview",
+    "Delete",
+    "Cut",
+    "Copy",
+    "Paste",
+    "Undo",
+    "Find",
+    "First",
+    "Previous",
+    "Next",
+    "Last",
+    "SortAscending",
+    "SortDescending",
+    "SortFirstName",
+    "SortLastName",
+    "SendMail",
+    "CallUp",
+    "SendGreeting",
+    "Close",
+    "Refresh",
+    "FormView",
     "GridView",
     // Data base maintenance
-    "RepairCompact", "Compact", "Backup", "Restore",
+    "RepairCompact",
+    "Compact",
+    "Backup",
+    "Restore",
     // Name tree
-    "Open", "Closed", "Leaf",
+    "Open",
+    "Closed",
+    "Leaf",
     // The application
     "Memvora",
 };
 
-struct Alias
-{
+struct Alias {
     const char *alias;
     const char *target;
 };
 
-constexpr std::array kAliases{
-    Alias{"PrintPreview", "Preview"}, Alias{"Dial", "CallUp"},         Alias{"Mail", "SendMail"},
-    Alias{"Greetings", "SendGreeting"}, Alias{"Repair", "RepairCompact"},
+constexpr std::array kAliases {
+    Alias {"PrintPreview", "Preview"},   Alias {"Dial", "CallUp"},          Alias {"Mail", "SendMail"},
+    Alias {"Greetings", "SendGreeting"}, Alias {"Repair", "RepairCompact"},
 };
 
-constexpr std::array kPictureNames{"MainMenu"};
+constexpr std::array kPictureNames {"MainMenu"};
 
 // Pixel sizes drawn for each icon; QIcon scales down from the next larger one for any other size.
-constexpr std::array kIconSizes{16, 20, 24, 32, 48, 64};
+constexpr std::array kIconSizes {16, 20, 24, 32, 48, 64};
 
-template <std::size_t N>
-bool contains(const std::array<const char *, N> &list, const QString &name)
+template<std::size_t N> bool contains(const std::array<const char *, N> &list, const QString &name)
 {
     for (const char *entry : list) {
         if (name == QLatin1StringView(entry))

@@ -18,9 +18,9 @@ constexpr int kRate = 22050;
 constexpr double kPi = 3.14159265358979323846;
 
 struct Note {
-    double start;    // seconds
+    double start; // seconds
     double hertz;
-    double length;   // seconds until it has died away
+    double length; // seconds until it has died away
     double loudness; // 0..1
 };
 
@@ -36,8 +36,9 @@ std::vector<double> render(const std::vector<Note> &notes, double seconds)
             const double decay = std::exp(-4.5 * t / n.length);
             // A fade over the last 20 ms so that no note ends in a click.
             const double tail = std::min(1.0, (n.length - t) / 0.02);
-            const double tone = std::sin(2 * kPi * n.hertz * t) + 0.35 * std::sin(2 * kPi * 2 * n.hertz * t) * std::exp(-3 * t)
-                                + 0.12 * std::sin(2 * kPi * 3 * n.hertz * t) * std::exp(-6 * t);
+            const double tone = std::sin(2 * kPi * n.hertz * t)
+                + 0.35 * std::sin(2 * kPi * 2 * n.hertz * t) * std::exp(-3 * t)
+                + 0.12 * std::sin(2 * kPi * 3 * n.hertz * t) * std::exp(-6 * t);
             samples[first + i] += n.loudness * attack * decay * tail * tone;
         }
     }
@@ -76,12 +77,12 @@ bool writeWave(const std::string &path, const std::vector<double> &samples)
         out.write("WAVE", 4);
         out.write("fmt ", 4);
         put32(out, 16);
-        put16(out, 1);         // PCM
-        put16(out, 1);         // mono
+        put16(out, 1); // PCM
+        put16(out, 1); // mono
         put32(out, kRate);
         put32(out, kRate * 2); // bytes per second
-        put16(out, 2);         // bytes per frame
-        put16(out, 16);        // bits per sample
+        put16(out, 2); // bytes per frame
+        put16(out, 16); // bits per sample
         out.write("data", 4);
         put32(out, dataBytes);
         for (double s : samples)
@@ -102,13 +103,15 @@ int main(int argc, char *argv[])
     }
     const std::string folder = argv[1];
     // C6, E6, G6 rising.
-    const auto reminder = render({{0.00, 1046.50, 0.70, 0.9}, {0.14, 1318.51, 0.70, 0.8}, {0.28, 1567.98, 0.90, 0.8}}, 1.2);
+    const auto reminder =
+        render({{0.00, 1046.50, 0.70, 0.9}, {0.14, 1318.51, 0.70, 0.8}, {0.28, 1567.98, 0.90, 0.8}}, 1.2);
     // E5 then B5: the rise of a question.
     const auto rusure = render({{0.00, 659.26, 0.45, 0.8}, {0.20, 987.77, 0.60, 0.9}}, 0.8);
     // G5, E5, C5 falling, the last one held longest.
-    const auto timetogo = render({{0.00, 783.99, 0.60, 0.8}, {0.20, 659.26, 0.60, 0.8}, {0.40, 523.25, 1.00, 0.9}}, 1.4);
+    const auto timetogo =
+        render({{0.00, 783.99, 0.60, 0.8}, {0.20, 659.26, 0.60, 0.8}, {0.40, 523.25, 1.00, 0.9}}, 1.4);
     const bool ok = writeWave(folder + "/reminder.wav", reminder) && writeWave(folder + "/rusure.wav", rusure)
-                    && writeWave(folder + "/timetogo.wav", timetogo);
+        && writeWave(folder + "/timetogo.wav", timetogo);
     if (!ok) {
         std::fprintf(stderr, "mvsoundgen: cannot write the sounds into %s\n", folder.c_str());
         return 1;

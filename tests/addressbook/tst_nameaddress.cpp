@@ -2,28 +2,28 @@
 // base, driven as a user drives it: keys, clicks, menu items and tools. What the user sees
 // (texts, titles, icons of the messages) and the rows in the data base afterwards are checked.
 
-#include "tests/support/CellTyping.h"
-#include "core/engine/Clock.h"
-#include "ui/CommonDialogs.h"
-#include "core/Connection.h"
-#include "core/Settings.h"
-#include "ui/binding/DataCombo.h"
-#include "ui/binding/DataControl.h"
-#include "ui/binding/DataGrid.h"
-#include "core/engine/Database.h"
 #include "addressbook/FrmFind.h"
-#include "mainmenu/FrmMainMenu.h"
 #include "addressbook/FrmNameAddress.h"
-#include "ui/Help.h"
-#include "tests/support/MessageChecks.h"
+#include "core/Connection.h"
 #include "core/Messages.h"
 #include "core/ProgramDirectory.h"
 #include "core/ProgramState.h"
-#include "core/engine/Recordset.h"
+#include "core/Settings.h"
 #include "core/Sound.h"
+#include "core/engine/Clock.h"
+#include "core/engine/Database.h"
+#include "core/engine/Recordset.h"
+#include "mainmenu/FrmMainMenu.h"
+#include "tests/support/CellTyping.h"
+#include "tests/support/MessageChecks.h"
 #include "tests/support/TestProgramDir.h"
+#include "ui/CommonDialogs.h"
+#include "ui/Help.h"
 #include "ui/WindowCatalog.h"
 #include "ui/WindowLayout.h"
+#include "ui/binding/DataCombo.h"
+#include "ui/binding/DataControl.h"
+#include "ui/binding/DataGrid.h"
 
 #include <QAction>
 #include <QApplication>
@@ -51,8 +51,7 @@ namespace {
 const QDate kToday(2026, 12, 11);
 
 // Answers the modal window that opens next from inside its event loop.
-template<typename F>
-void whenModalOpens(F answer)
+template<typename F> void whenModalOpens(F answer)
 {
     QTimer::singleShot(0, [answer] {
         QTRY_VERIFY(QApplication::activeModalWidget() != nullptr);
@@ -83,8 +82,9 @@ class TestNameAddress : public QObject {
     // Ann (two occasions), Bob (one) and Cid (none), in this order of NameID.
     static void seedPeople()
     {
-        sql(QStringLiteral("INSERT INTO TblNameAddress (NameID, Prefix, FirstName, LastName, HomePhone, EmailAddress, Notes) "
-                           "VALUES (1, 'Ms.', 'Ann', 'Archer', '555-0101', 'ann@example.org', 'likes tea')"));
+        sql(QStringLiteral(
+            "INSERT INTO TblNameAddress (NameID, Prefix, FirstName, LastName, HomePhone, EmailAddress, Notes) "
+            "VALUES (1, 'Ms.', 'Ann', 'Archer', '555-0101', 'ann@example.org', 'likes tea')"));
         sql(QStringLiteral("INSERT INTO TblNameAddress (NameID, Prefix, FirstName, LastName, WorkPhone, RelationShip) "
                            "VALUES (2, 'Dr.', 'Bob', 'Baker', '555-0202', 'Friend')"));
         sql(QStringLiteral("INSERT INTO TblNameAddress (NameID, FirstName, LastName) VALUES (3, 'Cid', 'Cooper')"));
@@ -122,8 +122,7 @@ class TestNameAddress : public QObject {
         return m_w;
     }
 
-    template<class W = QWidget>
-    W *child(const QString &name) const
+    template<class W = QWidget> W *child(const QString &name) const
     {
         W *w = m_w->findChild<W *>(name);
         if (!w)
@@ -217,7 +216,8 @@ private Q_SLOTS:
         ProgramState::instance().hint = true;
         m_dir = std::make_unique<TestProgramDir>();
         ProgramDirectory::set(m_dir->path());
-        QFile::copy(TestProgramDir::programBin() + QStringLiteral("/rusure.wav"), m_dir->file(QStringLiteral("rusure.wav")));
+        QFile::copy(TestProgramDir::programBin() + QStringLiteral("/rusure.wav"),
+                    m_dir->file(QStringLiteral("rusure.wav")));
         Clock::pin(kToday);
         QVERIFY(Connection::instance().openDataBase());
         Connection::instance().openStandingRecordsets();
@@ -245,39 +245,64 @@ private Q_SLOTS:
         QTest::addColumn<int>("label");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("place"); // the frame, or the tab the control is on
-        QTest::addColumn<int>("limit");     // longest text; 0 for a box of several lines
+        QTest::addColumn<int>("limit"); // longest text; 0 for a box of several lines
         const QString name = QStringLiteral("FrameName");
         const QString personal = QStringLiteral("Personal Information");
         const QString home = QStringLiteral("Home Address");
         const QString business = QStringLiteral("Business Information");
         const QString notes = QStringLiteral("Notes");
-        QTest::newRow("CmbPrefix") << "CmbPrefix" << "Prefix" << 0 << "Title" << name << 50;
-        QTest::newRow("txtFields_0") << "txtFields_0" << "FirstName" << 1 << "First Name" << name << 35;
-        QTest::newRow("txtFields_1") << "txtFields_1" << "MiddleInitial" << 2 << "M. Initial" << name << 255;
-        QTest::newRow("txtFields_2") << "txtFields_2" << "LastName" << 3 << "Last Name" << name << 255;
-        QTest::newRow("txtFields_3") << "txtFields_3" << "NickName" << 4 << "Nick Name" << personal << 15;
-        QTest::newRow("txtFields_4") << "txtFields_4" << "SpouseName" << 5 << "Spouse name" << personal << 35;
-        QTest::newRow("txtFields_5") << "txtFields_5" << "ChildrenNames" << 6 << "Children names" << personal << 75;
-        QTest::newRow("txtFields_6") << "txtFields_6" << "EmailAddress" << 7 << "E-mail address" << personal << 50;
-        QTest::newRow("CmbRelationship") << "CmbRelationship" << "Relationship" << 8 << "Relationship" << personal << 50;
-        QTest::newRow("txtFields_7") << "txtFields_7" << "Address1" << 9 << "Address" << home << 30;
-        QTest::newRow("txtFields_8") << "txtFields_8" << "Address2" << -1 << "" << home << 30;
-        QTest::newRow("txtFields_9") << "txtFields_9" << "City" << 10 << "City / State" << home << 35;
-        QTest::newRow("txtFields_10") << "txtFields_10" << "State_Region" << -1 << "" << home << 35;
-        QTest::newRow("txtFields_11") << "txtFields_11" << "PostalCode" << 11 << "Zip / Country" << home << 20;
-        QTest::newRow("txtFields_12") << "txtFields_12" << "Country" << -1 << "" << home << 35;
-        QTest::newRow("txtFields_13") << "txtFields_13" << "HomePhone" << 12 << "Phone/Fax" << home << 25;
-        QTest::newRow("txtFields_14") << "txtFields_14" << "FaxNumberHome" << -1 << "" << home << 25;
-        QTest::newRow("txtFields_15") << "txtFields_15" << "MobilePhone" << 14 << "Mobile Phone/Car Phone" << home << 25;
-        QTest::newRow("txtFields_22") << "txtFields_22" << "CarPhone" << -1 << "" << home << 25;
-        QTest::newRow("txtFields_16") << "txtFields_16" << "CompanyName" << 15 << "Company name / Title" << business << 35;
-        QTest::newRow("txtFields_17") << "txtFields_17" << "Title" << -1 << "" << business << 35;
-        QTest::newRow("txtFields_18") << "txtFields_18" << "WorkPhone" << 16 << "Phone / Fax" << business << 25;
-        QTest::newRow("txtFields_19") << "txtFields_19" << "FaxNumberWork" << -1 << "" << business << 25;
-        QTest::newRow("txtFields_20") << "txtFields_20" << "HobbiesDetails" << 17 << "Hobbies / Interests" << notes << 0;
-        QTest::newRow("txtFields_21") << "txtFields_21" << "Notes" << 18 << "Notes" << notes << 0;
-        QTest::newRow("chkIncludeInLabelsReport") << "chkIncludeInLabelsReport" << "IncludeInLabelsReport" << -1 << ""
-                                                  << personal << 0;
+        QTest::newRow("CmbPrefix") << "CmbPrefix"
+                                   << "Prefix" << 0 << "Title" << name << 50;
+        QTest::newRow("txtFields_0") << "txtFields_0"
+                                     << "FirstName" << 1 << "First Name" << name << 35;
+        QTest::newRow("txtFields_1") << "txtFields_1"
+                                     << "MiddleInitial" << 2 << "M. Initial" << name << 255;
+        QTest::newRow("txtFields_2") << "txtFields_2"
+                                     << "LastName" << 3 << "Last Name" << name << 255;
+        QTest::newRow("txtFields_3") << "txtFields_3"
+                                     << "NickName" << 4 << "Nick Name" << personal << 15;
+        QTest::newRow("txtFields_4") << "txtFields_4"
+                                     << "SpouseName" << 5 << "Spouse name" << personal << 35;
+        QTest::newRow("txtFields_5") << "txtFields_5"
+                                     << "ChildrenNames" << 6 << "Children names" << personal << 75;
+        QTest::newRow("txtFields_6") << "txtFields_6"
+                                     << "EmailAddress" << 7 << "E-mail address" << personal << 50;
+        QTest::newRow("CmbRelationship") << "CmbRelationship"
+                                         << "Relationship" << 8 << "Relationship" << personal << 50;
+        QTest::newRow("txtFields_7") << "txtFields_7"
+                                     << "Address1" << 9 << "Address" << home << 30;
+        QTest::newRow("txtFields_8") << "txtFields_8"
+                                     << "Address2" << -1 << "" << home << 30;
+        QTest::newRow("txtFields_9") << "txtFields_9"
+                                     << "City" << 10 << "City / State" << home << 35;
+        QTest::newRow("txtFields_10") << "txtFields_10"
+                                      << "State_Region" << -1 << "" << home << 35;
+        QTest::newRow("txtFields_11") << "txtFields_11"
+                                      << "PostalCode" << 11 << "Zip / Country" << home << 20;
+        QTest::newRow("txtFields_12") << "txtFields_12"
+                                      << "Country" << -1 << "" << home << 35;
+        QTest::newRow("txtFields_13") << "txtFields_13"
+                                      << "HomePhone" << 12 << "Phone/Fax" << home << 25;
+        QTest::newRow("txtFields_14") << "txtFields_14"
+                                      << "FaxNumberHome" << -1 << "" << home << 25;
+        QTest::newRow("txtFields_15") << "txtFields_15"
+                                      << "MobilePhone" << 14 << "Mobile Phone/Car Phone" << home << 25;
+        QTest::newRow("txtFields_22") << "txtFields_22"
+                                      << "CarPhone" << -1 << "" << home << 25;
+        QTest::newRow("txtFields_16") << "txtFields_16"
+                                      << "CompanyName" << 15 << "Company name / Title" << business << 35;
+        QTest::newRow("txtFields_17") << "txtFields_17"
+                                      << "Title" << -1 << "" << business << 35;
+        QTest::newRow("txtFields_18") << "txtFields_18"
+                                      << "WorkPhone" << 16 << "Phone / Fax" << business << 25;
+        QTest::newRow("txtFields_19") << "txtFields_19"
+                                      << "FaxNumberWork" << -1 << "" << business << 25;
+        QTest::newRow("txtFields_20") << "txtFields_20"
+                                      << "HobbiesDetails" << 17 << "Hobbies / Interests" << notes << 0;
+        QTest::newRow("txtFields_21") << "txtFields_21"
+                                      << "Notes" << 18 << "Notes" << notes << 0;
+        QTest::newRow("chkIncludeInLabelsReport") << "chkIncludeInLabelsReport"
+                                                  << "IncludeInLabelsReport" << -1 << "" << personal << 0;
     }
 
     void entryControls()
@@ -336,9 +361,10 @@ private Q_SLOTS:
 
         auto *tabs = child<QTabWidget>(QStringLiteral("TabInformation"));
         QCOMPARE(tabs->count(), 4);
-        QCOMPARE((QStringList{tabs->tabText(0), tabs->tabText(1), tabs->tabText(2), tabs->tabText(3)}),
-                 (QStringList{"Personal Information", "Home Address", "Business Information", "Notes"}));
-        QCOMPARE(child<QGroupBox>(QStringLiteral("FrameSSGrid"))->title(), QStringLiteral("Special occasion/Event details"));
+        QCOMPARE((QStringList {tabs->tabText(0), tabs->tabText(1), tabs->tabText(2), tabs->tabText(3)}),
+                 (QStringList {"Personal Information", "Home Address", "Business Information", "Notes"}));
+        QCOMPARE(child<QGroupBox>(QStringLiteral("FrameSSGrid"))->title(),
+                 QStringLiteral("Special occasion/Event details"));
         QCOMPARE(child<QCheckBox>(QStringLiteral("chkIncludeInLabelsReport"))->text(),
                  QStringLiteral("Include when printing mailing labels"));
 
@@ -347,7 +373,7 @@ private Q_SLOTS:
         QStringList captions;
         for (int i = 0; i < g->columnCount(); ++i)
             captions << g->model()->headerData(i, Qt::Horizontal).toString();
-        QCOMPARE(captions, (QStringList{"NameID", "Date to remember", "Occasion", "Notes / Plans"}));
+        QCOMPARE(captions, (QStringList {"NameID", "Date to remember", "Occasion", "Notes / Plans"}));
         QVERIFY(!g->column(0).isVisible());
         QCOMPARE(g->column(1).numberFormat(), QStringLiteral("MMMM d"));
         QCOMPARE(g->rowCount(), 2);
@@ -359,7 +385,8 @@ private Q_SLOTS:
 
         // The lookup lists, sorted by their text.
         QStringList prefixes;
-        for (const QVariantList &row : rows(QStringLiteral("SELECT [Desc] FROM TblLkpOccPreRel WHERE Id = 'P' ORDER BY [Desc]")))
+        for (const QVariantList &row :
+             rows(QStringLiteral("SELECT [Desc] FROM TblLkpOccPreRel WHERE Id = 'P' ORDER BY [Desc]")))
             prefixes << row.first().toString();
         auto *prefix = child<DataCombo>(QStringLiteral("CmbPrefix"));
         QCOMPARE(prefix->list().items(), prefixes);
@@ -395,14 +422,16 @@ private Q_SLOTS:
             QVERIFY2(!a->icon().isNull(), qPrintable(a->objectName()));
             ++index;
         }
-        QCOMPARE(keys, (QStringList{"New", "Save", "Print", "Delete", "Cut", "Copy", "Paste", "Undo", "Find", "First",
-                                    "Previous", "Next", "Last", "SortAscending", "SortDescending", "SendMail", "CallUp",
-                                    "Close", "Help"}));
-        QCOMPARE(tips, (QStringList{"New entry", "Save record", "Print", "Delete record", "Cut", "Copy", "Paste", "Undo",
-                                    "Find", "First record", "Previous record", "Next record", "Last record",
-                                    "Sort ascending on current field", "Sort descending on current field", "Send Mail",
-                                    "Dial", "Close", "Help"}));
-        QCOMPARE(groupStarts, (QList<int>{4, 8, 9, 13, 15, 17, 18}));
+        QCOMPARE(
+            keys,
+            (QStringList {"New", "Save", "Print", "Delete", "Cut", "Copy", "Paste", "Undo", "Find", "First", "Previous",
+                          "Next", "Last", "SortAscending", "SortDescending", "SendMail", "CallUp", "Close", "Help"}));
+        QCOMPARE(tips,
+                 (QStringList {"New entry", "Save record", "Print", "Delete record", "Cut", "Copy", "Paste", "Undo",
+                               "Find", "First record", "Previous record", "Next record", "Last record",
+                               "Sort ascending on current field", "Sort descending on current field", "Send Mail",
+                               "Dial", "Close", "Help"}));
+        QCOMPARE(groupStarts, (QList<int> {4, 8, 9, 13, 15, 17, 18}));
 
         const QList<std::tuple<const char *, const char *, QKeySequence>> items = {
             {"mnuFile", "&File", {}},
@@ -463,13 +492,20 @@ private Q_SLOTS:
         QTest::addColumn<bool>("save");
         QTest::addColumn<bool>("del");
         QTest::addColumn<bool>("print");
-        QTest::newRow("browsing") << "browse" << "" << false << false << true << true;
-        QTest::newRow("a box changed") << "edit box" << "EditMode" << true << true << true << true;
-        QTest::newRow("the check box clicked") << "edit check" << "EditMode" << true << true << true << true;
-        QTest::newRow("a prefix picked") << "edit combo" << "EditMode" << true << true << true << true;
-        QTest::newRow("an occasion changed") << "edit grid" << "EditMode" << true << true << true << true;
-        QTest::newRow("new person") << "add" << "AddMode" << true << true << false << true;
-        QTest::newRow("empty book") << "none" << "No Record" << false << false << false << false;
+        QTest::newRow("browsing") << "browse"
+                                  << "" << false << false << true << true;
+        QTest::newRow("a box changed") << "edit box"
+                                       << "EditMode" << true << true << true << true;
+        QTest::newRow("the check box clicked") << "edit check"
+                                               << "EditMode" << true << true << true << true;
+        QTest::newRow("a prefix picked") << "edit combo"
+                                         << "EditMode" << true << true << true << true;
+        QTest::newRow("an occasion changed") << "edit grid"
+                                             << "EditMode" << true << true << true << true;
+        QTest::newRow("new person") << "add"
+                                    << "AddMode" << true << true << false << true;
+        QTest::newRow("empty book") << "none"
+                                    << "No Record" << false << false << false << false;
     }
 
     void commandStatesFollowTheMode()
@@ -483,12 +519,10 @@ private Q_SLOTS:
         open(state != QLatin1String("none"));
         if (state == QLatin1String("edit box"))
             typeInto(box(2), QStringLiteral("Arch"));
-        else if (state == QLatin1String("edit check"))
-        {
+        else if (state == QLatin1String("edit check")) {
             auto *check = child<QCheckBox>(QStringLiteral("chkIncludeInLabelsReport"));
             QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(8, check->height() / 2));
-        }
-        else if (state == QLatin1String("edit combo")) {
+        } else if (state == QLatin1String("edit combo")) {
             child(QStringLiteral("CmbPrefix"))->setFocus();
             press(Qt::Key_Down);
         } else if (state == QLatin1String("edit grid"))
@@ -503,8 +537,8 @@ private Q_SLOTS:
             {{"mnuEditDelete", "Delete", "PopUp_Delete"}, del},
             {{"Print", "mnuFilePrint", "mnuPrintPreview"}, print},
             // never disabled by the window
-            {{"New", "mnuRecordsNew", "PopUp_New", "Find", "mnuEditFind", "First", "Next", "PopUp_Last", "SortAscending",
-              "Cut", "Copy", "Paste", "SendMail", "CallUp", "Close", "Help"},
+            {{"New", "mnuRecordsNew", "PopUp_New", "Find", "mnuEditFind", "First", "Next", "PopUp_Last",
+              "SortAscending", "Cut", "Copy", "Paste", "SendMail", "CallUp", "Close", "Help"},
              true},
         };
         for (const auto &[actions, enabled] : groups)
@@ -556,11 +590,14 @@ private Q_SLOTS:
         QVERIFY(!names()->dataChanged());
         QVERIFY(!grid()->dataChanged());
         QVERIFY(Messages::log().isEmpty());
-        QCOMPARE(rows(QStringLiteral("SELECT NameID, Prefix, FirstName, LastName FROM TblNameAddress WHERE NameID = %1").arg(newId)),
-                 (QList<QVariantList>{{newId, QStringLiteral("Mr."), QStringLiteral("Dan"), QStringLiteral("O'Brien")}}));
-        QCOMPARE(rows(QStringLiteral("SELECT NameID, DateToRemember, Occasion FROM TblSpecOccDetails WHERE Occasion = 'Birthday' "
-                                     "AND DateToRemember = '1990-12-14'")),
-                 (QList<QVariantList>{{newId, QDate(1990, 12, 14), QStringLiteral("Birthday")}}));
+        QCOMPARE(
+            rows(QStringLiteral("SELECT NameID, Prefix, FirstName, LastName FROM TblNameAddress WHERE NameID = %1")
+                     .arg(newId)),
+            (QList<QVariantList> {{newId, QStringLiteral("Mr."), QStringLiteral("Dan"), QStringLiteral("O'Brien")}}));
+        QCOMPARE(rows(QStringLiteral(
+                     "SELECT NameID, DateToRemember, Occasion FROM TblSpecOccDetails WHERE Occasion = 'Birthday' "
+                     "AND DateToRemember = '1990-12-14'")),
+                 (QList<QVariantList> {{newId, QDate(1990, 12, 14), QStringLiteral("Birthday")}}));
 
         // Three days before the birthday, five days ahead: today's reminders name the friend.
         QueryDef query = Connection::instance().database()->queryDef(QStringLiteral("QrySpecOccReminder"));
@@ -569,7 +606,7 @@ private Q_SLOTS:
         QStringList dueNames;
         for (const Bookmark b : due->bookmarks())
             dueNames << due->rowAt(b).value(due->fieldIndex(QStringLiteral("Name"))).toString();
-        QCOMPARE(dueNames, (QStringList{"Ann Archer", "Dan O'Brien"}));
+        QCOMPARE(dueNames, (QStringList {"Ann Archer", "Dan O'Brien"}));
     }
 
     // ---- the empty book ----------------------------------------------------------------
@@ -602,8 +639,9 @@ private Q_SLOTS:
             QVERIFY(tip.isEmpty());
             QVERIFY(!ProgramState::instance().hint); // the main window shows it later
         } else {
-            QCOMPARE(tip, QStringLiteral("Did You Know ...\n\nTo add a new entry; Click the New Entry button on the toolbar "
-                                         "or Select New from the Records Menu"));
+            QCOMPARE(tip,
+                     QStringLiteral("Did You Know ...\n\nTo add a new entry; Click the New Entry button on the toolbar "
+                                    "or Select New from the Records Menu"));
             QCOMPARE(tipTopic, 1002);
             QVERIFY(ProgramState::instance().hint);
         }
@@ -659,9 +697,10 @@ private Q_SLOTS:
         Messages::queueAnswer(answer);
         action(QStringLiteral("mnuGoToNext"))->trigger();
         QCOMPARE(Messages::log().size(), 1);
-        MessageChecks::verify(Messages::log().first(),
-                     QStringLiteral("First name field cannot be blank; Cannot save current record. Discard all changes?"),
-                     Msg::YesNoCancel, Msg::Exclamation, QStringLiteral("Memvora"), Msg::DefaultButton2);
+        MessageChecks::verify(
+            Messages::log().first(),
+            QStringLiteral("First name field cannot be blank; Cannot save current record. Discard all changes?"),
+            Msg::YesNoCancel, Msg::Exclamation, QStringLiteral("Memvora"), Msg::DefaultButton2);
         if (answer == Msg::Yes) {
             QCOMPARE(firstName(), QStringLiteral("Bob")); // the move went ahead
             QCOMPARE(m_w->mode(), QString());
@@ -673,9 +712,9 @@ private Q_SLOTS:
             QVERIFY(action(QStringLiteral("Save"))->isEnabled());
         }
         QCOMPARE(rows(QStringLiteral("SELECT FirstName, LastName FROM TblNameAddress ORDER BY NameID")),
-                 (QList<QVariantList>{{QStringLiteral("Ann"), QStringLiteral("Archer")},
-                                      {QStringLiteral("Bob"), QStringLiteral("Baker")},
-                                      {QStringLiteral("Cid"), QStringLiteral("Cooper")}}));
+                 (QList<QVariantList> {{QStringLiteral("Ann"), QStringLiteral("Archer")},
+                                       {QStringLiteral("Bob"), QStringLiteral("Baker")},
+                                       {QStringLiteral("Cid"), QStringLiteral("Cooper")}}));
     }
 
     void leavingWithAnIncompleteOccasion_data()
@@ -684,8 +723,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("answer");
         QTest::addColumn<QString>("question");
-        const QString noOccasion = QStringLiteral("Special Occasion cannot be blank - Cannot save changes. Discard all changes?");
-        const QString noDate = QStringLiteral("Date to Remember is Invalid - Cannot save changes. Discard all changes?");
+        const QString noOccasion =
+            QStringLiteral("Special Occasion cannot be blank - Cannot save changes. Discard all changes?");
+        const QString noDate =
+            QStringLiteral("Date to Remember is Invalid - Cannot save changes. Discard all changes?");
         QTest::newRow("no occasion, Yes") << 1 << "1/5/2001" << int(Msg::Yes) << noOccasion;
         QTest::newRow("no occasion, No") << 1 << "1/5/2001" << int(Msg::No) << noOccasion;
         QTest::newRow("no date, Yes") << 2 << "Graduation" << int(Msg::Yes) << noDate;
@@ -703,9 +744,9 @@ private Q_SLOTS:
         QCOMPARE(m_w->mode(), QStringLiteral("EditMode"));
         Messages::queueAnswer(answer);
         action(QStringLiteral("Next"))->trigger();
-        QCOMPARE(texts(Messages::log()), QStringList{question});
-        MessageChecks::verify(Messages::log().first(), question, Msg::YesNoCancel, Msg::Exclamation, QStringLiteral("Memvora"),
-                     Msg::DefaultButton2);
+        QCOMPARE(texts(Messages::log()), QStringList {question});
+        MessageChecks::verify(Messages::log().first(), question, Msg::YesNoCancel, Msg::Exclamation,
+                              QStringLiteral("Memvora"), Msg::DefaultButton2);
         if (answer == Msg::Yes) {
             QCOMPARE(firstName(), QStringLiteral("Bob"));
             QCOMPARE(m_w->mode(), QString());
@@ -729,9 +770,9 @@ private Q_SLOTS:
         QCOMPARE(m_w->mode(), QString());
         QVERIFY(Messages::log().isEmpty());
         QCOMPARE(rows(QStringLiteral("SELECT LastName FROM TblNameAddress WHERE NameID = 1")),
-                 (QList<QVariantList>{{QStringLiteral("Archer-Smith")}}));
+                 (QList<QVariantList> {{QStringLiteral("Archer-Smith")}}));
         QCOMPARE(rows(QStringLiteral("SELECT Notes FROM TblSpecOccDetails WHERE Occasion = 'Birthday'")),
-                 (QList<QVariantList>{{QStringLiteral("chocolate cake")}}));
+                 (QList<QVariantList> {{QStringLiteral("chocolate cake")}}));
     }
 
     // ---- save ---------------------------------------------------------------------------
@@ -740,14 +781,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("change");
         QTest::addColumn<QString>("text");
-        QTest::newRow("blank first name")
-            << "first name" << "First name field cannot be blank; Could not save current record";
-        QTest::newRow("first name of blanks only")
-            << "blanks" << "First name field cannot be blank; Could not save current record";
-        QTest::newRow("occasion row without a kind")
-            << "no occasion" << "Special Occasion cannot be blank - Cannot save changes";
-        QTest::newRow("occasion row without a date")
-            << "no date" << "Date to Remember is Invalid - Cannot save changes";
+        QTest::newRow("blank first name") << "first name"
+                                          << "First name field cannot be blank; Could not save current record";
+        QTest::newRow("first name of blanks only") << "blanks"
+                                                   << "First name field cannot be blank; Could not save current record";
+        QTest::newRow("occasion row without a kind") << "no occasion"
+                                                     << "Special Occasion cannot be blank - Cannot save changes";
+        QTest::newRow("occasion row without a date") << "no date"
+                                                     << "Date to Remember is Invalid - Cannot save changes";
     }
 
     void saveRefusals()
@@ -766,12 +807,13 @@ private Q_SLOTS:
             QVERIFY(enterCell(addRow(), 3, QStringLiteral("a note")));
         action(QStringLiteral("mnuFileSave"))->trigger();
         QCOMPARE(Messages::log().size(), 1);
-        MessageChecks::verify(Messages::log().first(), text, Msg::OkOnly, Msg::Exclamation, QStringLiteral("Save record"));
+        MessageChecks::verify(Messages::log().first(), text, Msg::OkOnly, Msg::Exclamation,
+                              QStringLiteral("Save record"));
         QCOMPARE(Messages::beeps(), 1);
         QCOMPARE(m_w->mode(), QStringLiteral("EditMode"));
         QVERIFY(action(QStringLiteral("Save"))->isEnabled());
         QCOMPARE(rows(QStringLiteral("SELECT FirstName, LastName FROM TblNameAddress WHERE NameID = 1")),
-                 (QList<QVariantList>{{QStringLiteral("Ann"), QStringLiteral("Archer")}}));
+                 (QList<QVariantList> {{QStringLiteral("Ann"), QStringLiteral("Archer")}}));
         QCOMPARE(count(QStringLiteral("SELECT * FROM TblSpecOccDetails")), 3);
     }
 
@@ -798,8 +840,8 @@ private Q_SLOTS:
         QCOMPARE(cell(0, 1).data().toString(), shown);
         if (refused) {
             QCOMPARE(Messages::log().size(), 1);
-            MessageChecks::verify(Messages::log().first(), QStringLiteral("Invalid date entered"), Msg::OkOnly, Msg::Information,
-                         QStringLiteral("Date entry error"));
+            MessageChecks::verify(Messages::log().first(), QStringLiteral("Invalid date entered"), Msg::OkOnly,
+                                  Msg::Information, QStringLiteral("Date entry error"));
             QCOMPARE(Messages::beeps(), 1);
             QVERIFY(!grid()->dataChanged());
         } else {
@@ -808,7 +850,7 @@ private Q_SLOTS:
             QCOMPARE(m_w->mode(), QString());
         }
         QCOMPARE(rows(QStringLiteral("SELECT DateToRemember FROM TblSpecOccDetails WHERE Occasion = 'Birthday'")),
-                 (QList<QVariantList>{{refused ? QDate(1980, 12, 14) : QDate(1999, 2, 3)}}));
+                 (QList<QVariantList> {{refused ? QDate(1980, 12, 14) : QDate(1999, 2, 3)}}));
     }
 
     // The grid storing a row on its own (the user leaves the row) checks it first.
@@ -818,9 +860,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("occasion");
         QTest::addColumn<QString>("notes");
         QTest::addColumn<QString>("text");
-        QTest::newRow("no occasion") << "1/5/2001" << "" << "" << "Occasion cannot be blank";
-        QTest::newRow("blanks for an occasion") << "1/5/2001" << "   " << "" << "Occasion cannot be blank";
-        QTest::newRow("no date") << "" << "" << "a note" << "Date to Remember is Invalid - Cannot save changes";
+        QTest::newRow("no occasion") << "1/5/2001"
+                                     << ""
+                                     << ""
+                                     << "Occasion cannot be blank";
+        QTest::newRow("blanks for an occasion") << "1/5/2001"
+                                                << "   "
+                                                << ""
+                                                << "Occasion cannot be blank";
+        QTest::newRow("no date") << ""
+                                 << ""
+                                 << "a note"
+                                 << "Date to Remember is Invalid - Cannot save changes";
     }
 
     void rowCheckRefusesAnIncompleteRow()
@@ -837,8 +888,9 @@ private Q_SLOTS:
                 QVERIFY(enterCell(row, column, typed));
         QVERIFY(Messages::log().isEmpty());
         grid()->setCurrentIndex(cell(0, 2)); // leaving the row
-        QCOMPARE(texts(Messages::log()), QStringList{text});
-        MessageChecks::verify(Messages::log().first(), text, Msg::OkOnly, Msg::Exclamation, QStringLiteral("Update error"));
+        QCOMPARE(texts(Messages::log()), QStringList {text});
+        MessageChecks::verify(Messages::log().first(), text, Msg::OkOnly, Msg::Exclamation,
+                              QStringLiteral("Update error"));
         QVERIFY(!grid()->dataChanged()); // the row's changes are cancelled
         QCOMPARE(grid()->rowCount(), 2);
         for (int column = 1; column <= 3; ++column)
@@ -857,8 +909,9 @@ private Q_SLOTS:
         QVERIFY(enterCell(row, 1, QStringLiteral("1/5/2001")));
         QVERIFY(enterCell(row, 2, QStringLiteral("Birthday")));
         QVERIFY(!grid()->updateRow());
-        MessageChecks::verify(Messages::log().constLast(), QStringLiteral("First name field cannot be blank; Could not save current record"),
-                     Msg::OkOnly, Msg::Exclamation, QStringLiteral("Save record"));
+        MessageChecks::verify(Messages::log().constLast(),
+                              QStringLiteral("First name field cannot be blank; Could not save current record"),
+                              Msg::OkOnly, Msg::Exclamation, QStringLiteral("Save record"));
         QCOMPARE(m_w->mode(), QStringLiteral("AddMode"));
         QVERIFY(grid()->dataChanged()); // kept, for when the name is there
         QCOMPARE(count(QStringLiteral("SELECT * FROM TblNameAddress")), 3);
@@ -867,8 +920,9 @@ private Q_SLOTS:
         QVERIFY(grid()->updateRow());
         const auto nell = rows(QStringLiteral("SELECT NameID FROM TblNameAddress WHERE FirstName = 'Nell'"));
         QCOMPARE(nell.size(), 1);
-        QCOMPARE(rows(QStringLiteral("SELECT NameID, Occasion FROM TblSpecOccDetails WHERE DateToRemember = '2001-01-05'")),
-                 (QList<QVariantList>{{nell.first().first(), QStringLiteral("Birthday")}}));
+        QCOMPARE(
+            rows(QStringLiteral("SELECT NameID, Occasion FROM TblSpecOccDetails WHERE DateToRemember = '2001-01-05'")),
+            (QList<QVariantList> {{nell.first().first(), QStringLiteral("Birthday")}}));
         QCOMPARE(m_w->mode(), QString());
     }
 
@@ -915,7 +969,7 @@ private Q_SLOTS:
             QCOMPARE(cell(0, 3).data().toString(), QString());
             QCOMPARE(count(QStringLiteral("SELECT * FROM TblNameAddress")), 3);
             QCOMPARE(rows(QStringLiteral("SELECT FirstName FROM TblNameAddress WHERE NameID = 2")),
-                     (QList<QVariantList>{{QStringLiteral("Bob")}}));
+                     (QList<QVariantList> {{QStringLiteral("Bob")}}));
         }
         QCOMPARE(count(QStringLiteral("SELECT * FROM TblSpecOccDetails WHERE Notes IS NOT NULL")), empty ? 0 : 1);
     }
@@ -945,15 +999,16 @@ private Q_SLOTS:
         QCOMPARE(Sound::played().first().flags, 19);
         QCOMPARE(Messages::log().size(), 1);
         MessageChecks::verify(Messages::log().first(),
-                     QStringLiteral("Are you sure you want to delete this record and associated details?"), Msg::YesNo,
-                     Msg::Question, QStringLiteral("Delete record"));
+                              QStringLiteral("Are you sure you want to delete this record and associated details?"),
+                              Msg::YesNo, Msg::Question, QStringLiteral("Delete record"));
         if (answer == Msg::No) {
             QCOMPARE(firstName(), QStringLiteral("Ann"));
             QCOMPARE(count(QStringLiteral("SELECT * FROM TblNameAddress")), 1);
             return;
         }
         QCOMPARE(count(QStringLiteral("SELECT * FROM TblNameAddress WHERE NameID = 1")), 0);
-        QCOMPARE(count(QStringLiteral("SELECT * FROM TblSpecOccDetails WHERE NameID = 1")), 0); // the occasions went with her
+        QCOMPARE(count(QStringLiteral("SELECT * FROM TblSpecOccDetails WHERE NameID = 1")),
+                 0); // the occasions went with her
         if (people == 1) {
             QCOMPARE(m_w->mode(), QStringLiteral("No Record"));
             QCOMPARE(firstName(), QString());
@@ -985,12 +1040,12 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("tools");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<int>("beeps");
-        QTest::newRow("next") << QStringList{"Next"} << "Bob" << 0;
-        QTest::newRow("last") << QStringList{"Last"} << "Cid" << 0;
-        QTest::newRow("next on the last") << QStringList{"Last", "Next"} << "Cid" << 1;
-        QTest::newRow("previous on the first") << QStringList{"Previous"} << "Ann" << 1;
-        QTest::newRow("previous") << QStringList{"Last", "Previous"} << "Bob" << 0;
-        QTest::newRow("first") << QStringList{"Last", "First"} << "Ann" << 0;
+        QTest::newRow("next") << QStringList {"Next"} << "Bob" << 0;
+        QTest::newRow("last") << QStringList {"Last"} << "Cid" << 0;
+        QTest::newRow("next on the last") << QStringList {"Last", "Next"} << "Cid" << 1;
+        QTest::newRow("previous on the first") << QStringList {"Previous"} << "Ann" << 1;
+        QTest::newRow("previous") << QStringList {"Last", "Previous"} << "Bob" << 0;
+        QTest::newRow("first") << QStringList {"Last", "First"} << "Ann" << 0;
     }
 
     void moves()
@@ -1045,15 +1100,31 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("shownAfter");
-        QTest::newRow("last name descending") << "txtFields_2" << "SortDescending" << "" << "" << "Cid";
-        QTest::newRow("first name ascending") << "txtFields_0" << "mnuQuickSortAsc" << "" << "" << "Ann";
-        QTest::newRow("notes") << "txtFields_21" << "SortAscending"
+        QTest::newRow("last name descending") << "txtFields_2"
+                                              << "SortDescending"
+                                              << ""
+                                              << ""
+                                              << "Cid";
+        QTest::newRow("first name ascending") << "txtFields_0"
+                                              << "mnuQuickSortAsc"
+                                              << ""
+                                              << ""
+                                              << "Ann";
+        QTest::newRow("notes") << "txtFields_21"
+                               << "SortAscending"
                                << "Cannot sort on selected (Notes) field; Please try sorting on a different field"
-                               << "Sort error" << "Ann";
-        QTest::newRow("occasions grid") << "SSgrdSpecOccDetails" << "SortAscending"
-                                        << "First select a valid field to sort on" << "Sort" << "Ann";
-        QTest::newRow("control without a field") << "TabInformation" << "mnuQuickSortDesc"
-                                                 << "First select a valid field to sort on" << "Sort" << "Ann";
+                               << "Sort error"
+                               << "Ann";
+        QTest::newRow("occasions grid") << "SSgrdSpecOccDetails"
+                                        << "SortAscending"
+                                        << "First select a valid field to sort on"
+                                        << "Sort"
+                                        << "Ann";
+        QTest::newRow("control without a field") << "TabInformation"
+                                                 << "mnuQuickSortDesc"
+                                                 << "First select a valid field to sort on"
+                                                 << "Sort"
+                                                 << "Ann";
     }
 
     void quickSort()
@@ -1085,8 +1156,8 @@ private Q_SLOTS:
         child(QStringLiteral("TabInformation"))->setFocus();
         action(QStringLiteral("Find"))->trigger();
         QCOMPARE(Messages::log().size(), 1);
-        MessageChecks::verify(Messages::log().first(), QStringLiteral("First select a valid field to search"), Msg::OkOnly,
-                     Msg::Information, QStringLiteral("Find"));
+        MessageChecks::verify(Messages::log().first(), QStringLiteral("First select a valid field to search"),
+                              Msg::OkOnly, Msg::Information, QStringLiteral("Find"));
         QCOMPARE(Messages::beeps(), 1);
     }
 
@@ -1097,11 +1168,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shownAfter");
-        QTest::newRow("text field, Ctrl+F") << "txtFields_2" << -1 << "LastName" << "Baker" << "Bob";
+        QTest::newRow("text field, Ctrl+F") << "txtFields_2" << -1 << "LastName"
+                                            << "Baker"
+                                            << "Bob";
         // Before a cell is picked the grid offers its first visible column, never the hidden key.
         QTest::newRow("date of an occasion, no cell picked") << "SSgrdSpecOccDetails" << -1 << "DateToRemember"
-                                                             << "3/2/1975" << "Bob";
-        QTest::newRow("occasion kind") << "SSgrdSpecOccDetails" << 2 << "Occasion" << "Graduation" << "Bob";
+                                                             << "3/2/1975"
+                                                             << "Bob";
+        QTest::newRow("occasion kind") << "SSgrdSpecOccDetails" << 2 << "Occasion"
+                                       << "Graduation"
+                                       << "Bob";
     }
 
     void findOpensOnTheFocusedField()
@@ -1141,9 +1217,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("clipboard");
         QTest::addColumn<QString>("message");
-        QTest::newRow("40 characters into the first name") << "first name" << QString(40, QLatin1Char('x'))
-                                                           << "Clipboard Text too large for this field";
-        QTest::newRow("not a date into the date cell") << "date cell" << "abc" << "Clipboard text is not a valid date";
+        QTest::newRow("40 characters into the first name")
+            << "first name" << QString(40, QLatin1Char('x')) << "Clipboard Text too large for this field";
+        QTest::newRow("not a date into the date cell") << "date cell"
+                                                       << "abc"
+                                                       << "Clipboard text is not a valid date";
     }
 
     void pasteRefusals()
@@ -1163,7 +1241,8 @@ private Q_SLOTS:
             action(QStringLiteral("mnuEditPaste"))->trigger();
         }
         QCOMPARE(Messages::log().size(), 1);
-        MessageChecks::verify(Messages::log().first(), message, Msg::OkOnly, Msg::Exclamation, QStringLiteral("Paste error"));
+        MessageChecks::verify(Messages::log().first(), message, Msg::OkOnly, Msg::Exclamation,
+                              QStringLiteral("Paste error"));
         QCOMPARE(firstName(), QStringLiteral("Ann"));
         QCOMPARE(cell(0, 1).data().toString(), QStringLiteral("December 14"));
         QCOMPARE(m_w->mode(), QString());
@@ -1175,14 +1254,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("field");
         QTest::addColumn<int>("typed");
         QTest::addColumn<int>("kept");
-        QTest::newRow("first name") << "txtFields_0" << "FirstName" << 40 << 35;
-        QTest::newRow("nick name") << "txtFields_3" << "NickName" << 20 << 15;
-        QTest::newRow("middle initial") << "txtFields_1" << "MiddleInitial" << 260 << 255;
-        QTest::newRow("hobbies, several lines") << "txtFields_20" << "HobbiesDetails" << 260 << 250;
-        QTest::newRow("notes, no limit") << "txtFields_21" << "Notes" << 400 << 400;
-        QTest::newRow("prefix") << "CmbPrefix" << "Prefix" << 60 << 50;
-        QTest::newRow("occasion cell") << "Occasion" << "Occasion" << 60 << 50;
-        QTest::newRow("notes cell") << "Notes / Plans" << "Notes" << 260 << 255;
+        QTest::newRow("first name") << "txtFields_0"
+                                    << "FirstName" << 40 << 35;
+        QTest::newRow("nick name") << "txtFields_3"
+                                   << "NickName" << 20 << 15;
+        QTest::newRow("middle initial") << "txtFields_1"
+                                        << "MiddleInitial" << 260 << 255;
+        QTest::newRow("hobbies, several lines") << "txtFields_20"
+                                                << "HobbiesDetails" << 260 << 250;
+        QTest::newRow("notes, no limit") << "txtFields_21"
+                                         << "Notes" << 400 << 400;
+        QTest::newRow("prefix") << "CmbPrefix"
+                                << "Prefix" << 60 << 50;
+        QTest::newRow("occasion cell") << "Occasion"
+                                       << "Occasion" << 60 << 50;
+        QTest::newRow("notes cell") << "Notes / Plans"
+                                    << "Notes" << 260 << 255;
     }
 
     void typingStopsAtTheBoxLimit()
@@ -1204,7 +1291,8 @@ private Q_SLOTS:
         action(QStringLiteral("Save"))->trigger();
         QVERIFY2(Messages::log().isEmpty(), qPrintable(texts(Messages::log()).join(QLatin1Char('|'))));
         const QString table = cell ? QStringLiteral("TblSpecOccDetails") : QStringLiteral("TblNameAddress");
-        const auto stored = rows(QStringLiteral("SELECT [%1] FROM %2 WHERE NameID = 1 ORDER BY 1 DESC").arg(field, table));
+        const auto stored =
+            rows(QStringLiteral("SELECT [%1] FROM %2 WHERE NameID = 1 ORDER BY 1 DESC").arg(field, table));
         QCOMPARE(stored.first().first().toString(), QString(kept, QLatin1Char('a')));
     }
 
@@ -1216,16 +1304,32 @@ private Q_SLOTS:
         QTest::addColumn<QString>("letter");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("alreadyInTable"); // written by someone else since the list was read
-        QTest::addColumn<int>("rowsAfter");       // rows of the value in the lookup table
-        QTest::addColumn<QString>("stored");      // in the person's field or the occasion row
-        QTest::newRow("new prefix") << "CmbPrefix" << "P" << "Capt." << false << 1 << "Capt.";
-        QTest::newRow("new relationship") << "CmbRelationship" << "R" << "Godparent" << false << 1 << "Godparent";
-        QTest::newRow("with an apostrophe") << "CmbRelationship" << "R" << "O'Brien" << false << 1 << "O'Brien";
-        QTest::newRow("with an apostrophe, found") << "CmbRelationship" << "R" << "O'Brien" << true << 1 << "O'Brien";
-        QTest::newRow("listed, other case") << "CmbRelationship" << "R" << "friend" << false << 1 << "Friend";
-        QTest::newRow("only blanks") << "CmbRelationship" << "R" << "   " << false << 0 << "";
-        QTest::newRow("new occasion kind") << "occasion" << "O" << "Valentine's Day" << false << 1 << "Valentine's Day";
-        QTest::newRow("occasion kind found") << "occasion" << "O" << "Name's day" << true << 1 << "Name's day";
+        QTest::addColumn<int>("rowsAfter"); // rows of the value in the lookup table
+        QTest::addColumn<QString>("stored"); // in the person's field or the occasion row
+        QTest::newRow("new prefix") << "CmbPrefix"
+                                    << "P"
+                                    << "Capt." << false << 1 << "Capt.";
+        QTest::newRow("new relationship") << "CmbRelationship"
+                                          << "R"
+                                          << "Godparent" << false << 1 << "Godparent";
+        QTest::newRow("with an apostrophe") << "CmbRelationship"
+                                            << "R"
+                                            << "O'Brien" << false << 1 << "O'Brien";
+        QTest::newRow("with an apostrophe, found") << "CmbRelationship"
+                                                   << "R"
+                                                   << "O'Brien" << true << 1 << "O'Brien";
+        QTest::newRow("listed, other case") << "CmbRelationship"
+                                            << "R"
+                                            << "friend" << false << 1 << "Friend";
+        QTest::newRow("only blanks") << "CmbRelationship"
+                                     << "R"
+                                     << "   " << false << 0 << "";
+        QTest::newRow("new occasion kind") << "occasion"
+                                           << "O"
+                                           << "Valentine's Day" << false << 1 << "Valentine's Day";
+        QTest::newRow("occasion kind found") << "occasion"
+                                             << "O"
+                                             << "Name's day" << true << 1 << "Name's day";
     }
 
     void lookupAddition()
@@ -1240,8 +1344,9 @@ private Q_SLOTS:
         if (alreadyInTable)
             sql(QStringLiteral("INSERT INTO TblLkpOccPreRel (Id, [Desc]) VALUES ('%1', '%2')")
                     .arg(letter, QString(typed).replace(QLatin1Char('\''), QLatin1String("''"))));
-        const QString lookup = QStringLiteral("SELECT [Desc] FROM TblLkpOccPreRel WHERE Id = '%1' AND lower([Desc]) = lower('%2')")
-                                   .arg(letter, QString(typed).replace(QLatin1Char('\''), QLatin1String("''")));
+        const QString lookup =
+            QStringLiteral("SELECT [Desc] FROM TblLkpOccPreRel WHERE Id = '%1' AND lower([Desc]) = lower('%2')")
+                .arg(letter, QString(typed).replace(QLatin1Char('\''), QLatin1String("''")));
         if (control == QLatin1String("occasion")) {
             QVERIFY(enterCell(0, 2, typed));
             QCOMPARE(cell(0, 2).data().toString(), stored);
@@ -1258,10 +1363,11 @@ private Q_SLOTS:
         QVERIFY(Messages::log().isEmpty());
         if (control == QLatin1String("occasion"))
             QCOMPARE(rows(QStringLiteral("SELECT Occasion FROM TblSpecOccDetails WHERE Notes = 'cake'")),
-                     (QList<QVariantList>{{stored}}));
+                     (QList<QVariantList> {{stored}}));
         else
-            QCOMPARE(rows(QStringLiteral("SELECT [%1] FROM TblNameAddress WHERE NameID = 1").arg(control == QLatin1String("CmbPrefix") ? "Prefix" : "RelationShip")),
-                     (QList<QVariantList>{{stored.isEmpty() ? QVariant() : QVariant(stored)}}));
+            QCOMPARE(rows(QStringLiteral("SELECT [%1] FROM TblNameAddress WHERE NameID = 1")
+                              .arg(control == QLatin1String("CmbPrefix") ? "Prefix" : "RelationShip")),
+                     (QList<QVariantList> {{stored.isEmpty() ? QVariant() : QVariant(stored)}}));
     }
 
     // ---- mail, dial, print -------------------------------------------------------------
@@ -1283,16 +1389,16 @@ private Q_SLOTS:
         for (int i = 0; i < moves; ++i)
             action(QStringLiteral("Next"))->trigger();
         action(QStringLiteral("SendMail"))->trigger();
-        QCOMPARE(argumentsOf(QStringLiteral("webdial")), QStringList{argument});
+        QCOMPARE(argumentsOf(QStringLiteral("webdial")), QStringList {argument});
         QVERIFY(Messages::log().isEmpty());
     }
 
     void dialFillsTheDialersList()
     {
         open();
-        QCOMPARE(m_w->dialerEntries(), QStringList{QStringLiteral("Home Phone\t555-0101")});
+        QCOMPARE(m_w->dialerEntries(), QStringList {QStringLiteral("Home Phone\t555-0101")});
         action(QStringLiteral("Next"))->trigger();
-        QCOMPARE(m_w->dialerEntries(), QStringList{QStringLiteral("Work Phone\t555-0202")});
+        QCOMPARE(m_w->dialerEntries(), QStringList {QStringLiteral("Work Phone\t555-0202")});
         action(QStringLiteral("Next"))->trigger();
         QCOMPARE(m_w->dialerEntries(), QStringList());
 
@@ -1343,9 +1449,10 @@ private Q_SLOTS:
                 focus = focus->parentWidget();
             visited << focus->objectName();
         }
-        QCOMPARE(visited, (QStringList{"txtFields_0", "txtFields_1", "txtFields_2", "TabInformation", "txtFields_3",
-                                       "txtFields_4", "txtFields_5", "txtFields_6", "CmbRelationship",
-                                       "chkIncludeInLabelsReport", "SSgrdSpecOccDetails"}));
+        QCOMPARE(visited,
+                 (QStringList {"txtFields_0", "txtFields_1", "txtFields_2", "TabInformation", "txtFields_3",
+                               "txtFields_4", "txtFields_5", "txtFields_6", "CmbRelationship",
+                               "chkIncludeInLabelsReport", "SSgrdSpecOccDetails"}));
     }
 
     void saveWithCtrlSAndTheWholeTextSelectedOnFocus()
@@ -1358,7 +1465,7 @@ private Q_SLOTS:
         press(Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(m_w->mode(), QString());
         QCOMPARE(rows(QStringLiteral("SELECT LastName FROM TblNameAddress WHERE NameID = 1")),
-                 (QList<QVariantList>{{QStringLiteral("Abbott")}}));
+                 (QList<QVariantList> {{QStringLiteral("Abbott")}}));
     }
 
     // The main menu shows the editor with the focus in the prefix box, ready for typing.
@@ -1386,8 +1493,8 @@ private Q_SLOTS:
         Messages::queueAnswer(Msg::No);
         QVERIFY(!menu.close());
         QCOMPARE(texts(Messages::log()),
-                 (QStringList{"First name field cannot be blank; Could not save current record",
-                              "Could not save changes; Discard all changes?"}));
+                 (QStringList {"First name field cannot be blank; Could not save current record",
+                               "Could not save changes; Discard all changes?"}));
         QVERIFY(menu.isVisible());
         QVERIFY(m_w && m_w->isVisible());
         QVERIFY(!ProgramState::instance().closeRefused); // taken back by the main window
@@ -1428,9 +1535,9 @@ private Q_SLOTS:
         }
         QVERIFY(!m_w); // unloaded
         QCOMPARE(rows(QStringLiteral("SELECT Width, Height FROM TblFormOptions WHERE FormName = 'FrmNameAddress'")),
-                 (QList<QVariantList>{{900, 700}}));
+                 (QList<QVariantList> {{900, 700}}));
         QCOMPARE(rows(QStringLiteral("SELECT Col1 FROM TblSSgridOptions WHERE SSgridName = 'SSgrdSpecOccDetails'")),
-                 (QList<QVariantList>{{140}}));
+                 (QList<QVariantList> {{140}}));
 
         // Opened again: where it was left, on the first person.
         open(false);
@@ -1461,8 +1568,9 @@ private Q_SLOTS:
         Messages::queueAnswer(answer);
         const bool closed = m_w->close();
         QCOMPARE(Messages::log().size(), 2);
-        MessageChecks::verify(Messages::log().at(1), QStringLiteral("Could not save changes; Discard all changes?"), Msg::YesNo,
-                     Msg::Question, QStringLiteral("Memvora - Enter Name/Address details"), Msg::DefaultButton2);
+        MessageChecks::verify(Messages::log().at(1), QStringLiteral("Could not save changes; Discard all changes?"),
+                              Msg::YesNo, Msg::Question, QStringLiteral("Memvora - Enter Name/Address details"),
+                              Msg::DefaultButton2);
         QCOMPARE(closed, answer == Msg::Yes);
         QCOMPARE(ProgramState::instance().closeRefused, closingAll);
         if (!closed) {
@@ -1471,7 +1579,7 @@ private Q_SLOTS:
             QCOMPARE(m_w->mode(), QStringLiteral("EditMode"));
         }
         QCOMPARE(rows(QStringLiteral("SELECT FirstName, LastName FROM TblNameAddress WHERE NameID = 1")),
-                 (QList<QVariantList>{{QStringLiteral("Ann"), QStringLiteral("Archer")}}));
+                 (QList<QVariantList> {{QStringLiteral("Ann"), QStringLiteral("Archer")}}));
     }
 
     void closeSavesAChangedPerson()
@@ -1481,7 +1589,7 @@ private Q_SLOTS:
         QVERIFY(m_w->close());
         QVERIFY(Messages::log().isEmpty());
         QCOMPARE(rows(QStringLiteral("SELECT LastName FROM TblNameAddress WHERE NameID = 1")),
-                 (QList<QVariantList>{{QStringLiteral("Ashby")}}));
+                 (QList<QVariantList> {{QStringLiteral("Ashby")}}));
     }
 
     // ---- layout, pop-up menu, load failures --------------------------------------------

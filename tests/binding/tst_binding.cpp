@@ -3,15 +3,15 @@
 // data base checked afterwards.
 
 #include "core/engine/Clock.h"
-#include "ui/binding/DataCombo.h"
-#include "ui/binding/DataControl.h"
-#include "tests/support/CellTyping.h"
-#include "ui/binding/DataGrid.h"
 #include "core/engine/Database.h"
-#include "ui/binding/DropDown.h"
 #include "core/engine/EngineError.h"
 #include "core/engine/Recordset.h"
+#include "tests/support/CellTyping.h"
 #include "tests/support/TestProgramDir.h"
+#include "ui/binding/DataCombo.h"
+#include "ui/binding/DataControl.h"
+#include "ui/binding/DataGrid.h"
+#include "ui/binding/DropDown.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -32,8 +32,7 @@ namespace {
 const QString kOccasionKinds = QStringLiteral(R"(SELECT * FROM TblLkpOccPreRel WHERE [Id] = "O" ORDER BY [Desc])");
 const QString kPrefixes = QStringLiteral(R"(SELECT * FROM TblLkpOccPreRel WHERE [Id] = "P" ORDER BY [Desc])");
 
-template<class W>
-W *tagged(QWidget *parent, const char *field)
+template<class W> W *tagged(QWidget *parent, const char *field)
 {
     auto *w = new W(parent);
     w->setProperty("tag", QString::fromLatin1(field));
@@ -190,7 +189,8 @@ private:
     QStringList descs(const QString &id) const
     {
         QStringList result;
-        for (const QVariantList &row : rows(QStringLiteral("SELECT [Desc] FROM TblLkpOccPreRel WHERE Id = '%1' ORDER BY [Desc]").arg(id)))
+        for (const QVariantList &row :
+             rows(QStringLiteral("SELECT [Desc] FROM TblLkpOccPreRel WHERE Id = '%1' ORDER BY [Desc]").arg(id)))
             result << row.value(0).toString();
         return result;
     }
@@ -280,7 +280,7 @@ private Q_SLOTS:
         QSignalSpy repositioned(&w.names, &DataControl::reposition);
 
         QVERIFY(perform(w, operation));
-        QCOMPARE(w.seen, (QList<QPair<int, bool>>{{action, false}}));
+        QCOMPARE(w.seen, (QList<QPair<int, bool>> {{action, false}}));
         QCOMPARE(w.first->text(), firstNameAfter);
         QCOMPARE(repositioned.size(), repositions);
         QCOMPARE(w.names.editMode(), action == DataAction::AddNew ? EditMode::Add : EditMode::None);
@@ -325,11 +325,12 @@ private Q_SLOTS:
         w.answer = [](int &, bool &save) { save = false; };
 
         QVERIFY(w.names.moveNext());
-        QCOMPARE(w.seen, (QList<QPair<int, bool>>{{DataAction::MoveNext, true}}));
+        QCOMPARE(w.seen, (QList<QPair<int, bool>> {{DataAction::MoveNext, true}}));
         QCOMPARE(w.first->text(), QStringLiteral("Bob"));
         QVERIFY(!w.names.dataChanged());
-        QCOMPARE(rows(QStringLiteral("SELECT FirstName, IncludeInLabelsReport FROM TblNameAddress WHERE NameID = %1").arg(m_ann)),
-                 (QList<QVariantList>{{QStringLiteral("Ann"), false}}));
+        QCOMPARE(rows(QStringLiteral("SELECT FirstName, IncludeInLabelsReport FROM TblNameAddress WHERE NameID = %1")
+                          .arg(m_ann)),
+                 (QList<QVariantList> {{QStringLiteral("Ann"), false}}));
         QVERIFY(w.names.movePrevious());
         QCOMPARE(w.first->text(), QStringLiteral("Ann"));
         QVERIFY(!w.labels->isChecked());
@@ -347,12 +348,13 @@ private Q_SLOTS:
         QObject::connect(&w.names, &DataControl::reposition, &w, [&] { inBaseAtReposition = firstNameInBase(m_ann); });
 
         QVERIFY(w.names.moveLast());
-        QCOMPARE(w.seen, (QList<QPair<int, bool>>{{DataAction::MoveLast, true}}));
+        QCOMPARE(w.seen, (QList<QPair<int, bool>> {{DataAction::MoveLast, true}}));
         QCOMPARE(inBaseAtValidate, QVariant(QStringLiteral("Ann")));
         QCOMPARE(inBaseAtReposition, QVariant(QStringLiteral("Annie")));
         QCOMPARE(w.first->text(), QStringLiteral("Cid"));
-        QCOMPARE(rows(QStringLiteral("SELECT FirstName, LastName, Notes FROM TblNameAddress WHERE NameID = %1").arg(m_ann)),
-                 (QList<QVariantList>{{QStringLiteral("Annie"), QStringLiteral("Archer"), QStringLiteral("likes tea")}}));
+        QCOMPARE(
+            rows(QStringLiteral("SELECT FirstName, LastName, Notes FROM TblNameAddress WHERE NameID = %1").arg(m_ann)),
+            (QList<QVariantList> {{QStringLiteral("Annie"), QStringLiteral("Archer"), QStringLiteral("likes tea")}}));
     }
 
     // Each kind of bound control raises its own changed flag on a user's edit, and only then.
@@ -421,7 +423,7 @@ private Q_SLOTS:
         QVERIFY(w.seen.isEmpty());
         // Nothing is left over to be written by the next move.
         QVERIFY(w.names.moveNext());
-        QCOMPARE(w.seen, (QList<QPair<int, bool>>{{DataAction::MoveNext, false}}));
+        QCOMPARE(w.seen, (QList<QPair<int, bool>> {{DataAction::MoveNext, false}}));
         QCOMPARE(firstNameInBase(m_ann), QVariant(QStringLiteral("Ann")));
     }
 
@@ -446,7 +448,8 @@ private Q_SLOTS:
         QVERIFY(!w.names.dataChanged());
         QVERIFY(w.names.setBookmark(w.names.recordset()->lastModified()));
         QCOMPARE(w.first->text(), QStringLiteral("Eve"));
-        const auto eve = rows(QStringLiteral("SELECT NameID, Prefix, FirstName FROM TblNameAddress WHERE FirstName = 'Eve'"));
+        const auto eve =
+            rows(QStringLiteral("SELECT NameID, Prefix, FirstName FROM TblNameAddress WHERE FirstName = 'Eve'"));
         QCOMPARE(eve.size(), 1);
         QVERIFY(eve.first().value(0).toLongLong() > reserved); // a cancelled new record leaves a gap
         QCOMPARE(eve.first().value(1), QVariant(QStringLiteral("Mrs.")));
@@ -484,10 +487,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("month and day") << "MMMM d" << "December 25";
-        QTest::newRow("short date") << "Short Date" << "12/25/90";
-        QTest::newRow("long date") << "Long Date" << "Tuesday, December 25, 1990";
-        QTest::newRow("no format") << "" << "12/25/90";
+        QTest::newRow("month and day") << "MMMM d"
+                                       << "December 25";
+        QTest::newRow("short date") << "Short Date"
+                                    << "12/25/90";
+        QTest::newRow("long date") << "Long Date"
+                                   << "Tuesday, December 25, 1990";
+        QTest::newRow("no format") << ""
+                                   << "12/25/90";
     }
 
     void gridShowsDatesInTheColumnFormat()
@@ -529,8 +536,10 @@ private Q_SLOTS:
         QCOMPARE(w.cell(2, 1).data().toString(), QStringLiteral("March 14"));
         QCOMPARE(w.cell(3, 1).data().toString(), QString());
         QCOMPARE(w.grid->currentIndex().row(), 0);
-        QCOMPARE(rows(QStringLiteral("SELECT NameID, DateToRemember, Occasion, Notes FROM TblSpecOccDetails WHERE Occasion = 'Graduation'")),
-                 (QList<QVariantList>{{m_ann, QDate(2021, 3, 14), QStringLiteral("Graduation"), QVariant()}}));
+        QCOMPARE(
+            rows(QStringLiteral(
+                "SELECT NameID, DateToRemember, Occasion, Notes FROM TblSpecOccDetails WHERE Occasion = 'Graduation'")),
+            (QList<QVariantList> {{m_ann, QDate(2021, 3, 14), QStringLiteral("Graduation"), QVariant()}}));
 
         // And stored on demand, the new record becoming the current row.
         QVERIFY(w.enter(3, 2, QStringLiteral("Memorial")));
@@ -539,7 +548,7 @@ private Q_SLOTS:
         QCOMPARE(w.grid->currentIndex().row(), 3);
         QCOMPARE(w.grid->column(2).value(), QVariant(QStringLiteral("Memorial")));
         QCOMPARE(rows(QStringLiteral("SELECT NameID FROM TblSpecOccDetails WHERE Occasion = 'Memorial'")),
-                 (QList<QVariantList>{{m_ann}}));
+                 (QList<QVariantList> {{m_ann}}));
     }
 
     void addRowCancelled()
@@ -585,13 +594,13 @@ private Q_SLOTS:
         });
 
         QVERIFY(w.enter(0, 1, typed));
-        QCOMPARE(handed, (QList<QVariant>{typed})); // the typed text, as typed
+        QCOMPARE(handed, (QList<QVariant> {typed})); // the typed text, as typed
         QCOMPARE(oldValue, QVariant(QDate(1990, 12, 25)));
         QCOMPARE(w.cell(0, 1).data().toString(), shown);
         QCOMPARE(w.grid->dataChanged(), !refused);
         QVERIFY(w.grid->updateRow());
         QCOMPARE(rows(QStringLiteral("SELECT DateToRemember FROM TblSpecOccDetails WHERE Occasion = 'Birthday'")),
-                 (QList<QVariantList>{{stored}}));
+                 (QList<QVariantList> {{stored}}));
     }
 
     void beforeUpdateCancelKeepsTheRowUnsaved()
@@ -609,13 +618,13 @@ private Q_SLOTS:
         QCOMPARE(w.occasions.recordset()->bookmark(), w.grid->rowBookmark(0));
         QCOMPARE(w.cell(0, 3).data().toString(), QStringLiteral("party"));
         QCOMPARE(rows(QStringLiteral("SELECT Notes FROM TblSpecOccDetails WHERE Occasion = 'Birthday'")),
-                 (QList<QVariantList>{{QStringLiteral("cake")}}));
+                 (QList<QVariantList> {{QStringLiteral("cake")}}));
 
         w.refuseRows = false;
         w.clickRow(1);
         QCOMPARE(w.grid->currentIndex().row(), 1);
         QCOMPARE(rows(QStringLiteral("SELECT Notes FROM TblSpecOccDetails WHERE Occasion = 'Birthday'")),
-                 (QList<QVariantList>{{QStringLiteral("party")}}));
+                 (QList<QVariantList> {{QStringLiteral("party")}}));
     }
 
     void engineRefusalKeepsTheRowPending()
@@ -631,7 +640,7 @@ private Q_SLOTS:
         QVERIFY(w.grid->dataChanged());
         QCOMPARE(w.occasions.editMode(), EditMode::None);
         QCOMPARE(rows(QStringLiteral("SELECT Occasion FROM TblSpecOccDetails ORDER BY SpecOccID")),
-                 (QList<QVariantList>{{QStringLiteral("Birthday")}, {QStringLiteral("Anniversary")}}));
+                 (QList<QVariantList> {{QStringLiteral("Birthday")}, {QStringLiteral("Anniversary")}}));
     }
 
     // What a cell takes is bounded by its field, as an entry box is.
@@ -667,11 +676,16 @@ private Q_SLOTS:
         QTest::addColumn<int>("ownLimit"); // 0: none
         QTest::addColumn<int>("typed");
         QTest::addColumn<int>("kept");
-        QTest::newRow("line edit, text of 35") << "line" << "FirstName" << 0 << 40 << 35;
-        QTest::newRow("line edit with a smaller limit") << "line" << "LastName" << 10 << 20 << 10;
-        QTest::newRow("several lines, text of 250") << "lines" << "HobbiesDetails" << 0 << 260 << 250;
-        QTest::newRow("several lines, memo") << "lines" << "Notes" << 0 << 400 << 400;
-        QTest::newRow("data combo, text of 50") << "combo" << "Prefix" << 0 << 60 << 50;
+        QTest::newRow("line edit, text of 35") << "line"
+                                               << "FirstName" << 0 << 40 << 35;
+        QTest::newRow("line edit with a smaller limit") << "line"
+                                                        << "LastName" << 10 << 20 << 10;
+        QTest::newRow("several lines, text of 250") << "lines"
+                                                    << "HobbiesDetails" << 0 << 260 << 250;
+        QTest::newRow("several lines, memo") << "lines"
+                                             << "Notes" << 0 << 400 << 400;
+        QTest::newRow("data combo, text of 50") << "combo"
+                                                << "Prefix" << 0 << 60 << 50;
     }
 
     void boundControlsTakeNoMoreThanTheField()
@@ -718,7 +732,7 @@ private Q_SLOTS:
         QCOMPARE(w.grid->column(3).value(), QVariant(QStringLiteral("cake"))); // not taken yet
 
         w.grid->commitCellEdit();
-        QCOMPARE(handed, (QList<QVariant>{QStringLiteral("party")}));
+        QCOMPARE(handed, (QList<QVariant> {QStringLiteral("party")}));
         QCOMPARE(w.grid->column(3).value(), QVariant(QStringLiteral("party")));
         QVERIFY(w.grid->indexWidget(w.cell(0, 3)) == nullptr);
         w.grid->commitCellEdit(); // nothing open: nothing happens
@@ -731,8 +745,10 @@ private Q_SLOTS:
     {
         NamesWindow w(m_db.get());
         QList<bool> seenWhileLoading;
-        QObject::connect(w.first, &QLineEdit::textChanged, &w, [&] { seenWhileLoading << w.names.controlChanged(w.first); });
-        QObject::connect(w.prefix, &QComboBox::editTextChanged, &w, [&] { seenWhileLoading << w.prefix->dataChanged(); });
+        QObject::connect(w.first, &QLineEdit::textChanged, &w,
+                         [&] { seenWhileLoading << w.names.controlChanged(w.first); });
+        QObject::connect(w.prefix, &QComboBox::editTextChanged, &w,
+                         [&] { seenWhileLoading << w.prefix->dataChanged(); });
         QTest::keyClicks(w.first, QStringLiteral("ie"));
         w.prefix->lineEdit()->selectAll();
         QTest::keyClicks(w.prefix, QStringLiteral("X"));
@@ -770,7 +786,7 @@ private Q_SLOTS:
         QCOMPARE(w.seen.constLast(), qMakePair(int(DataAction::MoveFirst), true));
         QCOMPARE(grid->currentIndex().row(), 0);
         QCOMPARE(rows(QStringLiteral("SELECT LastName FROM TblNameAddress WHERE NameID = %1").arg(m_bob)),
-                 (QList<QVariantList>{{QStringLiteral("Brown")}}));
+                 (QList<QVariantList> {{QStringLiteral("Brown")}}));
 
         // A new record started by the data control is the grid's add row.
         QVERIFY(w.names.addNew());
@@ -789,7 +805,7 @@ private Q_SLOTS:
         QTest::mouseClick(w.grid->viewport(), Qt::RightButton, Qt::ShiftModifier, at);
         QCOMPARE(ups.size(), 1);
         const QPoint inGrid = w.grid->viewport()->mapTo(w.grid, at);
-        QCOMPARE(ups.first(), (QList<QVariant>{2, 1, inGrid.x(), inGrid.y()}));
+        QCOMPARE(ups.first(), (QList<QVariant> {2, 1, inGrid.x(), inGrid.y()}));
     }
 
     void columnsKeepTheirWidthWhileHidden()
@@ -843,10 +859,11 @@ private Q_SLOTS:
         QTest::addColumn<bool>("accept");
         QTest::addColumn<QStringList>("raised");
         QTest::addColumn<QString>("cell");
-        QTest::newRow("new kind accepted") << "Housewarming" << true << QStringList{"Housewarming"} << "Housewarming";
-        QTest::newRow("new kind refused") << "Housewarming" << false << QStringList{"Housewarming"} << "Birthday";
-        QTest::newRow("listed kind, other case") << "graduation" << true << QStringList{} << "Graduation";
-        QTest::newRow("apostrophe") << "Valentine's Day" << true << QStringList{"Valentine's Day"} << "Valentine's Day";
+        QTest::newRow("new kind accepted") << "Housewarming" << true << QStringList {"Housewarming"} << "Housewarming";
+        QTest::newRow("new kind refused") << "Housewarming" << false << QStringList {"Housewarming"} << "Birthday";
+        QTest::newRow("listed kind, other case") << "graduation" << true << QStringList {} << "Graduation";
+        QTest::newRow("apostrophe") << "Valentine's Day" << true << QStringList {"Valentine's Day"}
+                                    << "Valentine's Day";
     }
 
     void dropDownNotInList()
@@ -875,8 +892,10 @@ private Q_SLOTS:
         QCOMPARE(seen, raised);
         QCOMPARE(w.cell(0, 2).data().toString(), cell);
         QVERIFY(w.grid->updateRow());
-        QCOMPARE(rows(QStringLiteral("SELECT Occasion FROM TblSpecOccDetails WHERE NameID = %1 ORDER BY SpecOccID").arg(m_ann)).first(),
-                 (QVariantList{cell}));
+        QCOMPARE(rows(QStringLiteral("SELECT Occasion FROM TblSpecOccDetails WHERE NameID = %1 ORDER BY SpecOccID")
+                          .arg(m_ann))
+                     .first(),
+                 (QVariantList {cell}));
         QCOMPARE(w.kindList->list().contains(cell), true);
         QCOMPARE(descs(QStringLiteral("O")).contains(typed), accept && !raised.isEmpty());
     }
@@ -912,7 +931,7 @@ private Q_SLOTS:
         QTest::keyClicks(w.prefix, QStringLiteral("Capt."));
         QVERIFY(w.prefix->dataChanged());
         w.first->setFocus(); // leaving the combo
-        QTRY_COMPARE(seen, QStringList{QStringLiteral("Capt.")});
+        QTRY_COMPARE(seen, QStringList {QStringLiteral("Capt.")});
 
         QCOMPARE(w.prefix->text(), accept ? QStringLiteral("Capt.") : QStringLiteral("Ms."));
         QCOMPARE(w.prefix->dataChanged(), accept);
@@ -920,7 +939,7 @@ private Q_SLOTS:
         QCOMPARE(descs(QStringLiteral("P")).contains(QStringLiteral("Capt.")), accept);
         QVERIFY(w.names.moveNext());
         QCOMPARE(rows(QStringLiteral("SELECT Prefix FROM TblNameAddress WHERE NameID = %1").arg(m_ann)),
-                 (QList<QVariantList>{{accept ? QStringLiteral("Capt.") : QStringLiteral("Ms.")}}));
+                 (QList<QVariantList> {{accept ? QStringLiteral("Capt.") : QStringLiteral("Ms.")}}));
         // Leaving again without typing raises nothing more.
         w.prefix->setFocus();
         w.first->setFocus();
@@ -949,7 +968,7 @@ private Q_SLOTS:
         QCOMPARE(w.grid->rowCount(), 0);
         w.grid->refresh();
         QCOMPARE(rows(QStringLiteral("SELECT Occasion FROM TblSpecOccDetails ORDER BY SpecOccID")),
-                 (QList<QVariantList>{{QStringLiteral("Anniversary")}, {QStringLiteral("Engagement")}}));
+                 (QList<QVariantList> {{QStringLiteral("Anniversary")}, {QStringLiteral("Engagement")}}));
     }
 
     // A reminder list's snapshot is shown, never edited: no add row, no editable cell.

@@ -2,15 +2,15 @@
 // the messages a user sees for each failure.
 
 #include "core/Connection.h"
-#include "core/Settings.h"
-#include "core/schema/DeliveredSchema.h"
-#include "core/engine/EngineError.h"
-#include "core/engine/FileMaintenance.h"
 #include "core/Messages.h"
 #include "core/ProgramDirectory.h"
+#include "core/Settings.h"
+#include "core/engine/EngineError.h"
+#include "core/engine/FileMaintenance.h"
 #include "core/engine/Recordset.h"
-#include "tests/support/TestProgramDir.h"
 #include "core/engine/Workspace.h"
+#include "core/schema/DeliveredSchema.h"
+#include "tests/support/TestProgramDir.h"
 
 #include <QDirIterator>
 #include <QProcess>
@@ -84,21 +84,36 @@ private Q_SLOTS:
         QCOMPARE(Messages::log().size(), 0);
         auto rows = c.database()->openRecordset(QStringLiteral("TblPersonalInfo"), RecordsetType::Snapshot);
         QCOMPARE(rows->recordCount(), 1);
-        const QList<QPair<const char *, QVariant>> expected = {
-            {"IDNo", 1LL}, {"VerNo", Settings::programVersion()}, {"ReminderDays1", 5LL}, {"ReminderDays2", 5LL},
-            {"AddressBookSortLastName", false}, {"ToDoListFormView", true}, {"ShowReminders", true},
-            {"ShowToolTips", true}, {"PlaySounds", true}, {"UseComPort", 1LL}, {"SendMailVia", QStringLiteral("WebDial")},
-            {"UseWin95Dialer", true}, {"PreLoadForms", false}, {"ShowTipWizard", true}, {"FirstName", QVariant()},
-            {"Country", QVariant()}};
+        const QList<QPair<const char *, QVariant>> expected = {{"IDNo", 1LL},
+                                                               {"VerNo", Settings::programVersion()},
+                                                               {"ReminderDays1", 5LL},
+                                                               {"ReminderDays2", 5LL},
+                                                               {"AddressBookSortLastName", false},
+                                                               {"ToDoListFormView", true},
+                                                               {"ShowReminders", true},
+                                                               {"ShowToolTips", true},
+                                                               {"PlaySounds", true},
+                                                               {"UseComPort", 1LL},
+                                                               {"SendMailVia", QStringLiteral("WebDial")},
+                                                               {"UseWin95Dialer", true},
+                                                               {"PreLoadForms", false},
+                                                               {"ShowTipWizard", true},
+                                                               {"FirstName", QVariant()},
+                                                               {"Country", QVariant()}};
         for (const auto &[field, value] : expected) {
             QCOMPARE(rows->value(QLatin1String(field)), value);
             QCOMPARE(Settings::read(QLatin1String(field)), value);
         }
-        QVERIFY(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+$")).match(Settings::programVersion()).hasMatch());
+        QVERIFY(
+            QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+$")).match(Settings::programVersion()).hasMatch());
 
-        Settings::write({{QStringLiteral("ReminderDays1"), 30}, {QStringLiteral("SendMailVia"), QStringLiteral("MAPI")}});
+        Settings::write(
+            {{QStringLiteral("ReminderDays1"), 30}, {QStringLiteral("SendMailVia"), QStringLiteral("MAPI")}});
         QCOMPARE(Settings::read(QStringLiteral("ReminderDays1")).toInt(), 30);
-        QCOMPARE(c.database()->openRecordset(QStringLiteral("TblPersonalInfo"))->value(QStringLiteral("SendMailVia")).toString(),
+        QCOMPARE(c.database()
+                     ->openRecordset(QStringLiteral("TblPersonalInfo"))
+                     ->value(QStringLiteral("SendMailVia"))
+                     .toString(),
                  QStringLiteral("MAPI"));
     }
 
@@ -109,16 +124,17 @@ private Q_SLOTS:
         const QString br = QStringLiteral("\r");
         QTest::newRow("work group file missing")
             << "mdw-missing"
-            << QStringLiteral("Error: Could not open system database - MVSYSTEM.MDW; please make sure this file is present "
-                              "in the application directory")
+            << QStringLiteral(
+                   "Error: Could not open system database - MVSYSTEM.MDW; please make sure this file is present "
+                   "in the application directory")
                 + br + br + QStringLiteral("If required please restore this file from backups") + br + kPressF1;
-        QTest::newRow("work group file garbage")
-            << "mdw-garbage"
-            << QStringLiteral("Error: System database - MVSYSTEM.MDW is corrupt") + br + br
-                + QStringLiteral("Please restore this file from backups") + br + kPressF1;
+        QTest::newRow("work group file garbage") << "mdw-garbage"
+                                                 << QStringLiteral("Error: System database - MVSYSTEM.MDW is corrupt")
+                + br + br + QStringLiteral("Please restore this file from backups") + br + kPressF1;
         QTest::newRow("work group of another password")
             << "mdw-password" << QStringLiteral("Error: 3029 - Not a valid account name or password.") + br + kPressF1;
-        QTest::newRow("data base missing") << "mdb-missing" << QStringLiteral("Error: 3024 - Could not find file '%1'.") + br + kPressF1;
+        QTest::newRow("data base missing")
+            << "mdb-missing" << QStringLiteral("Error: 3024 - Could not find file '%1'.") + br + kPressF1;
     }
 
     void openingFailures()
@@ -230,9 +246,10 @@ private Q_SLOTS:
         // The rows before the cut are all there; those in the lost tail cannot be.
         QVERIFY2(people->recordCount() >= 250 && people->recordCount() < 600,
                  qPrintable(QString::number(people->recordCount())));
-        QCOMPARE(c.database()->openRecordset(QStringLiteral("SELECT * FROM TblLkpOccPreRel WHERE [Id] = 'P'"),
-                                             RecordsetType::Snapshot)
-                     ->recordCount()
+        QCOMPARE(c.database()
+                         ->openRecordset(QStringLiteral("SELECT * FROM TblLkpOccPreRel WHERE [Id] = 'P'"),
+                                         RecordsetType::Snapshot)
+                         ->recordCount()
                      > 0,
                  true);
         const QStringList kept = QDir(dir.path()).entryList({QStringLiteral("Memvora (damaged *).mdb")});
@@ -246,11 +263,13 @@ private Q_SLOTS:
         QTest::addColumn<int>("program");
         QTest::addColumn<QString>("text");
         QTest::newRow("Memvora") << int(Connection::Program::Memvora)
-                                 << QStringLiteral("Could not open database for exclusive use; Please make sure that you are "
-                                                   "not currently running the Utilities program Or the Reminder program");
+                                 << QStringLiteral(
+                                        "Could not open database for exclusive use; Please make sure that you are "
+                                        "not currently running the Utilities program Or the Reminder program");
         QTest::newRow("Utilities") << int(Connection::Program::Utilities)
-                                   << QStringLiteral("Could not open database for exclusive use; Please make sure that you "
-                                                     "are not currently running Memvora Or the Reminder program");
+                                   << QStringLiteral(
+                                          "Could not open database for exclusive use; Please make sure that you "
+                                          "are not currently running Memvora Or the Reminder program");
     }
 
     void repairRefusedWhileHeld()
@@ -262,8 +281,9 @@ private Q_SLOTS:
         Connection::instance().setProgram(Connection::Program(program));
         // Another program holds the file open: a shared lock from a separate process.
         QProcess holder;
-        holder.start(QStringLiteral("flock"), {QStringLiteral("-s"), dir.file(QStringLiteral("Memvora.ldb")),
-                                               QStringLiteral("-c"), QStringLiteral("echo held; sleep 10")});
+        holder.start(QStringLiteral("flock"),
+                     {QStringLiteral("-s"), dir.file(QStringLiteral("Memvora.ldb")), QStringLiteral("-c"),
+                      QStringLiteral("echo held; sleep 10")});
         QVERIFY(holder.waitForReadyRead(5000));
 
         QVERIFY(!Connection::instance().repairDataBase());
@@ -357,13 +377,14 @@ private Q_SLOTS:
         const QString mvdb = TestProgramDir::programBin() + QStringLiteral("/mvdb");
         QProcess tool;
         if (::geteuid() == 0)
-            tool.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                                                   QStringLiteral("--clear-groups"), mvdb, QStringLiteral("--dir"),
-                                                   dir.path(), QStringLiteral("sql"),
-                                                   QStringLiteral("DELETE FROM TblNameAddress")});
+            tool.start(QStringLiteral("setpriv"),
+                       {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                        QStringLiteral("--clear-groups"), mvdb, QStringLiteral("--dir"), dir.path(),
+                        QStringLiteral("sql"), QStringLiteral("DELETE FROM TblNameAddress")});
         else
-            tool.start(mvdb, {QStringLiteral("--dir"), dir.path(), QStringLiteral("sql"),
-                              QStringLiteral("DELETE FROM TblNameAddress")});
+            tool.start(mvdb,
+                       {QStringLiteral("--dir"), dir.path(), QStringLiteral("sql"),
+                        QStringLiteral("DELETE FROM TblNameAddress")});
         QVERIFY(tool.waitForFinished(20000));
         const QString err = QString::fromLocal8Bit(tool.readAllStandardError());
         QVERIFY2(tool.exitCode() != 0, qPrintable(err));

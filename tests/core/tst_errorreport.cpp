@@ -1,9 +1,9 @@
 // The common error report: what the user sees for each kind of failure a handler catches.
 
-#include "core/engine/EngineError.h"
 #include "core/ErrorReport.h"
-#include "tests/support/MessageChecks.h"
 #include "core/Messages.h"
+#include "core/engine/EngineError.h"
+#include "tests/support/MessageChecks.h"
 
 #include <QtTest>
 
@@ -26,10 +26,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("text"); // empty: nothing is shown
-        QTest::newRow("engine error") << "engine" << "Error: 3022 - The changes you requested were not successful.";
-        QTest::newRow("out of memory") << "memory" << "Error: 7 - Out of memory";
-        QTest::newRow("anything else") << "other" << "Error: 0 - disk full";
-        QTest::newRow("error 20 is never reported") << "resume" << "";
+        QTest::newRow("engine error") << "engine"
+                                      << "Error: 3022 - The changes you requested were not successful.";
+        QTest::newRow("out of memory") << "memory"
+                                       << "Error: 7 - Out of memory";
+        QTest::newRow("anything else") << "other"
+                                       << "Error: 0 - disk full";
+        QTest::newRow("error 20 is never reported") << "resume"
+                                                    << "";
     }
 
     void caughtFailures()
@@ -57,7 +61,8 @@ private Q_SLOTS:
         }
         QCOMPARE(Messages::beeps(), beeps + 1);
         QCOMPARE(Messages::log().size(), 1);
-        MessageChecks::verify(Messages::log().first(), text, Msg::OkOnly, Msg::Information, QStringLiteral("Save record error"));
+        MessageChecks::verify(Messages::log().first(), text, Msg::OkOnly, Msg::Information,
+                              QStringLiteral("Save record error"));
     }
 };
 

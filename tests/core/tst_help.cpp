@@ -1,12 +1,12 @@
 // The help file as delivered, the help window, F1 in windows and message boxes, and what the
 // user is told when the help file cannot be used.
 
-#include "ui/Help.h"
 #include "core/HelpFile.h"
-#include "ui/HelpWindow.h"
 #include "core/Messages.h"
-#include "ui/MessageBoxes.h"
 #include "tests/support/TestProgramDir.h"
+#include "ui/Help.h"
+#include "ui/HelpWindow.h"
+#include "ui/MessageBoxes.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -91,7 +91,8 @@ private Q_SLOTS:
             for (auto it = link.globalMatch(page.body); it.hasNext();) {
                 const QString target = it.next().captured(1);
                 QVERIFY2(target.startsWith(QLatin1String("topic:")), qPrintable(target));
-                QVERIFY2(file.page(target.mid(6).toInt()), qPrintable(QStringLiteral("%1 -> %2").arg(page.topic).arg(target)));
+                QVERIFY2(file.page(target.mid(6).toInt()),
+                         qPrintable(QStringLiteral("%1 -> %2").arg(page.topic).arg(target)));
                 ++links;
             }
         }
@@ -104,22 +105,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error");
         QTest::addColumn<QList<int>>("topics");
 
-        QTest::newRow("comments, keywords, two pages")
-            << QByteArray("# a comment\n\n@topic 7 First page\n@keywords one; two words ;\n<p>Body</p>\n@topic 3 Second\n<p>x</p>\n")
-            << QString() << QList<int>{7, 3};
-        QTest::newRow("carriage returns") << QByteArray("@topic 1 A\r\n<p>a</p>\r\n@topic 2 B\r\n<p>b</p>\r\n") << QString()
-                                          << QList<int>{1, 2};
-        QTest::newRow("empty file") << QByteArray() << QStringLiteral("the file is not a Memvora help file") << QList<int>{};
+        QTest::newRow("comments, keywords, two pages") << QByteArray(
+            "# a comment\n\n@topic 7 First page\n@keywords one; two words ;\n<p>Body</p>\n@topic 3 Second\n<p>x</p>\n")
+                                                       << QString() << QList<int> {7, 3};
+        QTest::newRow("carriage returns")
+            << QByteArray("@topic 1 A\r\n<p>a</p>\r\n@topic 2 B\r\n<p>b</p>\r\n") << QString() << QList<int> {1, 2};
+        QTest::newRow("empty file") << QByteArray() << QStringLiteral("the file is not a Memvora help file")
+                                    << QList<int> {};
         QTest::newRow("text before the first page")
-            << QByteArray("MZ\x90\x00 binary\n@topic 1 A\n") << QStringLiteral("the file is not a Memvora help file") << QList<int>{};
-        QTest::newRow("not UTF-8") << QByteArray("@topic 1 A\n\xff\xfe\n") << QStringLiteral("the file is not a Memvora help file")
-                                   << QList<int>{};
+            << QByteArray("MZ\x90\x00 binary\n@topic 1 A\n") << QStringLiteral("the file is not a Memvora help file")
+            << QList<int> {};
+        QTest::newRow("not UTF-8") << QByteArray("@topic 1 A\n\xff\xfe\n")
+                                   << QStringLiteral("the file is not a Memvora help file") << QList<int> {};
         QTest::newRow("heading without a number")
-            << QByteArray("@topic A title\n") << QStringLiteral("line 1 is not a valid topic heading") << QList<int>{};
-        QTest::newRow("heading without a title") << QByteArray("@topic 12\n") << QStringLiteral("line 1 is not a valid topic heading")
-                                                 << QList<int>{};
+            << QByteArray("@topic A title\n") << QStringLiteral("line 1 is not a valid topic heading") << QList<int> {};
+        QTest::newRow("heading without a title")
+            << QByteArray("@topic 12\n") << QStringLiteral("line 1 is not a valid topic heading") << QList<int> {};
         QTest::newRow("topic twice") << QByteArray("@topic 5 A\nx\n@topic 5 B\n")
-                                     << QStringLiteral("topic 5 appears twice (line 3)") << QList<int>{};
+                                     << QStringLiteral("topic 5 appears twice (line 3)") << QList<int> {};
     }
 
     void readsItsFormat()
@@ -132,7 +135,7 @@ private Q_SLOTS:
         QCOMPARE(file.errorString(), error);
         QCOMPARE(allTopics(file), topics);
         if (QTest::currentDataTag() == QLatin1String("comments, keywords, two pages")) {
-            QCOMPARE(file.page(7)->keywords, (QStringList{QStringLiteral("one"), QStringLiteral("two words")}));
+            QCOMPARE(file.page(7)->keywords, (QStringList {QStringLiteral("one"), QStringLiteral("two words")}));
             QCOMPARE(file.page(7)->body, QStringLiteral("<p>Body</p>"));
             QCOMPARE(file.page(7)->plainText, QStringLiteral("Body"));
         }
@@ -144,13 +147,13 @@ private Q_SLOTS:
         QTest::addColumn<int>("first");
         QTest::addColumn<QList<int>>("alsoFound");
 
-        QTest::newRow("start of a title word") << QStringLiteral("backup") << 1009 << QList<int>{1012};
-        QTest::newRow("any case") << QStringLiteral("BACK") << 1009 << QList<int>{};
-        QTest::newRow("keyword in two pages") << QStringLiteral("modem") << 1058 << QList<int>{1010, 1069};
-        QTest::newRow("first letters") << QStringLiteral("remi") << 1005 << QList<int>{1006, 1007};
-        QTest::newRow("text of a page only") << QStringLiteral("Avery 5160") << 1008 << QList<int>{};
-        QTest::newRow("blanks around the key") << QStringLiteral("  dialer ") << 1058 << QList<int>{1069};
-        QTest::newRow("nothing") << QStringLiteral("xyzzy") << 0 << QList<int>{};
+        QTest::newRow("start of a title word") << QStringLiteral("backup") << 1009 << QList<int> {1012};
+        QTest::newRow("any case") << QStringLiteral("BACK") << 1009 << QList<int> {};
+        QTest::newRow("keyword in two pages") << QStringLiteral("modem") << 1058 << QList<int> {1010, 1069};
+        QTest::newRow("first letters") << QStringLiteral("remi") << 1005 << QList<int> {1006, 1007};
+        QTest::newRow("text of a page only") << QStringLiteral("Avery 5160") << 1008 << QList<int> {};
+        QTest::newRow("blanks around the key") << QStringLiteral("  dialer ") << 1058 << QList<int> {1069};
+        QTest::newRow("nothing") << QStringLiteral("xyzzy") << 0 << QList<int> {};
     }
 
     void searchFindsPagesByPartialKey()
@@ -186,7 +189,9 @@ private Q_SLOTS:
 
         Help::technicalSupport();
         QCOMPARE(w->currentTopic(), int(HelpTopic::TechnicalSupport));
-        QVERIFY(w->findChild<QTextBrowser *>(QStringLiteral("txtPage"))->toPlainText().contains(QLatin1String("Technical support")));
+        QVERIFY(w->findChild<QTextBrowser *>(QStringLiteral("txtPage"))
+                    ->toPlainText()
+                    .contains(QLatin1String("Technical support")));
 
         // The search starts with an empty key and narrows the list as the user types.
         Help::search();
@@ -204,7 +209,8 @@ private Q_SLOTS:
     {
         QVERIFY(Help::showTopic(HelpTopic::MainMenu));
         FrmHelp *w = Help::window();
-        Q_EMIT w->findChild<QTextBrowser *>(QStringLiteral("txtPage"))->anchorClicked(QUrl(QStringLiteral("topic:1002")));
+        Q_EMIT w->findChild<QTextBrowser *>(QStringLiteral("txtPage"))
+            ->anchorClicked(QUrl(QStringLiteral("topic:1002")));
         QCOMPARE(w->currentTopic(), int(HelpTopic::NameEditor));
         QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("cmdBack")), Qt::LeftButton);
         QCOMPARE(w->currentTopic(), int(HelpTopic::MainMenu));
@@ -289,8 +295,9 @@ private Q_SLOTS:
         });
         MessageBoxes::install();
         Messages::setTestMode(false);
-        Messages::show(QStringLiteral("Error: 53 - File not found\rPress F1 to get more information about this Message."),
-                       Msg::Information, QStringLiteral("Memvora"), HelpTopic::OpenWebSite);
+        Messages::show(
+            QStringLiteral("Error: 53 - File not found\rPress F1 to get more information about this Message."),
+            Msg::Information, QStringLiteral("Memvora"), HelpTopic::OpenWebSite);
         Messages::setTestMode(true);
         QCOMPARE(seen, int(HelpTopic::OpenWebSite));
         // The box waits for an answer: the help must take the input meanwhile.
@@ -303,7 +310,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("reason");
         QTest::newRow("missing") << QStringLiteral("missing") << QStringLiteral("the file does not exist");
         QTest::newRow("a folder") << QStringLiteral("folder") << QStringLiteral("the file cannot be read");
-        QTest::newRow("not a help file") << QStringLiteral("garbage") << QStringLiteral("the file is not a Memvora help file");
+        QTest::newRow("not a help file") << QStringLiteral("garbage")
+                                         << QStringLiteral("the file is not a Memvora help file");
     }
 
     void unusableHelpFileIsToldNotCrashed()
@@ -320,8 +328,8 @@ private Q_SLOTS:
             f.write(QByteArray(4096, '\x01'));
         }
         Help::install(*qApp, path);
-        const QString expected = QStringLiteral("The help file ") + path + QStringLiteral(" could not be opened: ") + reason
-                                 + QStringLiteral(".\rPlease make sure this file is present in the application directory");
+        const QString expected = QStringLiteral("The help file ") + path + QStringLiteral(" could not be opened: ")
+            + reason + QStringLiteral(".\rPlease make sure this file is present in the application directory");
 
         QVERIFY(!Help::showTopic(HelpTopic::Options));
         QCOMPARE(Messages::log().size(), 1);

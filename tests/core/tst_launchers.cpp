@@ -2,10 +2,10 @@
 // and the real companion programs webdial and MVEmail with their address checks.
 
 #include "core/Connection.h"
-#include "core/Settings.h"
 #include "core/Launchers.h"
 #include "core/Messages.h"
 #include "core/ProgramDirectory.h"
+#include "core/Settings.h"
 #include "tests/support/TestProgramDir.h"
 
 #include <QProcess>
@@ -18,7 +18,8 @@ using namespace mv;
 namespace {
 
 // Every way of smuggling a command past a shell, in one address.
-const QString kHostile = QStringLiteral("ann@example.com; touch pwned1 \"quoted\" 'single' $(touch pwned2) `touch pwned3` | touch pwned4 && touch pwned5");
+const QString kHostile = QStringLiteral(
+    "ann@example.com; touch pwned1 \"quoted\" 'single' $(touch pwned2) `touch pwned3` | touch pwned4 && touch pwned5");
 
 } // namespace
 
@@ -72,7 +73,7 @@ class TestLaunchers : public QObject {
     QStringList planted() const
     {
         return QDir(m_dir->path()).entryList({QStringLiteral("pwned*")}, QDir::Files)
-               + QDir::current().entryList({QStringLiteral("pwned*")}, QDir::Files);
+            + QDir::current().entryList({QStringLiteral("pwned*")}, QDir::Files);
     }
 
 private Q_SLOTS:
@@ -104,14 +105,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("argument");
         QTest::newRow("no prefix") << QStringLiteral("www.example.com") << QStringLiteral(">http://www.example.com");
-        QTest::newRow("prefix") << QStringLiteral("http://www.example.com") << QStringLiteral(">http://www.example.com");
-        QTest::newRow("upper case") << QStringLiteral("HTTP://WWW.EXAMPLE.COM") << QStringLiteral(">HTTP://WWW.EXAMPLE.COM");
-        QTest::newRow("mixed case") << QStringLiteral("hTtP://example.com/a") << QStringLiteral(">hTtP://example.com/a");
-        QTest::newRow("blanks around, kept") << QStringLiteral("  Http://example.com  ") << QStringLiteral(">  Http://example.com  ");
-        QTest::newRow("secure address") << QStringLiteral("https://www.example.com/") << QStringLiteral(">https://www.example.com/");
-        QTest::newRow("secure, upper case, blanks") << QStringLiteral(" HTTPS://x.com") << QStringLiteral("> HTTPS://x.com");
-        QTest::newRow("blanks before a bare address") << QStringLiteral(" www.example.com") << QStringLiteral(">http:// www.example.com");
-        QTest::newRow("prefix only further on") << QStringLiteral("www.x.com/?u=http://y") << QStringLiteral(">http://www.x.com/?u=http://y");
+        QTest::newRow("prefix") << QStringLiteral("http://www.example.com")
+                                << QStringLiteral(">http://www.example.com");
+        QTest::newRow("upper case") << QStringLiteral("HTTP://WWW.EXAMPLE.COM")
+                                    << QStringLiteral(">HTTP://WWW.EXAMPLE.COM");
+        QTest::newRow("mixed case") << QStringLiteral("hTtP://example.com/a")
+                                    << QStringLiteral(">hTtP://example.com/a");
+        QTest::newRow("blanks around, kept")
+            << QStringLiteral("  Http://example.com  ") << QStringLiteral(">  Http://example.com  ");
+        QTest::newRow("secure address") << QStringLiteral("https://www.example.com/")
+                                        << QStringLiteral(">https://www.example.com/");
+        QTest::newRow("secure, upper case, blanks")
+            << QStringLiteral(" HTTPS://x.com") << QStringLiteral("> HTTPS://x.com");
+        QTest::newRow("blanks before a bare address")
+            << QStringLiteral(" www.example.com") << QStringLiteral(">http:// www.example.com");
+        QTest::newRow("prefix only further on")
+            << QStringLiteral("www.x.com/?u=http://y") << QStringLiteral(">http://www.x.com/?u=http://y");
         QTest::newRow("empty") << QString() << QStringLiteral(">http://");
     }
 
@@ -130,16 +139,49 @@ private Q_SLOTS:
         QTest::addColumn<QString>("program");
         QTest::addColumn<QString>("argument");
 
-        QTest::newRow("web site") << "web" << "WebDial" << "www.example.com" << "webdial" << ">http://www.example.com";
-        QTest::newRow("mail via WebDial") << "mail" << "WebDial" << "ann@example.com" << "webdial" << ">mailto:ann@example.com";
-        QTest::newRow("mail via MAPI") << "mail" << "MAPI" << "ann@example.com" << "MVEmail" << "ann@example.com";
-        QTest::newRow("mail via anything else") << "mail" << "" << "ann@example.com" << "MVEmail" << "ann@example.com";
-        QTest::newRow("several recipients") << "mail" << "WebDial" << "a@x.com;b@y.com" << "webdial" << ">mailto:a@x.com;b@y.com";
-        QTest::newRow("no address, MAPI") << "mail" << "MAPI" << "" << "MVEmail" << "";
-        QTest::newRow("no address, WebDial") << "mail" << "WebDial" << "" << "webdial" << ">mailto:";
-        QTest::newRow("hostile web address") << "web" << "WebDial" << kHostile << "webdial" << ">http://" + kHostile;
-        QTest::newRow("hostile address via WebDial") << "mail" << "WebDial" << kHostile << "webdial" << ">mailto:" + kHostile;
-        QTest::newRow("hostile address via MAPI") << "mail" << "MAPI" << kHostile << "MVEmail" << kHostile;
+        QTest::newRow("web site") << "web"
+                                  << "WebDial"
+                                  << "www.example.com"
+                                  << "webdial"
+                                  << ">http://www.example.com";
+        QTest::newRow("mail via WebDial") << "mail"
+                                          << "WebDial"
+                                          << "ann@example.com"
+                                          << "webdial"
+                                          << ">mailto:ann@example.com";
+        QTest::newRow("mail via MAPI") << "mail"
+                                       << "MAPI"
+                                       << "ann@example.com"
+                                       << "MVEmail"
+                                       << "ann@example.com";
+        QTest::newRow("mail via anything else") << "mail"
+                                                << ""
+                                                << "ann@example.com"
+                                                << "MVEmail"
+                                                << "ann@example.com";
+        QTest::newRow("several recipients") << "mail"
+                                            << "WebDial"
+                                            << "a@x.com;b@y.com"
+                                            << "webdial"
+                                            << ">mailto:a@x.com;b@y.com";
+        QTest::newRow("no address, MAPI") << "mail"
+                                          << "MAPI"
+                                          << ""
+                                          << "MVEmail"
+                                          << "";
+        QTest::newRow("no address, WebDial") << "mail"
+                                             << "WebDial"
+                                             << ""
+                                             << "webdial"
+                                             << ">mailto:";
+        QTest::newRow("hostile web address") << "web"
+                                             << "WebDial" << kHostile << "webdial"
+                                             << ">http://" + kHostile;
+        QTest::newRow("hostile address via WebDial") << "mail"
+                                                     << "WebDial" << kHostile << "webdial"
+                                                     << ">mailto:" + kHostile;
+        QTest::newRow("hostile address via MAPI") << "mail"
+                                                  << "MAPI" << kHostile << "MVEmail" << kHostile;
     }
 
     void launchersStartTheCompanionWithOneArgument()
@@ -153,10 +195,12 @@ private Q_SLOTS:
         writeStub(QStringLiteral("MVEmail"));
         setSendMailVia(sendMailVia);
 
-        const bool started = launcher == QLatin1String("web") ? Launchers::openWebSite(address) : Launchers::sendMail(address);
+        const bool started =
+            launcher == QLatin1String("web") ? Launchers::openWebSite(address) : Launchers::sendMail(address);
         QVERIFY(started);
-        QCOMPARE(argumentsOf(program), QStringList{argument});
-        const QString other = program == QLatin1String("webdial") ? QStringLiteral("MVEmail") : QStringLiteral("webdial");
+        QCOMPARE(argumentsOf(program), QStringList {argument});
+        const QString other =
+            program == QLatin1String("webdial") ? QStringLiteral("MVEmail") : QStringLiteral("webdial");
         QVERIFY(!QFile::exists(logOf(other)));
         QCOMPARE(planted(), QStringList());
         QVERIFY(Messages::log().isEmpty());
@@ -172,11 +216,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error");
         QTest::addColumn<int>("topic");
 
-        QTest::newRow("web, webdial missing") << "web" << "WebDial" << "webdial" << false << "53 - File not found: " << 1062;
-        QTest::newRow("mail, webdial missing") << "mail" << "WebDial" << "webdial" << false << "53 - File not found: " << 1061;
-        QTest::newRow("mail, MVEmail missing") << "mail" << "MAPI" << "MVEmail" << false << "53 - File not found: " << 1061;
-        QTest::newRow("web, webdial not executable") << "web" << "WebDial" << "webdial" << true << "75 - Path/File access error: " << 1062;
-        QTest::newRow("mail, MVEmail not executable") << "mail" << "MAPI" << "MVEmail" << true << "75 - Path/File access error: " << 1061;
+        QTest::newRow("web, webdial missing") << "web"
+                                              << "WebDial"
+                                              << "webdial" << false << "53 - File not found: " << 1062;
+        QTest::newRow("mail, webdial missing") << "mail"
+                                               << "WebDial"
+                                               << "webdial" << false << "53 - File not found: " << 1061;
+        QTest::newRow("mail, MVEmail missing") << "mail"
+                                               << "MAPI"
+                                               << "MVEmail" << false << "53 - File not found: " << 1061;
+        QTest::newRow("web, webdial not executable") << "web"
+                                                     << "WebDial"
+                                                     << "webdial" << true << "75 - Path/File access error: " << 1062;
+        QTest::newRow("mail, MVEmail not executable") << "mail"
+                                                      << "MAPI"
+                                                      << "MVEmail" << true << "75 - Path/File access error: " << 1061;
     }
 
     void companionThatCannotStartIsReported()
@@ -191,14 +245,16 @@ private Q_SLOTS:
             writeStub(program, false);
         setSendMailVia(sendMailVia);
 
-        const bool started = launcher == QLatin1String("web") ? Launchers::openWebSite(QStringLiteral("www.example.com"))
-                                                              : Launchers::sendMail(QStringLiteral("ann@example.com"));
+        const bool started = launcher == QLatin1String("web")
+            ? Launchers::openWebSite(QStringLiteral("www.example.com"))
+            : Launchers::sendMail(QStringLiteral("ann@example.com"));
         QVERIFY(!started);
         QCOMPARE(Messages::beeps(), 1);
         QCOMPARE(Messages::log().size(), 1);
         const ShownMessage m = Messages::log().first();
-        QCOMPARE(m.text, QStringLiteral("Error: ") + error + m_dir->file(program)
-                             + QStringLiteral("\rPress F1 to get more information about this Message."));
+        QCOMPARE(m.text,
+                 QStringLiteral("Error: ") + error + m_dir->file(program)
+                     + QStringLiteral("\rPress F1 to get more information about this Message."));
         QCOMPARE(m.icon, Msg::Information);
         QCOMPARE(m.buttons, Msg::OkOnly);
         QCOMPARE(m.title, QStringLiteral("Memvora"));
@@ -223,31 +279,36 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("opened"); // empty: refused
 
-        QTest::newRow("web address") << "webdial" << QStringList{">http://www.example.com/"} << "http://www.example.com/";
-        QTest::newRow("secure address") << "webdial" << QStringList{">https://www.example.com/ecards/"} << "https://www.example.com/ecards/";
-        QTest::newRow("blanks and capitals") << "webdial" << QStringList{">  HTTP://Example.com/a b  "} << "http://example.com/a%20b";
-        QTest::newRow("mail link") << "webdial" << QStringList{">mailto:ann@example.com; bob@example.com"}
+        QTest::newRow("web address") << "webdial" << QStringList {">http://www.example.com/"}
+                                     << "http://www.example.com/";
+        QTest::newRow("secure address") << "webdial" << QStringList {">https://www.example.com/ecards/"}
+                                        << "https://www.example.com/ecards/";
+        QTest::newRow("blanks and capitals")
+            << "webdial" << QStringList {">  HTTP://Example.com/a b  "} << "http://example.com/a%20b";
+        QTest::newRow("mail link") << "webdial" << QStringList {">mailto:ann@example.com; bob@example.com"}
                                    << "mailto:ann@example.com,bob@example.com";
-        QTest::newRow("mail link cannot attach") << "webdial" << QStringList{">mailto:ann@example.com?attach=/etc/passwd"}
-                                                 << "mailto:ann@example.com%3Fattach=/etc/passwd";
-        QTest::newRow("empty mail link") << "webdial" << QStringList{">mailto:"} << "mailto:";
-        QTest::newRow("script") << "webdial" << QStringList{">javascript:alert(1)"} << "";
-        QTest::newRow("local file") << "webdial" << QStringList{">file:///etc/passwd"} << "";
-        QTest::newRow("no site") << "webdial" << QStringList{">http://"} << "";
-        QTest::newRow("no marker") << "webdial" << QStringList{"http://www.example.com"} << "";
-        QTest::newRow("two addresses") << "webdial" << QStringList{">http://a.com", ">http://b.com"} << "";
-        QTest::newRow("nothing") << "webdial" << QStringList{} << "";
+        QTest::newRow("mail link cannot attach")
+            << "webdial" << QStringList {">mailto:ann@example.com?attach=/etc/passwd"}
+            << "mailto:ann@example.com%3Fattach=/etc/passwd";
+        QTest::newRow("empty mail link") << "webdial" << QStringList {">mailto:"} << "mailto:";
+        QTest::newRow("script") << "webdial" << QStringList {">javascript:alert(1)"} << "";
+        QTest::newRow("local file") << "webdial" << QStringList {">file:///etc/passwd"} << "";
+        QTest::newRow("no site") << "webdial" << QStringList {">http://"} << "";
+        QTest::newRow("no marker") << "webdial" << QStringList {"http://www.example.com"} << "";
+        QTest::newRow("two addresses") << "webdial" << QStringList {">http://a.com", ">http://b.com"} << "";
+        QTest::newRow("nothing") << "webdial" << QStringList {} << "";
 
-        QTest::newRow("one recipient") << "MVEmail" << QStringList{"ann@example.com"} << "mailto:ann@example.com";
-        QTest::newRow("reminder list") << "MVEmail" << QStringList{"ann@example.com;bob@example.com;"}
+        QTest::newRow("one recipient") << "MVEmail" << QStringList {"ann@example.com"} << "mailto:ann@example.com";
+        QTest::newRow("reminder list") << "MVEmail" << QStringList {"ann@example.com;bob@example.com;"}
                                        << "mailto:ann@example.com,bob@example.com";
-        QTest::newRow("no recipient") << "MVEmail" << QStringList{""} << "mailto:";
-        QTest::newRow("looks like an option") << "MVEmail" << QStringList{"-platform"} << "mailto:-platform";
-        QTest::newRow("hostile") << "MVEmail" << QStringList{kHostile}
-                                 << "mailto:ann@example.com,touch%20pwned1%20%22quoted%22%20'single'%20$(touch%20pwned2)"
-                                    "%20%60touch%20pwned3%60%20%7C%20touch%20pwned4%20&&%20touch%20pwned5";
-        QTest::newRow("line break") << "MVEmail" << QStringList{"ann@example.com\nBcc: eve@example.com"} << "";
-        QTest::newRow("two arguments") << "MVEmail" << QStringList{"a@x.com", "b@y.com"} << "";
+        QTest::newRow("no recipient") << "MVEmail" << QStringList {""} << "mailto:";
+        QTest::newRow("looks like an option") << "MVEmail" << QStringList {"-platform"} << "mailto:-platform";
+        QTest::newRow("hostile")
+            << "MVEmail" << QStringList {kHostile}
+            << "mailto:ann@example.com,touch%20pwned1%20%22quoted%22%20'single'%20$(touch%20pwned2)"
+               "%20%60touch%20pwned3%60%20%7C%20touch%20pwned4%20&&%20touch%20pwned5";
+        QTest::newRow("line break") << "MVEmail" << QStringList {"ann@example.com\nBcc: eve@example.com"} << "";
+        QTest::newRow("two arguments") << "MVEmail" << QStringList {"a@x.com", "b@y.com"} << "";
     }
 
     void companionProgramsCheckTheirAddress()

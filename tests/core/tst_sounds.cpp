@@ -2,9 +2,9 @@
 // silence whenever a sound cannot be played.
 
 #include "core/Connection.h"
-#include "core/Settings.h"
 #include "core/Messages.h"
 #include "core/ProgramDirectory.h"
+#include "core/Settings.h"
 #include "core/Sound.h"
 #include "tests/support/TestProgramDir.h"
 

@@ -2,15 +2,15 @@
 // window of the tests' own (a data control with bound first and last name) is searched, and
 // what the window shows afterwards is what the user sees.
 
-#include "core/engine/Clock.h"
-#include "ui/binding/DataControl.h"
-#include "core/engine/Database.h"
 #include "addressbook/FrmFind.h"
-#include "ui/Help.h"
-#include "tests/support/MessageChecks.h"
 #include "core/Messages.h"
+#include "core/engine/Clock.h"
+#include "core/engine/Database.h"
 #include "core/engine/Recordset.h"
+#include "tests/support/MessageChecks.h"
 #include "tests/support/TestProgramDir.h"
+#include "ui/Help.h"
+#include "ui/binding/DataControl.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -53,8 +53,7 @@ public:
     QList<int> seen;
 };
 
-template<class W>
-W *child(QWidget *dialog, const char *name)
+template<class W> W *child(QWidget *dialog, const char *name)
 {
     W *w = dialog->findChild<W *>(QString::fromLatin1(name));
     if (!w)
@@ -115,7 +114,8 @@ private:
 
     // Opens the dialog as a record window does and runs `steps` while it is shown; the dialog
     // is closed afterwards whatever the steps did. False when the dialog never showed.
-    bool whileOpen(Recordset *recordset, DataControl *control, const QString &field, const std::function<void(QWidget *)> &steps)
+    bool whileOpen(Recordset *recordset, DataControl *control, const QString &field,
+                   const std::function<void(QWidget *)> &steps)
     {
         bool ran = false;
         QTimer::singleShot(0, this, [&] {
@@ -189,13 +189,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QStringList>("matches");
-        const QStringList text{"Any Part of Field", "Whole Field", "Start of Field"};
-        const QStringList number{"Less than or Equal to", "Exact match", "Greater than or Equal to"};
-        QTest::newRow("text") << "TblNameAddress" << "LastName" << text;
-        QTest::newRow("memo") << "TblNameAddress" << "Notes" << text;
-        QTest::newRow("date") << "TblSpecOccDetails" << "DateToRemember" << text;
-        QTest::newRow("number") << "TblNameAddress" << "NameID" << number;
-        QTest::newRow("yes/no") << "TblNameAddress" << "IncludeInLabelsReport" << number;
+        const QStringList text {"Any Part of Field", "Whole Field", "Start of Field"};
+        const QStringList number {"Less than or Equal to", "Exact match", "Greater than or Equal to"};
+        QTest::newRow("text") << "TblNameAddress"
+                              << "LastName" << text;
+        QTest::newRow("memo") << "TblNameAddress"
+                              << "Notes" << text;
+        QTest::newRow("date") << "TblSpecOccDetails"
+                              << "DateToRemember" << text;
+        QTest::newRow("number") << "TblNameAddress"
+                                << "NameID" << number;
+        QTest::newRow("yes/no") << "TblNameAddress"
+                                << "IncludeInLabelsReport" << number;
     }
 
     void opensForTheField()
@@ -209,7 +214,7 @@ private Q_SLOTS:
             QCOMPARE(child<QLabel>(d, "Label1")->text(), QStringLiteral("Find What:"));
             QCOMPARE(child<QLabel>(d, "Label2")->text(), QStringLiteral("Search:"));
             QCOMPARE(child<QLabel>(d, "Label3")->text(), QStringLiteral("Match:"));
-            QCOMPARE(items(searchWay(d)), (QStringList{"Up", "Down", "All"}));
+            QCOMPARE(items(searchWay(d)), (QStringList {"Up", "Down", "All"}));
             QCOMPARE(searchWay(d)->currentText(), QStringLiteral("All"));
             QCOMPARE(items(match(d)), matches);
             QCOMPARE(match(d)->currentText(), matches.at(1));
@@ -292,10 +297,26 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
         QTest::addColumn<bool>("found");
-        QTest::newRow("up on the first record, no earlier match") << "Ann" << "Up" << "Whole Field" << "Archer" << "Ann" << false;
-        QTest::newRow("up finds the one before") << "Eve" << "Up" << "Any Part of Field" << "smith" << "Dee" << true;
-        QTest::newRow("down finds the one after") << "Bob" << "Down" << "Any Part of Field" << "smith" << "Dee" << true;
-        QTest::newRow("down past the last match") << "Dee" << "Down" << "Any Part of Field" << "smith" << "Dee" << false;
+        QTest::newRow("up on the first record, no earlier match") << "Ann"
+                                                                  << "Up"
+                                                                  << "Whole Field"
+                                                                  << "Archer"
+                                                                  << "Ann" << false;
+        QTest::newRow("up finds the one before") << "Eve"
+                                                 << "Up"
+                                                 << "Any Part of Field"
+                                                 << "smith"
+                                                 << "Dee" << true;
+        QTest::newRow("down finds the one after") << "Bob"
+                                                  << "Down"
+                                                  << "Any Part of Field"
+                                                  << "smith"
+                                                  << "Dee" << true;
+        QTest::newRow("down past the last match") << "Dee"
+                                                  << "Down"
+                                                  << "Any Part of Field"
+                                                  << "smith"
+                                                  << "Dee" << false;
     }
 
     void directions()
@@ -329,21 +350,66 @@ private Q_SLOTS:
         QTest::addColumn<QString>("matchKind");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected"); // first name found; empty when nothing is
-        QTest::newRow("start of field ignores case") << "LastName" << "Start of Field" << "sm" << "Bob";
-        QTest::newRow("whole field is the whole value") << "LastName" << "Whole Field" << "smithers" << "Dee";
-        QTest::newRow("any part") << "LastName" << "Any Part of Field" << "ther" << "Dee";
-        QTest::newRow("apostrophe, whole field") << "LastName" << "Whole Field" << "O'Brien" << "Cid";
-        QTest::newRow("apostrophe, any part") << "LastName" << "Any Part of Field" << "'bri" << "Cid";
-        QTest::newRow("star is any run") << "LastName" << "Start of Field" << "S*ers" << "Dee";
-        QTest::newRow("question mark is one character") << "LastName" << "Start of Field" << "B?ker" << "Eve";
-        QTest::newRow("hash is itself, no digit") << "Address1" << "Any Part of Field" << "#5" << "Dee";
-        QTest::newRow("bracket is itself, no set") << "Address1" << "Any Part of Field" << "[B]" << "Eve";
-        QTest::newRow("number, exact") << "NameID" << "Exact match" << "3" << "Cid";
-        QTest::newRow("number, greater or equal") << "NameID" << "Greater than or Equal to" << "4" << "Dee";
-        QTest::newRow("number, less or equal") << "NameID" << "Less than or Equal to" << "1" << "Ann";
-        QTest::newRow("text in a number field") << "NameID" << "Exact match" << "abc" << "";
-        QTest::newRow("criterion words in a number field") << "NameID" << "Exact match" << "1 Or [NameID] > 0" << "";
-        QTest::newRow("nothing matches") << "LastName" << "Whole Field" << "Nobody" << "";
+        QTest::newRow("start of field ignores case") << "LastName"
+                                                     << "Start of Field"
+                                                     << "sm"
+                                                     << "Bob";
+        QTest::newRow("whole field is the whole value") << "LastName"
+                                                        << "Whole Field"
+                                                        << "smithers"
+                                                        << "Dee";
+        QTest::newRow("any part") << "LastName"
+                                  << "Any Part of Field"
+                                  << "ther"
+                                  << "Dee";
+        QTest::newRow("apostrophe, whole field") << "LastName"
+                                                 << "Whole Field"
+                                                 << "O'Brien"
+                                                 << "Cid";
+        QTest::newRow("apostrophe, any part") << "LastName"
+                                              << "Any Part of Field"
+                                              << "'bri"
+                                              << "Cid";
+        QTest::newRow("star is any run") << "LastName"
+                                         << "Start of Field"
+                                         << "S*ers"
+                                         << "Dee";
+        QTest::newRow("question mark is one character") << "LastName"
+                                                        << "Start of Field"
+                                                        << "B?ker"
+                                                        << "Eve";
+        QTest::newRow("hash is itself, no digit") << "Address1"
+                                                  << "Any Part of Field"
+                                                  << "#5"
+                                                  << "Dee";
+        QTest::newRow("bracket is itself, no set") << "Address1"
+                                                   << "Any Part of Field"
+                                                   << "[B]"
+                                                   << "Eve";
+        QTest::newRow("number, exact") << "NameID"
+                                       << "Exact match"
+                                       << "3"
+                                       << "Cid";
+        QTest::newRow("number, greater or equal") << "NameID"
+                                                  << "Greater than or Equal to"
+                                                  << "4"
+                                                  << "Dee";
+        QTest::newRow("number, less or equal") << "NameID"
+                                               << "Less than or Equal to"
+                                               << "1"
+                                               << "Ann";
+        QTest::newRow("text in a number field") << "NameID"
+                                                << "Exact match"
+                                                << "abc"
+                                                << "";
+        QTest::newRow("criterion words in a number field") << "NameID"
+                                                           << "Exact match"
+                                                           << "1 Or [NameID] > 0"
+                                                           << "";
+        QTest::newRow("nothing matches") << "LastName"
+                                         << "Whole Field"
+                                         << "Nobody"
+                                         << "";
     }
 
     void matches()
@@ -393,7 +459,8 @@ private Q_SLOTS:
         }));
         QCOMPARE(Messages::beeps(), beeps + 1);
         QCOMPARE(Messages::log().size(), 1);
-        MessageChecks::verify(Messages::log().first(), QStringLiteral("Error: 3265 - Item 'NoSuchField' not found in this collection."),
+        MessageChecks::verify(Messages::log().first(),
+                              QStringLiteral("Error: 3265 - Item 'NoSuchField' not found in this collection."),
                               Msg::OkOnly, Msg::Information, QStringLiteral("Find error"));
         QCOMPARE(m_window->first->text(), QStringLiteral("Fay"));
     }
@@ -439,7 +506,7 @@ private Q_SLOTS:
         QCOMPARE(occasions->value(QStringLiteral("NameID")).toLongLong(), 4);
         QCOMPARE(w.first->text(), QStringLiteral("Dee"));
         QCOMPARE(w.last->text(), QStringLiteral("Smithers"));
-        QCOMPARE(w.seen, QList<int>{DataAction::Find});
+        QCOMPARE(w.seen, QList<int> {DataAction::Find});
         QVERIFY(Messages::log().isEmpty());
     }
 };

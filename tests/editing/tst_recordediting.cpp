@@ -2,17 +2,17 @@
 // delivered data base: a record window of the tests' own with every kind of control the
 // services know, driven through the focus as the Edit menu drives them.
 
+#include "core/Messages.h"
+#include "core/WaitCursor.h"
 #include "core/engine/Clock.h"
+#include "core/engine/Database.h"
+#include "core/engine/Recordset.h"
+#include "tests/support/MessageChecks.h"
+#include "tests/support/TestProgramDir.h"
+#include "ui/RecordEditing.h"
 #include "ui/binding/DataCombo.h"
 #include "ui/binding/DataControl.h"
 #include "ui/binding/DataGrid.h"
-#include "core/engine/Database.h"
-#include "tests/support/MessageChecks.h"
-#include "core/Messages.h"
-#include "ui/RecordEditing.h"
-#include "core/engine/Recordset.h"
-#include "tests/support/TestProgramDir.h"
-#include "core/WaitCursor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -59,7 +59,7 @@ public:
         prefix->setListSource(&prefixes);
         names.setDatabase(db);
         names.setRecordSource(QStringLiteral("TblNameAddress"));
-        for (QWidget *bound : std::initializer_list<QWidget *>{first, last, memo, prefix, labels})
+        for (QWidget *bound : std::initializer_list<QWidget *> {first, last, memo, prefix, labels})
             names.bind(bound);
         names.refresh();
         QObject::connect(&names, &DataControl::validate, this, [this](int &action, bool &) {
@@ -74,8 +74,7 @@ public:
         resize(600, 600);
     }
 
-    template<class W>
-    W *add(const char *tag)
+    template<class W> W *add(const char *tag)
     {
         auto *w = new W(this);
         w->setProperty("tag", QString::fromLatin1(tag));
@@ -182,7 +181,8 @@ private:
     }
 
     // Fills the control, focuses it and selects all of its text (or none).
-    bool prepare(const QString &name, const QString &text, bool selectAll, const QString &gridField = QStringLiteral("Occasion"))
+    bool prepare(const QString &name, const QString &text, bool selectAll,
+                 const QString &gridField = QStringLiteral("Occasion"))
     {
         RecordWindow &w = *m_window;
         QWidget *widget = control(name);
@@ -223,7 +223,8 @@ private Q_SLOTS:
         addPerson(QStringLiteral("Cid"), QStringLiteral("Cooper"), QStringLiteral("allergic to nuts"));
         m_ann = addPerson(QStringLiteral("Ann"), QStringLiteral("Archer"), QStringLiteral("likes tea"));
         m_db->execute(QStringLiteral("INSERT INTO TblSpecOccDetails (NameID, DateToRemember, Occasion) "
-                                     "VALUES (%1, '1990-12-25', 'Birthday')").arg(m_ann),
+                                     "VALUES (%1, '1990-12-25', 'Birthday')")
+                          .arg(m_ann),
                       FailOnError);
         m_window = std::make_unique<RecordWindow>(m_db.get(), m_ann);
         m_window->show();
@@ -247,9 +248,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("direction");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("last name ascending") << "LastName" << "ASC" << QStringList{"Ann", "Bob", "Cid"};
-        QTest::newRow("last name descending") << "LastName" << "DESC" << QStringList{"Cid", "Bob", "Ann"};
-        QTest::newRow("back to the counter") << "NameID" << "ASC" << QStringList{"Bob", "Cid", "Ann"};
+        QTest::newRow("last name ascending") << "LastName"
+                                             << "ASC" << QStringList {"Ann", "Bob", "Cid"};
+        QTest::newRow("last name descending") << "LastName"
+                                              << "DESC" << QStringList {"Cid", "Bob", "Ann"};
+        QTest::newRow("back to the counter") << "NameID"
+                                             << "ASC" << QStringList {"Bob", "Cid", "Ann"};
     }
 
     void sortOrdersTheRecords()
@@ -259,7 +263,8 @@ private Q_SLOTS:
         QFETCH(QStringList, expected);
         RecordWindow &w = *m_window;
         // A sort before: the second one replaces the first one's record set.
-        QVERIFY(RecordEditing::sortRecords(w.names, QStringLiteral("TblNameAddress"), QStringLiteral("FirstName"), QStringLiteral("DESC")));
+        QVERIFY(RecordEditing::sortRecords(w.names, QStringLiteral("TblNameAddress"), QStringLiteral("FirstName"),
+                                           QStringLiteral("DESC")));
         int busyWhileMoving = 0;
         connect(&w.names, &DataControl::reposition, this, [&] { busyWhileMoving = WaitCursor::depth(); });
 
@@ -274,29 +279,32 @@ private Q_SLOTS:
         // The ordered records are the window's to edit: a change is stored in the data base.
         w.first->setText(QStringLiteral("Abe"));
         QVERIFY(w.names.saveRecord());
-        const auto rs = m_db->openRecordset(QStringLiteral("SELECT FirstName FROM TblNameAddress WHERE FirstName = 'Abe'"),
-                                            RecordsetType::Snapshot);
+        const auto rs = m_db->openRecordset(
+            QStringLiteral("SELECT FirstName FROM TblNameAddress WHERE FirstName = 'Abe'"), RecordsetType::Snapshot);
         QCOMPARE(rs->recordCount(), 1);
     }
 
     void sortOnNotesIsRefused()
     {
         RecordWindow &w = *m_window;
-        QVERIFY(RecordEditing::sortRecords(w.names, QStringLiteral("TblNameAddress"), QStringLiteral("LastName"), QStringLiteral("DESC")));
+        QVERIFY(RecordEditing::sortRecords(w.names, QStringLiteral("TblNameAddress"), QStringLiteral("LastName"),
+                                           QStringLiteral("DESC")));
         QVERIFY(w.names.moveNext());
         Recordset *before = w.names.recordset();
         Messages::clearLog();
         const int beeps = Messages::beeps();
 
-        QVERIFY(!RecordEditing::sortRecords(w.names, QStringLiteral("TblNameAddress"), QStringLiteral("Notes"), QStringLiteral("ASC")));
+        QVERIFY(!RecordEditing::sortRecords(w.names, QStringLiteral("TblNameAddress"), QStringLiteral("Notes"),
+                                            QStringLiteral("ASC")));
 
         QCOMPARE(Messages::beeps(), beeps + 1);
         QCOMPARE(Messages::log().size(), 1);
-        MessageChecks::verify(Messages::log().first(),
-                              QStringLiteral("Cannot sort on selected (Notes) field; Please try sorting on a different field"),
-                              Msg::OkOnly, Msg::Information, QStringLiteral("Sort error"));
+        MessageChecks::verify(
+            Messages::log().first(),
+            QStringLiteral("Cannot sort on selected (Notes) field; Please try sorting on a different field"),
+            Msg::OkOnly, Msg::Information, QStringLiteral("Sort error"));
         QCOMPARE(w.names.recordset(), before);
-        QCOMPARE(order(w.names), (QStringList{"Cid", "Bob", "Ann"}));
+        QCOMPARE(order(w.names), (QStringList {"Cid", "Bob", "Ann"}));
         QCOMPARE(w.first->text(), QStringLiteral("Bob"));
         QCOMPARE(WaitCursor::depth(), 0);
     }
@@ -305,12 +313,13 @@ private Q_SLOTS:
     {
         RecordWindow &w = *m_window;
         const int beeps = Messages::beeps();
-        QVERIFY(!RecordEditing::sortRecords(w.names, QStringLiteral("TblNameAddress"), QStringLiteral("NoSuchField"), QStringLiteral("ASC")));
+        QVERIFY(!RecordEditing::sortRecords(w.names, QStringLiteral("TblNameAddress"), QStringLiteral("NoSuchField"),
+                                            QStringLiteral("ASC")));
         QCOMPARE(Messages::beeps(), beeps + 1);
         QCOMPARE(Messages::log().size(), 1);
-        MessageChecks::verify(Messages::log().first(), QStringLiteral("Error: 3075 - no such column: NoSuchField"), Msg::OkOnly,
-                              Msg::Information, QStringLiteral("Sort records error"));
-        QCOMPARE(order(w.names), (QStringList{"Bob", "Cid", "Ann"}));
+        MessageChecks::verify(Messages::log().first(), QStringLiteral("Error: 3075 - no such column: NoSuchField"),
+                              Msg::OkOnly, Msg::Information, QStringLiteral("Sort records error"));
+        QCOMPARE(order(w.names), (QStringList {"Bob", "Cid", "Ann"}));
     }
 
     void sortKeepsOrderWhenTheWindowKeepsItsRecord()
@@ -318,10 +327,11 @@ private Q_SLOTS:
         RecordWindow &w = *m_window;
         Recordset *before = w.names.recordset();
         w.keepRecord = true;
-        QVERIFY(!RecordEditing::sortRecords(w.names, QStringLiteral("TblNameAddress"), QStringLiteral("LastName"), QStringLiteral("ASC")));
+        QVERIFY(!RecordEditing::sortRecords(w.names, QStringLiteral("TblNameAddress"), QStringLiteral("LastName"),
+                                            QStringLiteral("ASC")));
         QVERIFY(w.seen.contains(DataAction::Close));
         QCOMPARE(w.names.recordset(), before);
-        QCOMPARE(order(w.names), (QStringList{"Bob", "Cid", "Ann"}));
+        QCOMPARE(order(w.names), (QStringList {"Bob", "Cid", "Ann"}));
         QVERIFY(Messages::log().isEmpty());
     }
 
@@ -336,18 +346,30 @@ private Q_SLOTS:
         QTest::addColumn<bool>("cut");
         QTest::addColumn<bool>("copy");
         QTest::addColumn<bool>("paste");
-        QTest::newRow("text box, selection") << "box" << "Ann" << true << "x" << true << true << true;
-        QTest::newRow("text box, no selection") << "box" << "Ann" << false << "x" << false << false << true;
-        QTest::newRow("text box, clipboard empty") << "box" << "Ann" << true << "" << true << true << false;
-        QTest::newRow("read-only text box") << "read-only box" << "Ann" << true << "x" << false << true << false;
-        QTest::newRow("memo, selection") << "memo" << "likes tea" << true << "x" << true << true << true;
-        QTest::newRow("plain combo with text, nothing selected") << "plain combo" << "Down" << false << "x" << true << true << true;
-        QTest::newRow("plain combo empty") << "plain combo" << "" << false << "x" << false << false << true;
-        QTest::newRow("data combo, selection") << "data combo" << "Dr." << true << "x" << true << true << true;
-        QTest::newRow("data combo, no selection") << "data combo" << "Dr." << false << "" << false << false << false;
-        QTest::newRow("grid cell with text") << "grid" << "Occasion" << false << "x" << true << true << true;
-        QTest::newRow("grid cell empty") << "grid" << "Notes" << false << "x" << false << false << true;
-        QTest::newRow("check box") << "check box" << "" << false << "x" << false << false << false;
+        QTest::newRow("text box, selection") << "box"
+                                             << "Ann" << true << "x" << true << true << true;
+        QTest::newRow("text box, no selection") << "box"
+                                                << "Ann" << false << "x" << false << false << true;
+        QTest::newRow("text box, clipboard empty") << "box"
+                                                   << "Ann" << true << "" << true << true << false;
+        QTest::newRow("read-only text box") << "read-only box"
+                                            << "Ann" << true << "x" << false << true << false;
+        QTest::newRow("memo, selection") << "memo"
+                                         << "likes tea" << true << "x" << true << true << true;
+        QTest::newRow("plain combo with text, nothing selected") << "plain combo"
+                                                                 << "Down" << false << "x" << true << true << true;
+        QTest::newRow("plain combo empty") << "plain combo"
+                                           << "" << false << "x" << false << false << true;
+        QTest::newRow("data combo, selection") << "data combo"
+                                               << "Dr." << true << "x" << true << true << true;
+        QTest::newRow("data combo, no selection") << "data combo"
+                                                  << "Dr." << false << "" << false << false << false;
+        QTest::newRow("grid cell with text") << "grid"
+                                             << "Occasion" << false << "x" << true << true << true;
+        QTest::newRow("grid cell empty") << "grid"
+                                         << "Notes" << false << "x" << false << false << true;
+        QTest::newRow("check box") << "check box"
+                                   << "" << false << "x" << false << false << false;
     }
 
     void editMenu()
@@ -360,7 +382,8 @@ private Q_SLOTS:
         QFETCH(bool, copy);
         QFETCH(bool, paste);
         // For the grid the text column names the current column.
-        QVERIFY(control == QLatin1String("grid") ? prepare(control, {}, false, text) : prepare(control, text, selectAll));
+        QVERIFY(control == QLatin1String("grid") ? prepare(control, {}, false, text)
+                                                 : prepare(control, text, selectAll));
         if (clipboard.isEmpty())
             QGuiApplication::clipboard()->clear();
         else
@@ -386,14 +409,38 @@ private Q_SLOTS:
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("taken");
         QTest::addColumn<QString>("left");
-        QTest::newRow("copy from a text box") << "copy" << "box" << "Archer" << "Ann Archer";
-        QTest::newRow("cut from a text box") << "cut" << "box" << "Archer" << "Ann ";
-        QTest::newRow("cut from a memo") << "cut" << "memo" << "line one\nline two" << "";
-        QTest::newRow("copy from a plain combo") << "copy" << "plain combo" << "Down" << "Down";
-        QTest::newRow("cut from a plain combo") << "cut" << "plain combo" << "Down" << "";
-        QTest::newRow("cut from a data combo") << "cut" << "data combo" << "Dr." << "";
-        QTest::newRow("copy from a grid cell") << "copy" << "grid" << "Birthday" << "Birthday";
-        QTest::newRow("cut from a grid cell") << "cut" << "grid" << "Birthday" << "";
+        QTest::newRow("copy from a text box") << "copy"
+                                              << "box"
+                                              << "Archer"
+                                              << "Ann Archer";
+        QTest::newRow("cut from a text box") << "cut"
+                                             << "box"
+                                             << "Archer"
+                                             << "Ann ";
+        QTest::newRow("cut from a memo") << "cut"
+                                         << "memo"
+                                         << "line one\nline two"
+                                         << "";
+        QTest::newRow("copy from a plain combo") << "copy"
+                                                 << "plain combo"
+                                                 << "Down"
+                                                 << "Down";
+        QTest::newRow("cut from a plain combo") << "cut"
+                                                << "plain combo"
+                                                << "Down"
+                                                << "";
+        QTest::newRow("cut from a data combo") << "cut"
+                                               << "data combo"
+                                               << "Dr."
+                                               << "";
+        QTest::newRow("copy from a grid cell") << "copy"
+                                               << "grid"
+                                               << "Birthday"
+                                               << "Birthday";
+        QTest::newRow("cut from a grid cell") << "cut"
+                                              << "grid"
+                                              << "Birthday"
+                                              << "";
     }
 
     void copyAndCut()
@@ -446,8 +493,8 @@ private Q_SLOTS:
     void paste_data()
     {
         QTest::addColumn<QString>("control");
-        QTest::addColumn<QString>("field");   // the box's tag, or the grid's current column
-        QTest::addColumn<QString>("table");   // the record set paste checks against
+        QTest::addColumn<QString>("field"); // the box's tag, or the grid's current column
+        QTest::addColumn<QString>("table"); // the record set paste checks against
         QTest::addColumn<int>("boxLimit");
         QTest::addColumn<QString>("before");
         QTest::addColumn<bool>("selectAll");
@@ -459,24 +506,52 @@ private Q_SLOTS:
         const QString noDate = QStringLiteral("Clipboard text is not a valid date");
         const QString noNumber = QStringLiteral("Clipboard text is not a valid number");
         const QString names = QStringLiteral("TblNameAddress"), toDo = QStringLiteral("TblToDoList");
-        QTest::newRow("40 characters into a field of 35") << "box" << "FirstName" << names << 0 << "" << false << x40 << tooLarge << "";
-        QTest::newRow("35 characters fit") << "box" << "FirstName" << names << 0 << "" << false << x35 << "" << x35;
+        QTest::newRow("40 characters into a field of 35")
+            << "box"
+            << "FirstName" << names << 0 << "" << false << x40 << tooLarge << "";
+        QTest::newRow("35 characters fit") << "box"
+                                           << "FirstName" << names << 0 << "" << false << x35 << "" << x35;
         QTest::newRow("too large beside the text kept")
-            << "box" << "FirstName" << names << 0 << "Annabelle" << false << x30 << tooLarge << "Annabelle";
-        QTest::newRow("replacing the selection fits") << "box" << "FirstName" << names << 0 << "Annabelle" << true << x30 << "" << x30;
-        QTest::newRow("the box's own smaller limit") << "box" << "FirstName" << names << 10 << "" << false << x30 << tooLarge << "";
-        QTest::newRow("abc into a date") << "box" << "EntryDate" << toDo << 0 << "" << false << "abc" << noDate << "";
-        QTest::newRow("a date into a date") << "box" << "EntryDate" << toDo << 0 << "" << false << "12/25/2024" << "" << "12/25/2024";
-        QTest::newRow("abc into a number") << "box" << "NameID" << names << 0 << "7" << true << "abc" << noNumber << "7";
-        QTest::newRow("a number into a number") << "box" << "NameID" << names << 0 << "" << false << "1,250.5" << "" << "1,250.5";
+            << "box"
+            << "FirstName" << names << 0 << "Annabelle" << false << x30 << tooLarge << "Annabelle";
+        QTest::newRow("replacing the selection fits")
+            << "box"
+            << "FirstName" << names << 0 << "Annabelle" << true << x30 << "" << x30;
+        QTest::newRow("the box's own smaller limit")
+            << "box"
+            << "FirstName" << names << 10 << "" << false << x30 << tooLarge << "";
+        QTest::newRow("abc into a date") << "box"
+                                         << "EntryDate" << toDo << 0 << "" << false << "abc" << noDate << "";
+        QTest::newRow("a date into a date") << "box"
+                                            << "EntryDate" << toDo << 0 << "" << false << "12/25/2024"
+                                            << ""
+                                            << "12/25/2024";
+        QTest::newRow("abc into a number") << "box"
+                                           << "NameID" << names << 0 << "7" << true << "abc" << noNumber << "7";
+        QTest::newRow("a number into a number") << "box"
+                                                << "NameID" << names << 0 << "" << false << "1,250.5"
+                                                << ""
+                                                << "1,250.5";
         QTest::newRow("a memo takes any length")
-            << "memo" << "Notes" << names << 0 << "" << true << QString(5000, QLatin1Char('m')) << "" << QString(5000, QLatin1Char('m'));
-        QTest::newRow("abc into a memo") << "memo" << "Notes" << names << 0 << "" << true << "abc" << "" << "abc";
-        QTest::newRow("empty tag pastes at once") << "box" << "" << names << 0 << "" << false << x40 << "" << x40;
-        QTest::newRow("grid cell too large") << "grid" << "Occasion" << names << 0 << "" << false << QString(60, QLatin1Char('o'))
-                                             << tooLarge << "Birthday";
-        QTest::newRow("grid date cell") << "grid" << "DateToRemember" << names << 0 << "" << false << "abc" << noDate << "12/25/90";
-        QTest::newRow("grid cell takes it") << "grid" << "Occasion" << names << 0 << "" << false << "Anniversary" << "" << "Anniversary";
+            << "memo"
+            << "Notes" << names << 0 << "" << true << QString(5000, QLatin1Char('m')) << ""
+            << QString(5000, QLatin1Char('m'));
+        QTest::newRow("abc into a memo") << "memo"
+                                         << "Notes" << names << 0 << "" << true << "abc"
+                                         << ""
+                                         << "abc";
+        QTest::newRow("empty tag pastes at once") << "box"
+                                                  << "" << names << 0 << "" << false << x40 << "" << x40;
+        QTest::newRow("grid cell too large")
+            << "grid"
+            << "Occasion" << names << 0 << "" << false << QString(60, QLatin1Char('o')) << tooLarge << "Birthday";
+        QTest::newRow("grid date cell") << "grid"
+                                        << "DateToRemember" << names << 0 << "" << false << "abc" << noDate
+                                        << "12/25/90";
+        QTest::newRow("grid cell takes it") << "grid"
+                                            << "Occasion" << names << 0 << "" << false << "Anniversary"
+                                            << ""
+                                            << "Anniversary";
     }
 
     void paste()
@@ -514,7 +589,8 @@ private Q_SLOTS:
         } else {
             QCOMPARE(Messages::beeps(), beeps + 1);
             QCOMPARE(Messages::log().size(), 1);
-            MessageChecks::verify(Messages::log().first(), refusal, Msg::OkOnly, Msg::Exclamation, QStringLiteral("Paste error"));
+            MessageChecks::verify(Messages::log().first(), refusal, Msg::OkOnly, Msg::Exclamation,
+                                  QStringLiteral("Paste error"));
         }
     }
 
@@ -542,7 +618,8 @@ private Q_SLOTS:
         RecordEditing::paste(w.occasions.recordset());
         QVERIFY(w.grid->dataChanged());
         QVERIFY(w.grid->updateRow());
-        const auto rs = m_db->openRecordset(QStringLiteral("SELECT Occasion FROM TblSpecOccDetails"), RecordsetType::Snapshot);
+        const auto rs =
+            m_db->openRecordset(QStringLiteral("SELECT Occasion FROM TblSpecOccDetails"), RecordsetType::Snapshot);
         QCOMPARE(rs->value(0).toString(), QStringLiteral("Name day"));
     }
 };

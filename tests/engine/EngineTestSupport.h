@@ -4,32 +4,30 @@
 // adding rows through a dynaset, reading a table back and catching the engine's error number.
 
 #include "core/engine/Database.h"
-#include "core/schema/DeliveredSchema.h"
 #include "core/engine/EngineError.h"
 #include "core/engine/FileLock.h"
 #include "core/engine/Recordset.h"
-#include "tests/support/TestProgramDir.h"
 #include "core/engine/Workspace.h"
+#include "core/schema/DeliveredSchema.h"
+#include "tests/support/TestProgramDir.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
-#include <QThread>
 #include <QStringList>
+#include <QThread>
 #include <QVariantMap>
 
-#include <memory>
-
 #include <fcntl.h>
+#include <memory>
 #include <sys/file.h>
 #include <unistd.h>
 
 namespace enginetest {
 
 // The engine error number an action raises, 0 when it succeeds.
-template <typename F>
-int errorOf(F &&action)
+template<typename F> int errorOf(F &&action)
 {
     try {
         action();

@@ -2,9 +2,8 @@
 // numbers, texts, dates and yes/no values, Like patterns, Null tests and combinations;
 // malformed criteria and criteria carrying SQL; the current row when nothing matches.
 
-#include "tests/engine/EngineTestSupport.h"
-
 #include "core/engine/Clock.h"
+#include "tests/engine/EngineTestSupport.h"
 
 #include <QtTest>
 
@@ -37,7 +36,11 @@ class TestCriteria : public QObject {
 
 private Q_SLOTS:
     void initTestCase();
-    void cleanupTestCase() { m_db.reset(); m_dir.reset(); }
+    void cleanupTestCase()
+    {
+        m_db.reset();
+        m_dir.reset();
+    }
 
     void findsMatchingRows_data();
     void findsMatchingRows();
@@ -58,13 +61,14 @@ void TestCriteria::initTestCase()
     Clock::pin(QDate(2026, 12, 20));
     m_db = openDb(*m_dir);
     Database &db = *m_db;
-    const QVariantMap labels{{QStringLiteral("IncludeInLabelsReport"), true}};
-    const qlonglong ann = addPerson(db, QStringLiteral("Ann"), QStringLiteral("Smith"),
-                                    {{QStringLiteral("IncludeInLabelsReport"), true},
-                                     {QStringLiteral("HomePhone"), QStringLiteral("555-0101")}});
+    const QVariantMap labels {{QStringLiteral("IncludeInLabelsReport"), true}};
+    const qlonglong ann = addPerson(
+        db, QStringLiteral("Ann"), QStringLiteral("Smith"),
+        {{QStringLiteral("IncludeInLabelsReport"), true}, {QStringLiteral("HomePhone"), QStringLiteral("555-0101")}});
     const qlonglong bob = addPerson(db, QStringLiteral("Bob"), QStringLiteral("O'Brien"));
     addPerson(db, QStringLiteral("Carl"), QStringLiteral("Smithers"));
-    addPerson(db, QStringLiteral("Dana"), QStringLiteral("Jones"), {{QStringLiteral("Notes"), QStringLiteral("likes jazz")}});
+    addPerson(db, QStringLiteral("Dana"), QStringLiteral("Jones"),
+              {{QStringLiteral("Notes"), QStringLiteral("likes jazz")}});
     addPerson(db, QStringLiteral("Jan"), QStringLiteral("smith"), labels);
     addPerson(db, QStringLiteral("Jon"), QStringLiteral("Black"));
     addPerson(db, QStringLiteral("Jen"));
@@ -87,7 +91,9 @@ void TestCriteria::findsMatchingRows_data()
 
     const QString names = QStringLiteral("TblNameAddress"), first = QStringLiteral("FirstName");
     const QString toDo = QStringLiteral("TblToDoList"), what = QStringLiteral("Description");
-    const auto list = [](const char *csv) { return QString::fromLatin1(csv).split(QLatin1Char(','), Qt::SkipEmptyParts); };
+    const auto list = [](const char *csv) {
+        return QString::fromLatin1(csv).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    };
 
     QTest::newRow("number equal") << names << "[NameID] = 3" << first << list("Carl");
     QTest::newRow("number at least") << names << "[NameID] >= 5" << first << list("Jan,Jon,Jen");
@@ -103,20 +109,23 @@ void TestCriteria::findsMatchingRows_data()
     QTest::newRow("like without wildcard") << names << "[LastName] Like 'smith'" << first << list("Ann,Jan");
     QTest::newRow("digit wildcard") << names << "[HomePhone] Like '555-####'" << first << list("Ann");
     QTest::newRow("set of letters") << names << "[FirstName] Like '[BC]*'" << first << list("Bob,Carl");
-    QTest::newRow("letters outside a range") << names << "[FirstName] Like '[!A-C]*'" << first << list("Dana,Jan,Jon,Jen");
+    QTest::newRow("letters outside a range")
+        << names << "[FirstName] Like '[!A-C]*'" << first << list("Dana,Jan,Jon,Jen");
     QTest::newRow("an empty negated set is the mark itself") << names << "[FirstName] Like '[!]*'" << first << list("");
     QTest::newRow("not like") << names << "Not [LastName] Like 'Sm*'" << first << list("Bob,Dana,Jon");
     QTest::newRow("is null") << names << "[LastName] Is Null" << first << list("Jen");
     QTest::newRow("memo is not null") << names << "[Notes] Is Not Null" << first << list("Dana");
     QTest::newRow("memo like") << names << "[Notes] Like '*JAZZ*'" << first << list("Dana");
-    QTest::newRow("and binds before or")
-        << names << "[FirstName] = 'Ann' Or [FirstName] = 'Dana' And [LastName] Like 'J*'" << first << list("Ann,Dana");
+    QTest::newRow("and binds before or") << names
+                                         << "[FirstName] = 'Ann' Or [FirstName] = 'Dana' And [LastName] Like 'J*'"
+                                         << first << list("Ann,Dana");
     QTest::newRow("parentheses") << names << "([FirstName] = 'Ann' Or [FirstName] = 'Dana') And [LastName] Like 'J*'"
                                  << first << list("Dana");
-    QTest::newRow("not with parentheses") << names << "Not ([LastName] Like 'S*' Or [LastName] Is Null)" << first
-                                          << list("Bob,Dana,Jon");
+    QTest::newRow("not with parentheses")
+        << names << "Not ([LastName] Like 'S*' Or [LastName] Is Null)" << first << list("Bob,Dana,Jon");
     QTest::newRow("yes/no true") << names << "[IncludeInLabelsReport] = True" << first << list("Ann,Jan");
-    QTest::newRow("yes/no false") << names << "[IncludeInLabelsReport] = False" << first << list("Bob,Carl,Dana,Jon,Jen");
+    QTest::newRow("yes/no false") << names << "[IncludeInLabelsReport] = False" << first
+                                  << list("Bob,Carl,Dana,Jon,Jen");
     QTest::newRow("phone number text") << names << "[HomePhone] = '555-0101'" << first << list("Ann");
     QTest::newRow("like on a number") << names << "[NameID] Like '2*'" << first << list("Bob");
     QTest::newRow("nothing") << names << "[FirstName] = 'Zoe'" << first << list("");
@@ -244,7 +253,8 @@ void TestCriteria::findInSnapshotOfSavedQuery()
     QueryDef query = m_db->queryDef(QStringLiteral("QrySpecOccReminder"));
     query.setParameter(QStringLiteral("ReminderDays"), 5);
     auto rs = query.openRecordset(RecordsetType::Snapshot);
-    QCOMPARE(column(*rs, QStringLiteral("Name")), QStringList({QStringLiteral("Bob O'Brien"), QStringLiteral("Ann Smith")}));
+    QCOMPARE(column(*rs, QStringLiteral("Name")),
+             QStringList({QStringLiteral("Bob O'Brien"), QStringLiteral("Ann Smith")}));
 
     rs->findFirst(QStringLiteral("[Occasion] = 'Birthday'"));
     QVERIFY(!rs->noMatch());

@@ -2,19 +2,17 @@
 // it is compacted or repaired, two programs writing at once, and what compact and repair
 // leave behind.
 
-#include "tests/engine/EngineTestSupport.h"
-
 #include "core/engine/FileLock.h"
 #include "core/engine/FileMaintenance.h"
+#include "tests/engine/EngineTestSupport.h"
 
 #include <QDir>
 #include <QRandomGenerator>
 #include <QtTest>
 
-#include <sqlite3.h>
-
 #include <fcntl.h>
 #include <future>
+#include <sqlite3.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
@@ -180,20 +178,21 @@ void TestFileOps::openingFailures_data()
 
     const QString user = QString::fromLatin1(DeliveredSchema::userName());
     const QString password = QString::fromLatin1(DeliveredSchema::password());
-    QTest::newRow("data base missing") << "rm mdb" << user << password << QList<int>{Err::FileNotFound};
-    QTest::newRow("data base empty") << "empty mdb" << user << password << QList<int>{Err::UnrecognizedFormat};
-    QTest::newRow("data base garbage") << "garbage mdb" << user << password << QList<int>{Err::UnrecognizedFormat};
+    QTest::newRow("data base missing") << "rm mdb" << user << password << QList<int> {Err::FileNotFound};
+    QTest::newRow("data base empty") << "empty mdb" << user << password << QList<int> {Err::UnrecognizedFormat};
+    QTest::newRow("data base garbage") << "garbage mdb" << user << password << QList<int> {Err::UnrecognizedFormat};
     QTest::newRow("data base truncated") << "truncate mdb" << user << password
-                                         << QList<int>{Err::DataBaseCorrupt, Err::UnrecognizedFormat};
-    QTest::newRow("data base with a damaged page") << "damage mdb" << user << password
-                                                   << QList<int>{Err::DataBaseCorrupt};
-    QTest::newRow("work group missing") << "rm mdw" << user << password << QList<int>{Err::WorkgroupMissing};
-    QTest::newRow("work group garbage") << "garbage mdw" << user << password << QList<int>{Err::WorkgroupCorrupt};
-    QTest::newRow("work group empty") << "empty mdw" << user << password << QList<int>{Err::WorkgroupCorrupt};
-    QTest::newRow("data base as work group") << "mdb as mdw" << user << password << QList<int>{Err::WorkgroupCorrupt};
-    QTest::newRow("wrong password") << "" << user << "opensesame_now" << QList<int>{Err::BadAccount};
-    QTest::newRow("empty password") << "" << user << "" << QList<int>{Err::BadAccount};
-    QTest::newRow("unknown user") << "" << "Admin" << password << QList<int>{Err::BadAccount};
+                                         << QList<int> {Err::DataBaseCorrupt, Err::UnrecognizedFormat};
+    QTest::newRow("data base with a damaged page")
+        << "damage mdb" << user << password << QList<int> {Err::DataBaseCorrupt};
+    QTest::newRow("work group missing") << "rm mdw" << user << password << QList<int> {Err::WorkgroupMissing};
+    QTest::newRow("work group garbage") << "garbage mdw" << user << password << QList<int> {Err::WorkgroupCorrupt};
+    QTest::newRow("work group empty") << "empty mdw" << user << password << QList<int> {Err::WorkgroupCorrupt};
+    QTest::newRow("data base as work group") << "mdb as mdw" << user << password << QList<int> {Err::WorkgroupCorrupt};
+    QTest::newRow("wrong password") << "" << user << "opensesame_now" << QList<int> {Err::BadAccount};
+    QTest::newRow("empty password") << "" << user << "" << QList<int> {Err::BadAccount};
+    QTest::newRow("unknown user") << ""
+                                  << "Admin" << password << QList<int> {Err::BadAccount};
 }
 
 void TestFileOps::openingFailures()
@@ -250,7 +249,8 @@ void TestFileOps::damagedFileOpensAfterRepair()
     }
     QVERIFY(QFile::resize(dir.dataBase(), QFileInfo(dir.dataBase()).size() / 2));
     const int refused = errorOf([&] { openDb(dir); });
-    QVERIFY2(refused == Err::DataBaseCorrupt || refused == Err::UnrecognizedFormat, qPrintable(QString::number(refused)));
+    QVERIFY2(refused == Err::DataBaseCorrupt || refused == Err::UnrecognizedFormat,
+             qPrintable(QString::number(refused)));
 
     const RepairReport report = FileMaintenance::repairDatabase(dir.dataBase(), DeliveredSchema::script());
     QVERIFY(report.wasDamaged);
@@ -284,17 +284,22 @@ void TestFileOps::createdFilesAreOwnerOnly()
         FileMaintenance::repairDatabase(dir.file(QStringLiteral("Broken.mdb")), DeliveredSchema::script());
     QVERIFY(report.rebuilt);
 
-    QStringList expected{QStringLiteral("Memvora.mdb"),        QStringLiteral("MVSYSTEM.MDW"),
-                         QStringLiteral("Memvora.ldb"),        QStringLiteral("MVCOMPACT_TEMP.tmp"),
-                         QStringLiteral("MemvoraBak.mdb"),     QStringLiteral("MVSystemBak.mdw"),
-                         QStringLiteral("Broken.mdb"),         QStringLiteral("Broken.ldb"),
-                         QFileInfo(report.keptOriginal).fileName()};
+    QStringList expected {QStringLiteral("Memvora.mdb"),
+                          QStringLiteral("MVSYSTEM.MDW"),
+                          QStringLiteral("Memvora.ldb"),
+                          QStringLiteral("MVCOMPACT_TEMP.tmp"),
+                          QStringLiteral("MemvoraBak.mdb"),
+                          QStringLiteral("MVSystemBak.mdw"),
+                          QStringLiteral("Broken.mdb"),
+                          QStringLiteral("Broken.ldb"),
+                          QFileInfo(report.keptOriginal).fileName()};
     QStringList present = QDir(dir.path()).entryList(QDir::Files);
     expected.sort();
     present.sort();
     QCOMPARE(present, expected); // no temporary file left behind
     for (const QString &name : present)
-        QVERIFY2(modeOf(dir.file(name)) == 0600, qPrintable(QStringLiteral("%1 has mode %2").arg(name).arg(modeOf(dir.file(name)), 0, 8)));
+        QVERIFY2(modeOf(dir.file(name)) == 0600,
+                 qPrintable(QStringLiteral("%1 has mode %2").arg(name).arg(modeOf(dir.file(name)), 0, 8)));
 }
 
 void TestFileOps::exclusiveWorkRefusedWhileOpen_data()
@@ -435,13 +440,15 @@ void TestFileOps::writerWaitsForOpenTransaction()
     other.join();
     QCOMPARE(error, 0);
 
-    const QStringList people = dump(*db, QStringLiteral("SELECT NameID, FirstName, LastName FROM TblNameAddress ORDER BY NameID"));
+    const QStringList people =
+        dump(*db, QStringLiteral("SELECT NameID, FirstName, LastName FROM TblNameAddress ORDER BY NameID"));
     const QStringList toDo = dump(*db, QStringLiteral("SELECT Description FROM TblToDoList ORDER BY ToDoID"));
     if (write == QLatin1String("execute")) {
         QCOMPARE(toDo, QStringList({QStringLiteral("held"), QStringLiteral("waited")}));
     } else if (write == QLatin1String("addNew")) {
-        QCOMPARE(people, QStringList({QStringLiteral("1\tAnn\t<null>"), QStringLiteral("2\tHeld\t<null>"),
-                                      QStringLiteral("3\tWaited\t<null>")}));
+        QCOMPARE(people,
+                 QStringList({QStringLiteral("1\tAnn\t<null>"), QStringLiteral("2\tHeld\t<null>"),
+                              QStringLiteral("3\tWaited\t<null>")}));
     } else {
         QCOMPARE(people, QStringList({QStringLiteral("1\tAnn\tWaited"), QStringLiteral("2\tHeld\t<null>")}));
     }
@@ -462,8 +469,10 @@ void TestFileOps::compactKeepsEveryRowAndShrinks()
 
     FileMaintenance::compactDatabase(dir.dataBase(), compacted);
     QCOMPARE(fileHash(dir.dataBase()), sourceHash);
-    QVERIFY2(QFileInfo(compacted).size() < QFileInfo(dir.dataBase()).size() / 2,
-             qPrintable(QStringLiteral("%1 of %2 bytes").arg(QFileInfo(compacted).size()).arg(QFileInfo(dir.dataBase()).size())));
+    QVERIFY2(
+        QFileInfo(compacted).size() < QFileInfo(dir.dataBase()).size() / 2,
+        qPrintable(
+            QStringLiteral("%1 of %2 bytes").arg(QFileInfo(compacted).size()).arg(QFileInfo(dir.dataBase()).size())));
     QVERIFY(integrityOk(compacted));
     QCOMPARE(FileMaintenance::schemaVersion(compacted), FileMaintenance::schemaVersion(dir.dataBase()));
     const QMap<QString, QStringList> after = dumpAll(compacted);
@@ -483,7 +492,10 @@ void TestFileOps::compactRefusesExistingDestination()
     QVERIFY(errorOf([&] { FileMaintenance::compactDatabase(dir.dataBase(), destination); }) != 0);
     QCOMPARE(fileHash(destination), QCryptographicHash::hash("keep me", QCryptographicHash::Sha256));
     QCOMPARE(fileHash(dir.dataBase()), sourceHash);
-    QCOMPARE(errorOf([&] { FileMaintenance::compactDatabase(dir.file(QStringLiteral("Nope.mdb")), dir.file(QStringLiteral("x.tmp"))); }),
+    QCOMPARE(errorOf([&] {
+                 FileMaintenance::compactDatabase(dir.file(QStringLiteral("Nope.mdb")),
+                                                  dir.file(QStringLiteral("x.tmp")));
+             }),
              Err::FileNotFound);
 }
 
@@ -512,7 +524,8 @@ void TestFileOps::repairRebuildsDamagedIndex()
         addManyPeople(*db, 400);
     }
     const QMap<QString, QStringList> before = dumpAll(dir.dataBase());
-    const QString indexes = QStringLiteral("SELECT name || ': ' || sql FROM sqlite_master WHERE type = 'index' ORDER BY name");
+    const QString indexes =
+        QStringLiteral("SELECT name || ': ' || sql FROM sqlite_master WHERE type = 'index' ORDER BY name");
     const QStringList indexesBefore = RawDb(dir.dataBase()).rows(indexes);
     QVERIFY(indexesBefore.size() >= 4);
     const int page = leafPageOf(dir.dataBase(), QStringLiteral("IdxNameAddressLastName"));
@@ -550,7 +563,8 @@ void TestFileOps::repairRebuildsDamagedTable()
         RawDb raw(dir.dataBase(), SQLITE_OPEN_READONLY);
         for (int id = 1; id <= 400; ++id) {
             bool ok = false;
-            const QStringList row = raw.rows(QStringLiteral("SELECT NameID FROM TblNameAddress WHERE rowid = %1").arg(id), &ok);
+            const QStringList row =
+                raw.rows(QStringLiteral("SELECT NameID FROM TblNameAddress WHERE rowid = %1").arg(id), &ok);
             if (ok && row.size() == 1)
                 readable.insert(row[0]);
         }
@@ -575,7 +589,8 @@ void TestFileOps::repairRebuildsDamagedTable()
     const QMap<QString, QStringList> after = dumpAll(dir.dataBase());
     QCOMPARE(after.value(QStringLiteral("TblNameAddress")), keptRows(QStringLiteral("TblNameAddress"), 0));
     QCOMPARE(after.value(QStringLiteral("TblSpecOccDetails")), keptRows(QStringLiteral("TblSpecOccDetails"), 1));
-    for (const QString &table : {QStringLiteral("TblLkpOccPreRel"), QStringLiteral("TblWebSites"), QStringLiteral("saved queries")})
+    for (const QString &table :
+         {QStringLiteral("TblLkpOccPreRel"), QStringLiteral("TblWebSites"), QStringLiteral("saved queries")})
         QCOMPARE(after.value(table), before.value(table));
     auto db = openDb(dir);
     QVERIFY(addPerson(*db, QStringLiteral("New")) > 400);

@@ -14,14 +14,14 @@ namespace {
 struct Output {
     int exitCode = -1;
     QStringList lines; // standard output, one entry per line
-    QString errors;    // standard error
+    QString errors; // standard error
 };
 
 Output mvdb(const QString &dir, const QStringList &arguments)
 {
     QProcess process;
     process.start(TestProgramDir::programBin() + QStringLiteral("/mvdb"),
-                  QStringList{QStringLiteral("--dir"), dir} + arguments);
+                  QStringList {QStringLiteral("--dir"), dir} + arguments);
     Output out;
     if (!process.waitForFinished(60000))
         return out;
@@ -71,14 +71,18 @@ void TestMvdb::tablesListsEveryField()
     QStringList expected;
     auto db = openDb(dir);
     const QStringList tables = db->tableNames();
-    QCOMPARE(tables, QStringList({QStringLiteral("TblFormOptions"), QStringLiteral("TblLkpOccPreRel"),
-                                  QStringLiteral("TblNameAddress"), QStringLiteral("TblPersonalInfo"),
-                                  QStringLiteral("TblSSgridOptions"), QStringLiteral("TblSpecOccDetails"),
-                                  QStringLiteral("TblToDoList"), QStringLiteral("TblWebSites")}));
+    QCOMPARE(tables,
+             QStringList({QStringLiteral("TblFormOptions"), QStringLiteral("TblLkpOccPreRel"),
+                          QStringLiteral("TblNameAddress"), QStringLiteral("TblPersonalInfo"),
+                          QStringLiteral("TblSSgridOptions"), QStringLiteral("TblSpecOccDetails"),
+                          QStringLiteral("TblToDoList"), QStringLiteral("TblWebSites")}));
     for (const QString &table : tables) {
         auto rs = db->openRecordset(table, RecordsetType::Snapshot);
         for (int i = 0; i < rs->fieldCount(); ++i)
-            expected << QStringLiteral("%1\t%2\t%3\t%4").arg(table, rs->field(i).name).arg(int(rs->field(i).type)).arg(rs->field(i).size);
+            expected << QStringLiteral("%1\t%2\t%3\t%4")
+                            .arg(table, rs->field(i).name)
+                            .arg(int(rs->field(i).type))
+                            .arg(rs->field(i).size);
     }
     QCOMPARE(out.lines.mid(1), expected);
     for (const char *line : {"TblNameAddress\tNotes\t12\t0", "TblNameAddress\tNameID\t4\t4",
@@ -96,24 +100,27 @@ void TestMvdb::queryPrintsHeaderAndRows_data()
     const QString days = QStringLiteral("-?\\d+");
     const auto literal = [](const char *text) { return QRegularExpression::escape(QString::fromLatin1(text)); };
     QTest::newRow("occasions for printing")
-        << QStringList{QStringLiteral("query"), QStringLiteral("QrySpecOccReminderRpt")}
-        << QStringList{QStringLiteral("Name\tDate to remember\tOccasion\tHomePhone\tEmailAddress\tNotes\tReminderDays"),
-                       literal("Ann O'Brien\t1980-02-29\tBirthday\t555-0101\tann@example.org\tcake and candles\t") + days};
+        << QStringList {QStringLiteral("query"), QStringLiteral("QrySpecOccReminderRpt")}
+        << QStringList {
+               QStringLiteral("Name\tDate to remember\tOccasion\tHomePhone\tEmailAddress\tNotes\tReminderDays"),
+               literal("Ann O'Brien\t1980-02-29\tBirthday\t555-0101\tann@example.org\tcake and candles\t") + days};
     QTest::newRow("occasions due within a year, with the parameter")
-        << QStringList{QStringLiteral("query"), QStringLiteral("QrySpecOccReminder"), QStringLiteral("ReminderDays=366")}
-        << QStringList{QStringLiteral("Name\tDate to remember\tOccasion\tHomePhone\tEmailAddress\tNotes"),
-                       literal("Ann O'Brien\t1980-02-29\tBirthday\t555-0101\tann@example.org\tcake and candles")};
+        << QStringList {QStringLiteral("query"), QStringLiteral("QrySpecOccReminder"),
+                        QStringLiteral("ReminderDays=366")}
+        << QStringList {QStringLiteral("Name\tDate to remember\tOccasion\tHomePhone\tEmailAddress\tNotes"),
+                        literal("Ann O'Brien\t1980-02-29\tBirthday\t555-0101\tann@example.org\tcake and candles")};
     QTest::newRow("to-do entries for printing")
-        << QStringList{QStringLiteral("query"), QStringLiteral("QryToDoListReminderRpt")}
-        << QStringList{QStringLiteral("Description\tFollowUpDate\tAppointmentTime\tCompleted\tContactPhoneNo\t"
-                                      "ContactPerson\tAdditionalNotes\tReminderDays"),
-                       literal("Dentist\t2026-12-25\t10:00\tTrue\t\tDr. Who\t\t") + days,
-                       literal("Taxes\t2027-04-15\t\tFalse\t\t\t\t") + days};
+        << QStringList {QStringLiteral("query"), QStringLiteral("QryToDoListReminderRpt")}
+        << QStringList {QStringLiteral("Description\tFollowUpDate\tAppointmentTime\tCompleted\tContactPhoneNo\t"
+                                       "ContactPerson\tAdditionalNotes\tReminderDays"),
+                        literal("Dentist\t2026-12-25\t10:00\tTrue\t\tDr. Who\t\t") + days,
+                        literal("Taxes\t2027-04-15\t\tFalse\t\t\t\t") + days};
     QTest::newRow("statement")
-        << QStringList{QStringLiteral("sql"),
-                       QStringLiteral("SELECT FirstName, LastName, IncludeInLabelsReport FROM TblNameAddress ORDER BY LastName")}
-        << QStringList{QStringLiteral("FirstName\tLastName\tIncludeInLabelsReport"), literal("Bob\tAdams\tFalse"),
-                       literal("Ann\tO'Brien\tFalse")};
+        << QStringList {QStringLiteral("sql"),
+                        QStringLiteral(
+                            "SELECT FirstName, LastName, IncludeInLabelsReport FROM TblNameAddress ORDER BY LastName")}
+        << QStringList {QStringLiteral("FirstName\tLastName\tIncludeInLabelsReport"), literal("Bob\tAdams\tFalse"),
+                        literal("Ann\tO'Brien\tFalse")};
 }
 
 void TestMvdb::queryPrintsHeaderAndRows()
@@ -137,10 +144,13 @@ void TestMvdb::sqlReadsAndWrites()
 {
     TestProgramDir dir;
     addSampleRows(*openDb(dir));
-    Output out = mvdb(dir.path(), {QStringLiteral("sql"), QStringLiteral("UPDATE TblToDoList SET Completed = True WHERE Description = 'Taxes'")});
+    Output out = mvdb(
+        dir.path(),
+        {QStringLiteral("sql"), QStringLiteral("UPDATE TblToDoList SET Completed = True WHERE Description = 'Taxes'")});
     QCOMPARE(out.exitCode, 0);
     QCOMPARE(out.lines, QStringList(QStringLiteral("1 rows affected")));
-    out = mvdb(dir.path(), {QStringLiteral("sql"), QStringLiteral("DELETE * FROM TblToDoList WHERE [Completed] = True")});
+    out =
+        mvdb(dir.path(), {QStringLiteral("sql"), QStringLiteral("DELETE * FROM TblToDoList WHERE [Completed] = True")});
     QCOMPARE(out.lines, QStringList(QStringLiteral("2 rows affected")));
     auto db = openDb(dir);
     QCOMPARE(db->openRecordset(QStringLiteral("TblToDoList"))->recordCount(), 0);
@@ -153,16 +163,20 @@ void TestMvdb::failureGivesTheErrorNumber_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("error");
 
-    const QStringList listing{QStringLiteral("tables")};
-    QTest::newRow("unknown query") << "" << QStringList{QStringLiteral("query"), QStringLiteral("QryNope")}
+    const QStringList listing {QStringLiteral("tables")};
+    QTest::newRow("unknown query") << "" << QStringList {QStringLiteral("query"), QStringLiteral("QryNope")}
                                    << Err::ItemNotFound;
-    QTest::newRow("unknown parameter")
-        << "" << QStringList{QStringLiteral("query"), QStringLiteral("QrySpecOccReminder"), QStringLiteral("Days=5")}
-        << Err::ItemNotFound;
-    QTest::newRow("memo sort key") << "" << QStringList{QStringLiteral("sql"), QStringLiteral("SELECT * FROM TblNameAddress ORDER BY Notes")}
+    QTest::newRow("unknown parameter") << ""
+                                       << QStringList {QStringLiteral("query"), QStringLiteral("QrySpecOccReminder"),
+                                                       QStringLiteral("Days=5")}
+                                       << Err::ItemNotFound;
+    QTest::newRow("memo sort key") << ""
+                                   << QStringList {QStringLiteral("sql"),
+                                                   QStringLiteral("SELECT * FROM TblNameAddress ORDER BY Notes")}
                                    << Err::MemoSortKey;
     QTest::newRow("two statements")
-        << "" << QStringList{QStringLiteral("sql"), QStringLiteral("DELETE FROM TblToDoList; DELETE FROM TblNameAddress")}
+        << ""
+        << QStringList {QStringLiteral("sql"), QStringLiteral("DELETE FROM TblToDoList; DELETE FROM TblNameAddress")}
         << Err::TextAfterStatement;
     QTest::newRow("data base missing") << "rm mdb" << listing << Err::FileNotFound;
     QTest::newRow("data base garbage") << "garbage mdb" << listing << Err::UnrecognizedFormat;
@@ -203,7 +217,9 @@ void TestMvdb::sharedLocksRefuseNothing()
     QVERIFY(other.waitUntilHolding());
 
     QCOMPARE(mvdb(dir.path(), {QStringLiteral("query"), QStringLiteral("QrySpecOccReminderRpt")}).lines.size(), 2);
-    const Output out = mvdb(dir.path(), {QStringLiteral("sql"), QStringLiteral("INSERT INTO TblToDoList (Description) VALUES ('from mvdb')")});
+    const Output out =
+        mvdb(dir.path(),
+             {QStringLiteral("sql"), QStringLiteral("INSERT INTO TblToDoList (Description) VALUES ('from mvdb')")});
     QCOMPARE(out.exitCode, 0);
     QCOMPARE(out.lines, QStringList(QStringLiteral("1 rows affected")));
     QCOMPARE(dump(*db, QStringLiteral("SELECT Description FROM TblToDoList ORDER BY ToDoID")),

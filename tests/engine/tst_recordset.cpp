@@ -1,9 +1,8 @@
 // Record sets as the windows use them: moving, bookmarks, adding, editing and deleting rows,
 // field types, values the fields refuse, read-only sources, sort keys and action statements.
 
-#include "tests/engine/EngineTestSupport.h"
-
 #include "core/engine/Clock.h"
+#include "tests/engine/EngineTestSupport.h"
 
 #include <QtTest>
 
@@ -15,7 +14,11 @@ class TestRecordset : public QObject {
 
 private Q_SLOTS:
     void initTestCase();
-    void cleanupTestCase() { m_db.reset(); m_dir.reset(); }
+    void cleanupTestCase()
+    {
+        m_db.reset();
+        m_dir.reset();
+    }
 
     void emptyDynasetHasNoCurrentRecord();
     void addNewNumbersTheRowAtOnceAndAppendsIt();
@@ -126,8 +129,8 @@ void TestRecordset::addNewNumbersTheRowAtOnceAndAppendsIt()
     const qlonglong next = addPerson(*db, QStringLiteral("Dan"));
     QVERIFY(next > cancelled);
     // Read again, the table's rows keep the order they were added in, in both kinds.
-    const QStringList added{QStringLiteral("Ann"), QStringLiteral("Bob"), QStringLiteral("Cleo"), QStringLiteral("Eve"),
-                            QStringLiteral("Dan")};
+    const QStringList added {QStringLiteral("Ann"), QStringLiteral("Bob"), QStringLiteral("Cleo"),
+                             QStringLiteral("Eve"), QStringLiteral("Dan")};
     rs->requery();
     QCOMPARE(column(*rs, QStringLiteral("FirstName")), added);
     QCOMPARE(column(*db->openRecordset(QStringLiteral("TblNameAddress"), RecordsetType::Snapshot),
@@ -214,8 +217,8 @@ void TestRecordset::bookmarksAndMovesAtTheEnds()
 {
     TestProgramDir dir;
     auto db = openDb(dir);
-    const QStringList names{QStringLiteral("Ann"), QStringLiteral("Bob"), QStringLiteral("Cleo"), QStringLiteral("Dan"),
-                            QStringLiteral("Eve")};
+    const QStringList names {QStringLiteral("Ann"), QStringLiteral("Bob"), QStringLiteral("Cleo"),
+                             QStringLiteral("Dan"), QStringLiteral("Eve")};
     for (const QString &name : names)
         addPerson(*db, name);
 
@@ -291,29 +294,50 @@ void TestRecordset::fieldTypes_data()
     QTest::newRow("hobbies") << names << "HobbiesDetails" << 10 << 250;
     QTest::newRow("notes memo") << names << "Notes" << 12 << 0;
     QTest::newRow("labels yes/no") << names << "IncludeInLabelsReport" << 1 << 1;
-    QTest::newRow("occasion person") << "TblSpecOccDetails" << "NameID" << 4 << 4;
-    QTest::newRow("occasion date") << "TblSpecOccDetails" << "DateToRemember" << 8 << 8;
-    QTest::newRow("to-do date") << "TblToDoList" << "FollowUpDate" << 8 << 8;
-    QTest::newRow("to-do notes memo") << "TblToDoList" << "AdditionalNotes" << 12 << 0;
-    QTest::newRow("to-do completed") << "TblToDoList" << "Completed" << 1 << 1;
-    QTest::newRow("pick list id") << "TblLkpOccPreRel" << "Id" << 10 << 1;
-    QTest::newRow("settings number") << "TblPersonalInfo" << "IDNo" << 4 << 4;
-    QTest::newRow("settings integer") << "TblPersonalInfo" << "ReminderDays1" << 3 << 2;
-    QTest::newRow("settings port") << "TblPersonalInfo" << "UseComPort" << 3 << 2;
-    QTest::newRow("settings yes/no") << "TblPersonalInfo" << "ShowReminders" << 1 << 1;
-    QTest::newRow("settings postal code") << "TblPersonalInfo" << "PostalCode" << 10 << 20;
-    QTest::newRow("window left") << "TblFormOptions" << "Left" << 4 << 4;
-    QTest::newRow("grid column") << "TblSSgridOptions" << "Col6" << 3 << 2;
-    QTest::newRow("site address") << "TblWebSites" << "WebAddress" << 10 << 255;
+    QTest::newRow("occasion person") << "TblSpecOccDetails"
+                                     << "NameID" << 4 << 4;
+    QTest::newRow("occasion date") << "TblSpecOccDetails"
+                                   << "DateToRemember" << 8 << 8;
+    QTest::newRow("to-do date") << "TblToDoList"
+                                << "FollowUpDate" << 8 << 8;
+    QTest::newRow("to-do notes memo") << "TblToDoList"
+                                      << "AdditionalNotes" << 12 << 0;
+    QTest::newRow("to-do completed") << "TblToDoList"
+                                     << "Completed" << 1 << 1;
+    QTest::newRow("pick list id") << "TblLkpOccPreRel"
+                                  << "Id" << 10 << 1;
+    QTest::newRow("settings number") << "TblPersonalInfo"
+                                     << "IDNo" << 4 << 4;
+    QTest::newRow("settings integer") << "TblPersonalInfo"
+                                      << "ReminderDays1" << 3 << 2;
+    QTest::newRow("settings port") << "TblPersonalInfo"
+                                   << "UseComPort" << 3 << 2;
+    QTest::newRow("settings yes/no") << "TblPersonalInfo"
+                                     << "ShowReminders" << 1 << 1;
+    QTest::newRow("settings postal code") << "TblPersonalInfo"
+                                          << "PostalCode" << 10 << 20;
+    QTest::newRow("window left") << "TblFormOptions"
+                                 << "Left" << 4 << 4;
+    QTest::newRow("grid column") << "TblSSgridOptions"
+                                 << "Col6" << 3 << 2;
+    QTest::newRow("site address") << "TblWebSites"
+                                  << "WebAddress" << 10 << 255;
     // Kinds the delivered tables do not use, declared as the engine reads them.
-    QTest::newRow("currency") << "TblScratch" << "Amount" << 5 << 8;
-    QTest::newRow("single") << "TblScratch" << "Ratio" << 6 << 4;
-    QTest::newRow("double") << "TblScratch" << "Measure" << 7 << 8;
+    QTest::newRow("currency") << "TblScratch"
+                              << "Amount" << 5 << 8;
+    QTest::newRow("single") << "TblScratch"
+                            << "Ratio" << 6 << 4;
+    QTest::newRow("double") << "TblScratch"
+                            << "Measure" << 7 << 8;
     // A saved query reports the kinds of the fields behind its columns.
-    QTest::newRow("query date") << "QrySpecOccCurrMonth" << "Date to remember" << 8 << 8;
-    QTest::newRow("query text") << "QrySpecOccCurrMonth" << "HomePhone" << 10 << 25;
-    QTest::newRow("query yes/no") << "QryToDoListCurrMonth" << "Completed" << 1 << 1;
-    QTest::newRow("query memo") << "QryToDoListCurrMonth" << "AdditionalNotes" << 12 << 0;
+    QTest::newRow("query date") << "QrySpecOccCurrMonth"
+                                << "Date to remember" << 8 << 8;
+    QTest::newRow("query text") << "QrySpecOccCurrMonth"
+                                << "HomePhone" << 10 << 25;
+    QTest::newRow("query yes/no") << "QryToDoListCurrMonth"
+                                  << "Completed" << 1 << 1;
+    QTest::newRow("query memo") << "QryToDoListCurrMonth"
+                                << "AdditionalNotes" << 12 << 0;
 }
 
 void TestRecordset::fieldTypes()
@@ -342,16 +366,16 @@ void TestRecordset::refusedValues_data()
                                              << QVariant(QString(35, QLatin1Char('a')));
     QTest::newRow("first name too long") << names << "FirstName" << QVariant(QString(36, QLatin1Char('a')))
                                          << Err::FieldTooSmall << QVariant();
-    QTest::newRow("postal code too long") << names << "PostalCode" << QVariant(QString(21, QLatin1Char('9')))
-                                          << Err::FieldTooSmall << QVariant();
+    QTest::newRow("postal code too long")
+        << names << "PostalCode" << QVariant(QString(21, QLatin1Char('9'))) << Err::FieldTooSmall << QVariant();
     QTest::newRow("memo takes any length") << names << "Notes" << QVariant(QString(70000, QLatin1Char('n'))) << 0
                                            << QVariant(QString(70000, QLatin1Char('n')));
-    QTest::newRow("date typed month/day/year") << toDo << "FollowUpDate" << QVariant(QStringLiteral("2/29/2028")) << 0
-                                               << QVariant(QDate(2028, 2, 29));
+    QTest::newRow("date typed month/day/year")
+        << toDo << "FollowUpDate" << QVariant(QStringLiteral("2/29/2028")) << 0 << QVariant(QDate(2028, 2, 29));
     QTest::newRow("date as ISO") << toDo << "FollowUpDate" << QVariant(QStringLiteral("2026-12-25")) << 0
                                  << QVariant(QDate(2026, 12, 25));
-    QTest::newRow("29 February of a common year") << toDo << "FollowUpDate" << QVariant(QStringLiteral("2/29/2027"))
-                                                  << Err::ConversionError << QVariant();
+    QTest::newRow("29 February of a common year")
+        << toDo << "FollowUpDate" << QVariant(QStringLiteral("2/29/2027")) << Err::ConversionError << QVariant();
     QTest::newRow("30 February") << toDo << "FollowUpDate" << QVariant(QStringLiteral("2026-02-30"))
                                  << Err::ConversionError << QVariant();
     QTest::newRow("month 13") << toDo << "FollowUpDate" << QVariant(QStringLiteral("13/45/2026"))
@@ -360,8 +384,9 @@ void TestRecordset::refusedValues_data()
                                       << Err::ConversionError << QVariant();
     QTest::newRow("yes/no from words") << toDo << "Completed" << QVariant(QStringLiteral("maybe"))
                                        << Err::ConversionError << QVariant(false);
-    QTest::newRow("integer from words") << "TblPersonalInfo" << "ReminderDays1" << QVariant(QStringLiteral("five"))
-                                        << Err::ConversionError << QVariant();
+    QTest::newRow("integer from words") << "TblPersonalInfo"
+                                        << "ReminderDays1" << QVariant(QStringLiteral("five")) << Err::ConversionError
+                                        << QVariant();
 }
 
 void TestRecordset::refusedValues()
@@ -452,10 +477,9 @@ void TestRecordset::joinedSourcesAreReadOnly_data()
         << -1;
     QTest::newRow("join reading one table")
         << "SELECT o.* FROM TblSpecOccDetails o INNER JOIN TblNameAddress n ON n.NameID = o.NameID" << -1;
-    QTest::newRow("join written with a comma")
-        << "SELECT TblSpecOccDetails.* FROM TblSpecOccDetails, TblNameAddress "
-           "WHERE TblNameAddress.NameID = TblSpecOccDetails.NameID"
-        << -1;
+    QTest::newRow("join written with a comma") << "SELECT TblSpecOccDetails.* FROM TblSpecOccDetails, TblNameAddress "
+                                                  "WHERE TblNameAddress.NameID = TblSpecOccDetails.NameID"
+                                               << -1;
 }
 
 void TestRecordset::joinedSourcesAreReadOnly()
@@ -490,16 +514,23 @@ void TestRecordset::windowSourcesAreUpdatable_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("table");
 
-    QTest::newRow("a person's occasions") << "SELECT * FROM TblSpecOccDetails WHERE NameID = 1" << "Notes"
+    QTest::newRow("a person's occasions") << "SELECT * FROM TblSpecOccDetails WHERE NameID = 1"
+                                          << "Notes"
                                           << "TblSpecOccDetails";
-    QTest::newRow("to-do list in order") << "SELECT * FROM [TblToDoList] ORDER BY [FollowUpDate]" << "Description"
+    QTest::newRow("to-do list in order") << "SELECT * FROM [TblToDoList] ORDER BY [FollowUpDate]"
+                                         << "Description"
                                          << "TblToDoList";
-    QTest::newRow("pick list with a quoted letter") << "SELECT * FROM TblLkpOccPreRel WHERE [Id] = \"O\" ORDER BY [Desc]"
-                                                    << "Desc" << "TblLkpOccPreRel";
+    QTest::newRow("pick list with a quoted letter")
+        << "SELECT * FROM TblLkpOccPreRel WHERE [Id] = \"O\" ORDER BY [Desc]"
+        << "Desc"
+        << "TblLkpOccPreRel";
     QTest::newRow("condition with a subquery")
         << "SELECT * FROM TblSpecOccDetails WHERE NameID IN (SELECT NameID FROM TblNameAddress WHERE FirstName = 'Ann')"
-        << "Occasion" << "TblSpecOccDetails";
-    QTest::newRow("some columns") << "SELECT FirstName, LastName FROM TblNameAddress" << "LastName" << "TblNameAddress";
+        << "Occasion"
+        << "TblSpecOccDetails";
+    QTest::newRow("some columns") << "SELECT FirstName, LastName FROM TblNameAddress"
+                                  << "LastName"
+                                  << "TblNameAddress";
 }
 
 // The record sources of the windows: a dynaset over one table writes to it.
@@ -531,13 +562,15 @@ void TestRecordset::likePatternsInStatements_data()
     QTest::addColumn<QString>("source");
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("star") << "SELECT * FROM TblNameAddress WHERE [LastName] Like 'B*' ORDER BY [LastName]"
-                          << QStringList{"Baker", "brown"};
-    QTest::newRow("question mark") << "SELECT * FROM TblNameAddress WHERE [LastName] Like 'B?ker'" << QStringList{"Baker"};
-    QTest::newRow("double-quoted pattern") << "SELECT * FROM TblNameAddress WHERE [LastName] LIKE \"*own\"" << QStringList{"brown"};
-    QTest::newRow("percent is a plain character") << "SELECT * FROM TblNameAddress WHERE [LastName] Like '100%'"
-                                                  << QStringList{"100%"};
-    QTest::newRow("underscore is a plain character") << "SELECT * FROM TblNameAddress WHERE [LastName] Like 'a_c'"
-                                                     << QStringList{"a_c"};
+                          << QStringList {"Baker", "brown"};
+    QTest::newRow("question mark") << "SELECT * FROM TblNameAddress WHERE [LastName] Like 'B?ker'"
+                                   << QStringList {"Baker"};
+    QTest::newRow("double-quoted pattern")
+        << "SELECT * FROM TblNameAddress WHERE [LastName] LIKE \"*own\"" << QStringList {"brown"};
+    QTest::newRow("percent is a plain character")
+        << "SELECT * FROM TblNameAddress WHERE [LastName] Like '100%'" << QStringList {"100%"};
+    QTest::newRow("underscore is a plain character")
+        << "SELECT * FROM TblNameAddress WHERE [LastName] Like 'a_c'" << QStringList {"a_c"};
 }
 
 // The windows' statements write Like patterns with * and ?, as the find dialog does.
@@ -568,8 +601,10 @@ void TestRecordset::blankValuesStoreNothing()
     QVERIFY(rs->value(QStringLiteral("Description")).isNull());
     QVERIFY(rs->value(QStringLiteral("FollowUpDate")).isNull());
     QVERIFY(rs->value(QStringLiteral("EntryDate")).isNull());
-    QCOMPARE(dump(*db, QStringLiteral("SELECT count(*) FROM TblToDoList WHERE Description IS NULL AND FollowUpDate IS NULL")),
-             QStringList{"1"});
+    QCOMPARE(
+        dump(*db,
+             QStringLiteral("SELECT count(*) FROM TblToDoList WHERE Description IS NULL AND FollowUpDate IS NULL")),
+        QStringList {"1"});
 }
 
 void TestRecordset::deletingPersonDeletesOccasions()
@@ -618,11 +653,12 @@ void TestRecordset::otherConnectionsChangesAreSeen()
     dynaset->moveNext();
     QVERIFY(dynaset->eof());
     // A snapshot keeps what it read.
-    QCOMPARE(column(*snapshot, QStringLiteral("LastName")), QStringList({QStringLiteral("Smith"), QStringLiteral("Jones")}));
+    QCOMPARE(column(*snapshot, QStringLiteral("LastName")),
+             QStringList({QStringLiteral("Smith"), QStringLiteral("Jones")}));
 
     dynaset->requery();
     snapshot->requery();
-    const QStringList now{QStringLiteral("Brown"), QStringLiteral("White")};
+    const QStringList now {QStringLiteral("Brown"), QStringLiteral("White")};
     QCOMPARE(column(*dynaset, QStringLiteral("LastName")), now);
     QCOMPARE(column(*snapshot, QStringLiteral("LastName")), now);
 }
@@ -725,8 +761,8 @@ void TestRecordset::failingStatementLeavesDataUntouched_data()
     QTest::addColumn<int>("error");
     QTest::addColumn<QString>("table");
 
-    QTest::newRow("duplicate site on the second row") << "UPDATE TblWebSites SET Id = 'Kodak'" << Err::DuplicateValue
-                                                      << "TblWebSites";
+    QTest::newRow("duplicate site on the second row")
+        << "UPDATE TblWebSites SET Id = 'Kodak'" << Err::DuplicateValue << "TblWebSites";
     QTest::newRow("blank entry half way")
         << "INSERT INTO TblLkpOccPreRel (Id, [Desc]) SELECT Id, CASE WHEN [Desc] = 'Sir' THEN NULL ELSE [Desc] || '2' "
            "END FROM TblLkpOccPreRel"
@@ -734,8 +770,8 @@ void TestRecordset::failingStatementLeavesDataUntouched_data()
     QTest::newRow("occasion of nobody")
         << "UPDATE TblSpecOccDetails SET NameID = NameID + 1000 WHERE Occasion = 'Wedding anniversary'"
         << Err::RelatedRecordRequired << "TblSpecOccDetails";
-    QTest::newRow("second statement")
-        << "DELETE FROM TblToDoList; DELETE FROM TblNameAddress" << Err::TextAfterStatement << "TblToDoList";
+    QTest::newRow("second statement") << "DELETE FROM TblToDoList; DELETE FROM TblNameAddress"
+                                      << Err::TextAfterStatement << "TblToDoList";
 }
 
 void TestRecordset::failingStatementLeavesDataUntouched()
@@ -749,7 +785,7 @@ void TestRecordset::failingStatementLeavesDataUntouched()
     addOccasion(*db, ann, QDate(1980, 5, 1), QStringLiteral("Birthday"));
     addOccasion(*db, ann, QDate(2005, 6, 2), QStringLiteral("Wedding anniversary"));
     addToDo(*db, QStringLiteral("Taxes"), QDate(2026, 12, 2));
-    const QStringList tables{table, QStringLiteral("TblNameAddress"), QStringLiteral("TblToDoList")};
+    const QStringList tables {table, QStringLiteral("TblNameAddress"), QStringLiteral("TblToDoList")};
     QList<QStringList> before;
     for (const QString &t : tables)
         before << dump(*db, t);

@@ -1,9 +1,8 @@
 // The saved queries of the delivered data base with the clock pinned: which occasions and
 // to-do entries fall due, in which month, how many days away, and the columns they return.
 
-#include "tests/engine/EngineTestSupport.h"
-
 #include "core/engine/Clock.h"
+#include "tests/engine/EngineTestSupport.h"
 
 #include <QtTest>
 
@@ -49,7 +48,11 @@ class TestSavedQueries : public QObject {
 private Q_SLOTS:
     void initTestCase();
     void cleanup() { Clock::unpin(); }
-    void cleanupTestCase() { m_db.reset(); m_dir.reset(); }
+    void cleanupTestCase()
+    {
+        m_db.reset();
+        m_dir.reset();
+    }
 
     void dueRows_data();
     void dueRows();
@@ -72,9 +75,9 @@ void TestSavedQueries::initTestCase()
     m_dir = std::make_unique<TestProgramDir>();
     m_db = openDb(*m_dir);
     Database &db = *m_db;
-    const QList<QPair<const char *, QDate>> occasions{
-        {"Leap", QDate(2000, 2, 29)},  {"Feb28", QDate(1990, 2, 28)}, {"Mar1", QDate(1985, 3, 1)},
-        {"Jan1", QDate(1970, 1, 1)},   {"Jan5", QDate(2011, 1, 5)},   {"Jan6", QDate(1972, 1, 6)},
+    const QList<QPair<const char *, QDate>> occasions {
+        {"Leap", QDate(2000, 2, 29)},   {"Feb28", QDate(1990, 2, 28)}, {"Mar1", QDate(1985, 3, 1)},
+        {"Jan1", QDate(1970, 1, 1)},    {"Jan5", QDate(2011, 1, 5)},   {"Jan6", QDate(1972, 1, 6)},
         {"Dec31", QDate(1960, 12, 31)}, {"Jun15", QDate(1999, 6, 15)},
     };
     for (const auto &[name, date] : occasions)
@@ -95,28 +98,28 @@ void TestSavedQueries::dueRows_data()
     QTest::addColumn<QStringList>("rows");
 
     const QString due = QStringLiteral("QrySpecOccReminder");
-    QTest::newRow("29 Feb falls on 28 Feb in a common year") << QDate(2027, 2, 26) << due << 5 << csv("Feb28,Leap,Mar1");
+    QTest::newRow("29 Feb falls on 28 Feb in a common year")
+        << QDate(2027, 2, 26) << due << 5 << csv("Feb28,Leap,Mar1");
     QTest::newRow("29 Feb on its own day in a leap year") << QDate(2028, 2, 27) << due << 5 << csv("Feb28,Leap,Mar1");
     QTest::newRow("28 Feb of a common year, today only") << QDate(2027, 2, 28) << due << 0 << csv("Feb28,Leap");
     QTest::newRow("28 Feb of a leap year, today only") << QDate(2028, 2, 28) << due << 0 << csv("Feb28");
     QTest::newRow("29 Feb of a leap year, today only") << QDate(2028, 2, 29) << due << 0 << csv("Leap");
     QTest::newRow("day after 28 Feb of a common year") << QDate(2027, 3, 1) << due << 5 << csv("Mar1");
     QTest::newRow("year end reaches 5 January") << QDate(2026, 12, 31) << due << 5 << csv("Dec31,Jan1,Jan5");
-    QTest::newRow("year end, 60 days stop before 29 Feb") << QDate(2027, 12, 30) << due << 60
-                                                          << csv("Dec31,Jan1,Jan5,Jan6,Feb28");
+    QTest::newRow("year end, 60 days stop before 29 Feb")
+        << QDate(2027, 12, 30) << due << 60 << csv("Dec31,Jan1,Jan5,Jan6,Feb28");
     QTest::newRow("horizon 0 is today only") << QDate(2026, 6, 15) << due << 0 << csv("Jun15");
     QTest::newRow("yesterday is not due") << QDate(2027, 1, 1) << due << 0 << csv("Jan1");
     QTest::newRow("yesterday is not due within 30 days") << QDate(2026, 6, 16) << due << 30 << csv("");
 
     QTest::newRow("occasions this December") << QDate(2026, 12, 15) << "QrySpecOccCurrMonth" << -1 << csv("Dec31");
-    QTest::newRow("occasions next month: January") << QDate(2026, 12, 15) << "QrySpecOccNextMonth" << -1
-                                                   << csv("Jan1,Jan5,Jan6");
-    QTest::newRow("occasions this February") << QDate(2027, 2, 10) << "QrySpecOccCurrMonth" << -1
-                                             << csv("Feb28,Leap");
-    QTest::newRow("occasions next month from 31 January") << QDate(2027, 1, 31) << "QrySpecOccNextMonth" << -1
-                                                          << csv("Feb28,Leap");
-    QTest::newRow("occasions next month from November") << QDate(2026, 11, 30) << "QrySpecOccNextMonth" << -1
-                                                        << csv("Dec31");
+    QTest::newRow("occasions next month: January")
+        << QDate(2026, 12, 15) << "QrySpecOccNextMonth" << -1 << csv("Jan1,Jan5,Jan6");
+    QTest::newRow("occasions this February") << QDate(2027, 2, 10) << "QrySpecOccCurrMonth" << -1 << csv("Feb28,Leap");
+    QTest::newRow("occasions next month from 31 January")
+        << QDate(2027, 1, 31) << "QrySpecOccNextMonth" << -1 << csv("Feb28,Leap");
+    QTest::newRow("occasions next month from November")
+        << QDate(2026, 11, 30) << "QrySpecOccNextMonth" << -1 << csv("Dec31");
 
     const QString toDo = QStringLiteral("QryToDoListReminder");
     QTest::newRow("to-do today only") << QDate(2026, 12, 31) << toDo << 0 << csv("T1");
@@ -174,8 +177,8 @@ void TestSavedQueries::reminderDaysForPrinting_data()
     const QString occasions = QStringLiteral("QrySpecOccReminderRpt"), toDo = QStringLiteral("QryToDoListReminderRpt");
     QTest::newRow("occasion today") << QDate(2026, 6, 15) << occasions << "Jun15" << 0;
     QTest::newRow("occasion yesterday") << QDate(2026, 6, 16) << occasions << "Jun15" << -1;
-    QTest::newRow("occasion later this year") << QDate(2026, 6, 16) << occasions << "Dec31"
-                                              << int(QDate(2026, 6, 16).daysTo(QDate(2026, 12, 31)));
+    QTest::newRow("occasion later this year")
+        << QDate(2026, 6, 16) << occasions << "Dec31" << int(QDate(2026, 6, 16).daysTo(QDate(2026, 12, 31)));
     QTest::newRow("29 Feb counted to 28 Feb") << QDate(2027, 2, 1) << occasions << "Leap" << 27;
     QTest::newRow("29 Feb in a leap year") << QDate(2028, 2, 1) << occasions << "Leap" << 28;
     // Late in the year the coming January is counted back, as the printouts expect.
@@ -209,23 +212,23 @@ void TestSavedQueries::resultColumns_data()
     QTest::addColumn<int>("reminderDays");
     QTest::addColumn<QStringList>("columns");
 
-    const QStringList occasion{QStringLiteral("Name"),      QStringLiteral("Date to remember"),
-                               QStringLiteral("Occasion"),  QStringLiteral("HomePhone"),
-                               QStringLiteral("EmailAddress"), QStringLiteral("Notes")};
-    const QStringList toDo{QStringLiteral("Description"),    QStringLiteral("FollowUpDate"),
-                           QStringLiteral("AppointmentTime"), QStringLiteral("Completed"),
-                           QStringLiteral("ContactPhoneNo"), QStringLiteral("ContactPerson"),
-                           QStringLiteral("AdditionalNotes")};
+    const QStringList occasion {QStringLiteral("Name"),         QStringLiteral("Date to remember"),
+                                QStringLiteral("Occasion"),     QStringLiteral("HomePhone"),
+                                QStringLiteral("EmailAddress"), QStringLiteral("Notes")};
+    const QStringList toDo {QStringLiteral("Description"),     QStringLiteral("FollowUpDate"),
+                            QStringLiteral("AppointmentTime"), QStringLiteral("Completed"),
+                            QStringLiteral("ContactPhoneNo"),  QStringLiteral("ContactPerson"),
+                            QStringLiteral("AdditionalNotes")};
     QTest::newRow("QrySpecOccReminder") << "QrySpecOccReminder" << 5 << occasion;
     QTest::newRow("QrySpecOccCurrMonth") << "QrySpecOccCurrMonth" << -1 << occasion;
     QTest::newRow("QrySpecOccNextMonth") << "QrySpecOccNextMonth" << -1 << occasion;
-    QTest::newRow("QrySpecOccReminderRpt") << "QrySpecOccReminderRpt" << -1
-                                           << (QStringList(occasion) << QStringLiteral("ReminderDays"));
+    QTest::newRow("QrySpecOccReminderRpt")
+        << "QrySpecOccReminderRpt" << -1 << (QStringList(occasion) << QStringLiteral("ReminderDays"));
     QTest::newRow("QryToDoListReminder") << "QryToDoListReminder" << 5 << toDo;
     QTest::newRow("QryToDoListCurrMonth") << "QryToDoListCurrMonth" << -1 << toDo;
     QTest::newRow("QryToDoListNextMonth") << "QryToDoListNextMonth" << -1 << toDo;
-    QTest::newRow("QryToDoListReminderRpt") << "QryToDoListReminderRpt" << -1
-                                            << (QStringList(toDo) << QStringLiteral("ReminderDays"));
+    QTest::newRow("QryToDoListReminderRpt")
+        << "QryToDoListReminderRpt" << -1 << (QStringList(toDo) << QStringLiteral("ReminderDays"));
 }
 
 void TestSavedQueries::resultColumns()

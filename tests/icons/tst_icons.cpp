@@ -30,8 +30,7 @@ constexpr double kMinimumShare = 0.08;
 
 } // namespace
 
-class TstIcons : public QObject
-{
+class TstIcons : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -49,27 +48,32 @@ private Q_SLOTS:
 void TstIcons::toolKeysHaveIcons_data()
 {
     QTest::addColumn<QStringList>("keys");
-    QTest::newRow("TbMainMenu") << QStringList{"NamesAddresses", "AddressBook", "ToDoList",
-                                               "CurrentReminders", "CurrMonReminder",
-                                               "NextMonReminder", "Printouts", "Utilities",
-                                               "Options", "Help", "Exit"};
-    QTest::newRow("tbNameAddress") << QStringList{"New", "Save", "Print", "Delete", "Cut", "Copy",
-                                                  "Paste", "Undo", "Find", "First", "Previous",
-                                                  "Next", "Last", "SortAscending", "SortDescending",
-                                                  "SendMail", "CallUp", "Close", "Help"};
-    QTest::newRow("TbAddressBook") << QStringList{"New", "Save", "Print", "Delete", "Cut", "Copy",
-                                                  "Paste", "Undo", "SortFirstName", "SortLastName",
-                                                  "SendMail", "CallUp", "Close", "Help"};
-    QTest::newRow("tbToDoList") << QStringList{"New", "Save", "Print", "Delete", "Cut", "Copy",
-                                               "Paste", "Undo", "Find", "First", "Previous", "Next",
-                                               "Last", "Close", "Help"};
-    QTest::newRow("tbReminder") << QStringList{"Preview", "Print", "SendMail", "CallUp",
-                                               "SendGreeting", "Close", "Help"};
-    QTest::newRow("tbPrintouts") << QStringList{"Preview", "Print", "Close", "Help"};
-    QTest::newRow("tbUtilities") << QStringList{"RepairCompact", "Compact", "Backup", "Restore",
-                                                "Close", "Help"};
-    QTest::newRow("imgPictures") << QStringList{"Open", "Closed", "Leaf"};
-    QTest::newRow("window icons") << QStringList{"Memvora", "Refresh", "FormView", "GridView"};
+    QTest::newRow("TbMainMenu") << QStringList {"NamesAddresses",
+                                                "AddressBook",
+                                                "ToDoList",
+                                                "CurrentReminders",
+                                                "CurrMonReminder",
+                                                "NextMonReminder",
+                                                "Printouts",
+                                                "Utilities",
+                                                "Options",
+                                                "Help",
+                                                "Exit"};
+    QTest::newRow("tbNameAddress") << QStringList {"New",      "Save",   "Print", "Delete",        "Cut",
+                                                   "Copy",     "Paste",  "Undo",  "Find",          "First",
+                                                   "Previous", "Next",   "Last",  "SortAscending", "SortDescending",
+                                                   "SendMail", "CallUp", "Close", "Help"};
+    QTest::newRow("TbAddressBook") << QStringList {"New",      "Save",   "Print", "Delete",        "Cut",
+                                                   "Copy",     "Paste",  "Undo",  "SortFirstName", "SortLastName",
+                                                   "SendMail", "CallUp", "Close", "Help"};
+    QTest::newRow("tbToDoList") << QStringList {"New",  "Save",  "Print",    "Delete", "Cut",  "Copy",  "Paste", "Undo",
+                                                "Find", "First", "Previous", "Next",   "Last", "Close", "Help"};
+    QTest::newRow("tbReminder") << QStringList {"Preview",      "Print", "SendMail", "CallUp",
+                                                "SendGreeting", "Close", "Help"};
+    QTest::newRow("tbPrintouts") << QStringList {"Preview", "Print", "Close", "Help"};
+    QTest::newRow("tbUtilities") << QStringList {"RepairCompact", "Compact", "Backup", "Restore", "Close", "Help"};
+    QTest::newRow("imgPictures") << QStringList {"Open", "Closed", "Leaf"};
+    QTest::newRow("window icons") << QStringList {"Memvora", "Refresh", "FormView", "GridView"};
 }
 
 void TstIcons::toolKeysHaveIcons()

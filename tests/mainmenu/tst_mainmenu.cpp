@@ -1,18 +1,18 @@
 // The Memvora program's start-up, main menu and ending, on a real data base copy.
 
-#include "core/engine/Clock.h"
 #include "core/Connection.h"
-#include "core/Settings.h"
-#include "mainmenu/FrmMainMenu.h"
-#include "ui/FrmTipWizard.h"
-#include "ui/Help.h"
-#include "mainmenu/MemvoraStartup.h"
 #include "core/Messages.h"
 #include "core/ProgramDirectory.h"
 #include "core/ProgramState.h"
-#include "core/engine/Recordset.h"
+#include "core/Settings.h"
 #include "core/Sound.h"
+#include "core/engine/Clock.h"
+#include "core/engine/Recordset.h"
+#include "mainmenu/FrmMainMenu.h"
+#include "mainmenu/MemvoraStartup.h"
 #include "tests/support/TestProgramDir.h"
+#include "ui/FrmTipWizard.h"
+#include "ui/Help.h"
 #include "ui/WindowCatalog.h"
 
 #include <QAction>
@@ -58,13 +58,10 @@ void registerEditor()
     });
 }
 
-void runSql(const QString &statement)
-{
-    Connection::instance().database()->execute(statement, FailOnError);
-}
+void runSql(const QString &statement) { Connection::instance().database()->execute(statement, FailOnError); }
 
 // Answers the modal window that opens next from inside its event loop.
-template <typename F> void whenModalOpens(F answer)
+template<typename F> void whenModalOpens(F answer)
 {
     QTimer::singleShot(0, [answer] {
         QTRY_VERIFY(QApplication::activeModalWidget() != nullptr);
@@ -97,7 +94,8 @@ private Q_SLOTS:
         m_dir = std::make_unique<TestProgramDir>();
         ProgramDirectory::set(m_dir->path());
         for (const char *sound : {"timetogo.wav", "reminder.wav", "rusure.wav"})
-            QFile::copy(TestProgramDir::programBin() + QLatin1Char('/') + QLatin1String(sound), m_dir->file(QLatin1String(sound)));
+            QFile::copy(TestProgramDir::programBin() + QLatin1Char('/') + QLatin1String(sound),
+                        m_dir->file(QLatin1String(sound)));
         Clock::pin(QDate(2026, 12, 11));
     }
 
@@ -126,7 +124,8 @@ private Q_SLOTS:
         QCOMPARE(main->windowTitle(), QStringLiteral("Memvora"));
         QCOMPARE(Help::topic(main), 1000);
         QCOMPARE(Messages::log().size(), 0); // nothing is due, so nothing is said
-        auto rows = Connection::instance().database()->openRecordset(QStringLiteral("TblPersonalInfo"), RecordsetType::Snapshot);
+        auto rows = Connection::instance().database()->openRecordset(QStringLiteral("TblPersonalInfo"),
+                                                                     RecordsetType::Snapshot);
         QCOMPARE(rows->recordCount(), 1);
         QCOMPARE(rows->value(QStringLiteral("ReminderDays1")).toInt(), 5);
         QVERIFY(!ProgramState::instance().toDoReminders); // nothing due: closed again
@@ -134,9 +133,16 @@ private Q_SLOTS:
         QVERIFY(!ProgramState::instance().preloading);
         QVERIFY(ProgramState::instance().hint);
 
-        const QStringList captions = {"Enter/View names & addresses", "Address Book", "Appointments/To Do List",
-                                      "Today's Reminders", "Current Month Reminders", "Next Month Reminders",
-                                      "Printouts", "Utilities", "View options", "Exit"};
+        const QStringList captions = {"Enter/View names & addresses",
+                                      "Address Book",
+                                      "Appointments/To Do List",
+                                      "Today's Reminders",
+                                      "Current Month Reminders",
+                                      "Next Month Reminders",
+                                      "Printouts",
+                                      "Utilities",
+                                      "View options",
+                                      "Exit"};
         for (int i = 0; i < 10; ++i) {
             QVERIFY(main->findChild<QPushButton *>(QStringLiteral("cmdOpt_%1").arg(i)));
             QCOMPARE(main->findChild<QLabel *>(QStringLiteral("lblOpt_%1").arg(i))->text(), captions[i]);
@@ -144,13 +150,21 @@ private Q_SLOTS:
         QCOMPARE(main->findChild<QWidget *>(QStringLiteral("FrameOptions"))->property("title").toString(),
                  QStringLiteral("Select from the following options"));
         const QList<QPair<const char *, const char *>> items = {
-            {"mnuFilePrinterSetup", "Printer set&up..."}, {"mnuFileExit", "E&xit"},
-            {"mnuViewNamesandAddresses", "&Names and Addresses"}, {"mnuViewAddressBook", "&Address Book"},
-            {"mnuViewToDoList", "Appointments/To Do &List"}, {"mnuViewCurrentReminders", "Today's &reminders"},
-            {"mnuViewCurrentMonthReminders", "Current &month reminders"}, {"mnuViewNextMonthReminders", "Next month reminders"},
-            {"mnuToolsPrintouts", "&Printouts"}, {"mnuToolsUtilities", "&Utilities"}, {"mnuToolsOptions", "&Options..."},
-            {"mnuHelpContents", "&Contents"}, {"mnuHelpSearch", "&Search for Help On..."},
-            {"mnuHelpTechSup", "&Technical Support..."}, {"mnuHelpAbout", "About Memvora..."}};
+            {"mnuFilePrinterSetup", "Printer set&up..."},
+            {"mnuFileExit", "E&xit"},
+            {"mnuViewNamesandAddresses", "&Names and Addresses"},
+            {"mnuViewAddressBook", "&Address Book"},
+            {"mnuViewToDoList", "Appointments/To Do &List"},
+            {"mnuViewCurrentReminders", "Today's &reminders"},
+            {"mnuViewCurrentMonthReminders", "Current &month reminders"},
+            {"mnuViewNextMonthReminders", "Next month reminders"},
+            {"mnuToolsPrintouts", "&Printouts"},
+            {"mnuToolsUtilities", "&Utilities"},
+            {"mnuToolsOptions", "&Options..."},
+            {"mnuHelpContents", "&Contents"},
+            {"mnuHelpSearch", "&Search for Help On..."},
+            {"mnuHelpTechSup", "&Technical Support..."},
+            {"mnuHelpAbout", "About Memvora..."}};
         for (const auto &[name, caption] : items) {
             auto *action = main->findChild<QAction *>(QLatin1String(name));
             QVERIFY2(action, name);
@@ -162,8 +176,9 @@ private Q_SLOTS:
         for (QAction *a : toolbar->actions())
             if (!a->isSeparator())
                 keys << a->objectName();
-        QCOMPARE(keys, QStringList({"NamesAddresses", "AddressBook", "ToDoList", "CurrentReminders", "CurrMonReminder",
-                                    "NextMonReminder", "Printouts", "Utilities", "Options", "Help", "Exit"}));
+        QCOMPARE(keys,
+                 QStringList({"NamesAddresses", "AddressBook", "ToDoList", "CurrentReminders", "CurrMonReminder",
+                              "NextMonReminder", "Printouts", "Utilities", "Options", "Help", "Exit"}));
     }
 
     void startupFailures_data()
@@ -171,11 +186,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("damage");
         QTest::addColumn<QStringList>("texts");
         QTest::newRow("work group file missing")
-            << "mdw" << QStringList{"Error: Could not open system database - MVSYSTEM.MDW; please make sure this file is present in the application directory\r\rIf required please restore this file from backups\rPress F1 to get more information about this Message.",
-                                    "Error opening database. Exiting application"};
+            << "mdw"
+            << QStringList {"Error: Could not open system database - MVSYSTEM.MDW; please make sure this file is "
+                            "present in the application directory\r\rIf required please restore this file from "
+                            "backups\rPress F1 to get more information about this Message.",
+                            "Error opening database. Exiting application"};
         QTest::newRow("damaged data base, no repair")
-            << "mdb" << QStringList{"Unable to open Database; it may be corrupt. Attempt to repair? Press F1 to get more information about this Message.",
-                                    "Error opening database. Exiting application"};
+            << "mdb"
+            << QStringList {"Unable to open Database; it may be corrupt. Attempt to repair? Press F1 to get more "
+                            "information about this Message.",
+                            "Error opening database. Exiting application"};
     }
 
     void startupFailures()
@@ -256,9 +276,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("option");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("title");
-        QTest::newRow("today") << 3 << "No reminders for today." << "Current Reminders";
-        QTest::newRow("this month") << 4 << "No reminders for this month." << "Monthly Reminders";
-        QTest::newRow("next month") << 5 << "No reminders for next month." << "Next month Reminders";
+        QTest::newRow("today") << 3 << "No reminders for today."
+                               << "Current Reminders";
+        QTest::newRow("this month") << 4 << "No reminders for this month."
+                                    << "Monthly Reminders";
+        QTest::newRow("next month") << 5 << "No reminders for next month."
+                                    << "Next month Reminders";
     }
 
     void reminderOptionsSayWhenNothingIsDue()
@@ -287,7 +310,8 @@ private Q_SLOTS:
         {
             QVERIFY(Connection::instance().openDataBase());
             runSql(QStringLiteral("INSERT INTO TblNameAddress (NameID, FirstName) VALUES (1, 'Ann')"));
-            runSql(QStringLiteral("INSERT INTO TblSpecOccDetails (NameID, DateToRemember, Occasion) VALUES (1, '1980-12-14', 'Birthday')"));
+            runSql(QStringLiteral("INSERT INTO TblSpecOccDetails (NameID, DateToRemember, Occasion) VALUES (1, "
+                                  "'1980-12-14', 'Birthday')"));
             Connection::instance().closeDataBase();
         }
         FrmMainMenu *main = start();
@@ -295,7 +319,8 @@ private Q_SLOTS:
         QVERIFY(shown && shown->isVisible());
         QCOMPARE(Help::topic(shown), 1005);
         QCOMPARE(ProgramState::instance().occasionReminders->recordCount(), 1);
-        QCOMPARE(ProgramState::instance().occasionReminders->value(QStringLiteral("Name")).toString(), QStringLiteral("Ann"));
+        QCOMPARE(ProgramState::instance().occasionReminders->value(QStringLiteral("Name")).toString(),
+                 QStringLiteral("Ann"));
         QCOMPARE(ProgramState::instance().occasionReportOption, 4);
         QCOMPARE(ProgramState::instance().toDoReportOption, 5);
         QCOMPARE(Messages::log().size(), 0);
@@ -316,8 +341,9 @@ private Q_SLOTS:
             modal->findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();
         });
         main->runOption(0);
-        QCOMPARE(tipText, QStringLiteral("Did You Know ...\n\nTo add a new entry; Click the New Entry button on the toolbar "
-                                         "or Select New from the Records Menu"));
+        QCOMPARE(tipText,
+                 QStringLiteral("Did You Know ...\n\nTo add a new entry; Click the New Entry button on the toolbar "
+                                "or Select New from the Records Menu"));
         QVERIFY(ProgramState::instance().hint);
         QVERIFY(ProgramState::instance().editorShown);
         QCOMPARE(Settings::read(QStringLiteral("ShowTipWizard")).toBool(), false);
@@ -355,7 +381,9 @@ private Q_SLOTS:
         main->runOption(7);
         QCOMPARE(Messages::log().size(), 1);
         const ShownMessage m = Messages::log().first();
-        QCOMPARE(m.text, QStringLiteral("Utilities requires exclusive access to the database. Would you like to close all open Windows?"));
+        QCOMPARE(m.text,
+                 QStringLiteral(
+                     "Utilities requires exclusive access to the database. Would you like to close all open Windows?"));
         QCOMPARE(m.buttons, Msg::YesNoCancel);
         QCOMPARE(m.icon, Msg::Information);
         QCOMPARE(m.title, QStringLiteral("Utilities"));

@@ -24,8 +24,8 @@ class TestWindowLayout : public QObject {
             QStringLiteral("SELECT * FROM TblFormOptions WHERE FormName = '%1'").arg(name), RecordsetType::Snapshot);
         if (rs->recordCount() == 0)
             return {};
-        return {rs->value(QStringLiteral("Left")), rs->value(QStringLiteral("Top")), rs->value(QStringLiteral("Height")),
-                rs->value(QStringLiteral("Width"))};
+        return {rs->value(QStringLiteral("Left")), rs->value(QStringLiteral("Top")),
+                rs->value(QStringLiteral("Height")), rs->value(QStringLiteral("Width"))};
     }
 
 private Q_SLOTS:
@@ -70,7 +70,8 @@ private Q_SLOTS:
 
         // Saving twice updates the one row.
         WindowLayout::saveWindow(&placed);
-        auto all = Connection::instance().database()->openRecordset(QStringLiteral("TblFormOptions"), RecordsetType::Snapshot);
+        auto all =
+            Connection::instance().database()->openRecordset(QStringLiteral("TblFormOptions"), RecordsetType::Snapshot);
         QCOMPARE(all->recordCount(), 1);
     }
 
@@ -103,7 +104,8 @@ private Q_SLOTS:
         for (int i = 0; i < 4; ++i)
             grid.setColumnWidth(i, widths[i]);
         WindowLayout::saveGrid(&grid);
-        auto rs = Connection::instance().database()->openRecordset(QStringLiteral("TblSSgridOptions"), RecordsetType::Snapshot);
+        auto rs = Connection::instance().database()->openRecordset(QStringLiteral("TblSSgridOptions"),
+                                                                   RecordsetType::Snapshot);
         QCOMPARE(rs->recordCount(), 1);
         QCOMPARE(rs->value(QStringLiteral("SSgridName")).toString(), QStringLiteral("SSgrdSpecOccDetails"));
         QCOMPARE(rs->value(QStringLiteral("Col3")).toInt(), 200);

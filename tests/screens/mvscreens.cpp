@@ -1,21 +1,21 @@
 // Renders Memvora's windows with sample data to PNG files, so their layout can be looked at.
 
-#include "core/engine/Clock.h"
-#include "core/Connection.h"
-#include "core/Settings.h"
-#include "ui/FrmAbout.h"
 #include "addressbook/FrmFind.h"
-#include "mainmenu/FrmMainMenu.h"
 #include "addressbook/FrmNameAddress.h"
+#include "core/Connection.h"
+#include "core/Messages.h"
+#include "core/ProgramDirectory.h"
+#include "core/Settings.h"
+#include "core/Sound.h"
+#include "core/engine/Clock.h"
+#include "core/engine/Recordset.h"
+#include "mainmenu/FrmMainMenu.h"
 #include "mainmenu/FrmSplashScreen.h"
+#include "tests/support/TestProgramDir.h"
+#include "ui/FrmAbout.h"
 #include "ui/FrmTipWizard.h"
 #include "ui/Help.h"
 #include "ui/HelpWindow.h"
-#include "core/Messages.h"
-#include "core/ProgramDirectory.h"
-#include "core/engine/Recordset.h"
-#include "core/Sound.h"
-#include "tests/support/TestProgramDir.h"
 #include "ui/WindowRoutines.h"
 
 #include <QApplication>
@@ -45,7 +45,8 @@ void fillSampleData()
 {
     Database *db = Connection::instance().database();
     const QStringList people = {
-        "INSERT INTO TblNameAddress (NameID, Prefix, FirstName, LastName, HomePhone, EmailAddress, City, Country) VALUES "
+        "INSERT INTO TblNameAddress (NameID, Prefix, FirstName, LastName, HomePhone, EmailAddress, City, Country) "
+        "VALUES "
         "(1, 'Ms.', 'Ann', 'O''Brien', '555-0101', 'ann.obrien@example.org', 'Dublin', 'Ireland')",
         "INSERT INTO TblNameAddress (NameID, Prefix, FirstName, LastName, HomePhone, City) VALUES "
         "(2, 'Dr.', 'Rahul', 'Mehta', '555-0188', 'Leeds')",

@@ -1,9 +1,9 @@
 #include "tests/support/TestProgramDir.h"
 
 #include "core/engine/Clock.h"
-#include "core/schema/DeliveredSchema.h"
 #include "core/engine/FileMaintenance.h"
 #include "core/engine/Workspace.h"
+#include "core/schema/DeliveredSchema.h"
 
 #include <QDir>
 #include <QLocale>

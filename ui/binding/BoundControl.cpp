@@ -1,7 +1,7 @@
 #include "ui/binding/BoundControl.h"
 
-#include "ui/binding/DataCombo.h"
 #include "core/engine/Recordset.h"
+#include "ui/binding/DataCombo.h"
 #include "ui/binding/ValueText.h"
 
 #include <QCheckBox>
@@ -53,8 +53,7 @@ private:
 };
 
 // A document reports its change before the text edit's own textChanged, for the same reason.
-template<class Edit>
-class TextEditBinding : public BoundControl {
+template<class Edit> class TextEditBinding : public BoundControl {
 public:
     explicit TextEditBinding(Edit *edit) : BoundControl(edit), m_edit(edit)
     {
@@ -150,10 +149,7 @@ private:
 
 } // namespace
 
-BoundControl::BoundControl(QWidget *control)
-    : m_widget(control), m_field(control->property("tag").toString())
-{
-}
+BoundControl::BoundControl(QWidget *control) : m_widget(control), m_field(control->property("tag").toString()) {}
 
 std::unique_ptr<BoundControl> BoundControl::create(QWidget *control)
 {
@@ -178,10 +174,7 @@ void BoundControl::noteChange()
         setChanged(true);
 }
 
-void BoundControl::writeTo(Recordset &recordset)
-{
-    recordset.setValue(m_field, value());
-}
+void BoundControl::writeTo(Recordset &recordset) { recordset.setValue(m_field, value()); }
 
 void BoundControl::load(const Recordset *recordset)
 {

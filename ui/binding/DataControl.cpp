@@ -1,7 +1,7 @@
 #include "ui/binding/DataControl.h"
 
-#include "ui/binding/BoundControl.h"
 #include "core/engine/EngineError.h"
+#include "ui/binding/BoundControl.h"
 
 #include <QWidget>
 
@@ -101,7 +101,8 @@ void DataControl::bind(QWidget *control)
     if (!binding)
         return;
     connect(control, &QObject::destroyed, this, [this, control] {
-        std::erase_if(m_controls, [control](const auto &b) { return b->widget() == nullptr || b->widget() == control; });
+        std::erase_if(m_controls,
+                      [control](const auto &b) { return b->widget() == nullptr || b->widget() == control; });
     });
     if (m_recordset)
         binding->load(m_recordset);

@@ -1,9 +1,9 @@
 #include "ui/binding/DataGrid.h"
 
+#include "core/engine/EngineError.h"
 #include "ui/binding/DataControl.h"
 #include "ui/binding/DataGridDelegate.h"
 #include "ui/binding/DropDown.h"
-#include "core/engine/EngineError.h"
 #include "ui/binding/RecordEditor.h"
 #include "ui/binding/ValueText.h"
 
@@ -54,7 +54,10 @@ private:
 // ---- columns ---------------------------------------------------------------------------
 
 GridColumnDefinition DataGridColumn::definition() const { return m_grid->m_model->columns().value(m_index); }
-void DataGridColumn::setDefinition(const GridColumnDefinition &definition) { m_grid->m_model->setColumn(m_index, definition); }
+void DataGridColumn::setDefinition(const GridColumnDefinition &definition)
+{
+    m_grid->m_model->setColumn(m_index, definition);
+}
 
 QString DataGridColumn::caption() const { return definition().caption; }
 QString DataGridColumn::dataField() const { return definition().dataField; }
@@ -141,14 +144,17 @@ DropDown *DataGridColumn::dropDown() const { return m_grid->m_dropDowns.value(m_
 // ---- the grid --------------------------------------------------------------------------
 
 DataGrid::DataGrid(QWidget *parent)
-    : QTableView(parent), m_model(new RecordsetModel(this)), m_rowEditor(std::make_unique<RowEditor>(this))
+    : QTableView(parent),
+      m_model(new RecordsetModel(this)),
+      m_rowEditor(std::make_unique<RowEditor>(this))
 {
     setModel(m_model);
     setItemDelegate(new DataGridDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
     // A bold caption over the current column would no longer fit a column of the default width.
     horizontalHeader()->setHighlightSections(false);
-    m_model->setCommitHandler([this](const QModelIndex &index, const QVariant &value) { return commitCell(index, value); });
+    m_model->setCommitHandler(
+        [this](const QModelIndex &index, const QVariant &value) { return commitCell(index, value); });
 }
 
 DataGrid::~DataGrid()
@@ -199,7 +205,8 @@ void DataGrid::initColumns()
     if (m_model->columnCount() == 0) {
         QList<GridColumnDefinition> columns;
         for (int i = 0; i < recordset->fieldCount(); ++i)
-            columns << GridColumnDefinition{recordset->field(i).name, recordset->field(i).name, {}, Qt::AlignLeft | Qt::AlignVCenter};
+            columns << GridColumnDefinition {
+                recordset->field(i).name, recordset->field(i).name, {}, Qt::AlignLeft | Qt::AlignVCenter};
         m_model->setColumns(columns);
     }
     m_columnsInitialised = true;
@@ -208,7 +215,7 @@ void DataGrid::initColumns()
 
 int DataGrid::addColumn(const QString &caption, const QString &dataField)
 {
-    return m_model->addColumn(GridColumnDefinition{caption, dataField, {}, Qt::AlignLeft | Qt::AlignVCenter});
+    return m_model->addColumn(GridColumnDefinition {caption, dataField, {}, Qt::AlignLeft | Qt::AlignVCenter});
 }
 
 // Before the user has picked a cell, the current column is the first one the user can see: a

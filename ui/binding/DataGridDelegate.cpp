@@ -61,7 +61,8 @@ void DataGridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, 
 {
     if (auto *combo = qobject_cast<QComboBox *>(editor)) {
         DropDown *dropDown = m_grid->column(index.column()).dropDown();
-        const std::optional<QString> taken = dropDown ? dropDown->acceptValue(combo->currentText()) : combo->currentText();
+        const std::optional<QString> taken =
+            dropDown ? dropDown->acceptValue(combo->currentText()) : combo->currentText();
         if (taken)
             model->setData(index, *taken, Qt::EditRole);
     } else if (auto *edit = qobject_cast<QLineEdit *>(editor)) {

@@ -1,7 +1,7 @@
 #include "ui/binding/LookupList.h"
 
-#include "ui/binding/DataControl.h"
 #include "core/engine/EngineError.h"
+#include "ui/binding/DataControl.h"
 
 namespace mv {
 

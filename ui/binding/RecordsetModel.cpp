@@ -10,7 +10,7 @@ namespace mv {
 namespace {
 // Rows read stay at hand while the user scrolls about; past this many the oldest go.
 constexpr qsizetype CacheLimit = 2048;
-}
+} // namespace
 
 RecordsetModel::RecordsetModel(QObject *parent) : QAbstractTableModel(parent) {}
 
@@ -87,10 +87,7 @@ DataType RecordsetModel::typeOf(int column) const
 
 // ---- rows ------------------------------------------------------------------------------
 
-bool RecordsetModel::computeHasAddRow() const
-{
-    return m_addRowEnabled && isEditable();
-}
+bool RecordsetModel::computeHasAddRow() const { return m_addRowEnabled && isEditable(); }
 
 bool RecordsetModel::isEditable() const
 {
@@ -314,7 +311,8 @@ QVariant RecordsetModel::data(const QModelIndex &index, int role) const
     const bool yesNo = type == DataType::Boolean;
     switch (role) {
     case Qt::DisplayRole:
-        return yesNo ? QVariant() : QVariant(ValueText::displayText(cellValue(row, column), type, m_columns[column].numberFormat));
+        return yesNo ? QVariant()
+                     : QVariant(ValueText::displayText(cellValue(row, column), type, m_columns[column].numberFormat));
     case Qt::EditRole:
         // Edited as text: the engine reads what was typed when the row is stored.
         return yesNo ? cellValue(row, column) : QVariant(ValueText::editText(cellValue(row, column)));
@@ -325,8 +323,7 @@ QVariant RecordsetModel::data(const QModelIndex &index, int role) const
             const QVariant value = cellValue(row, column);
             return int(!value.isNull() && value.toBool() ? Qt::Checked : Qt::Unchecked);
         }
-    default:
-        return {};
+    default: return {};
     }
 }
 
