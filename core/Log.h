@@ -2,6 +2,8 @@
 
 #include <QLoggingCategory>
 
+#include <exception>
+
 // One logging category per area. A failure that the user is not told about (a step whose
 // errors are ignored) is still written here, for whoever maintains the program; warnings
 // are shown by default, debug output is off.
@@ -11,3 +13,21 @@ Q_DECLARE_LOGGING_CATEGORY(lcUi)
 Q_DECLARE_LOGGING_CATEGORY(lcRecords)
 Q_DECLARE_LOGGING_CATEGORY(lcMainMenu)
 Q_DECLARE_LOGGING_CATEGORY(lcAddressBook)
+
+namespace mv {
+
+// Writes a failure that a step ignores, with the error's number and description, to the
+// area's log: "ignored" means no message box, never invisible to a maintainer.
+void logIgnored(const QLoggingCategory &category, const char *step, const std::exception &error);
+
+// Runs a step whose failures the user is not told about; they go to the area's log.
+template<class Step> void ignoringErrors(const QLoggingCategory &category, const char *step, Step &&run)
+{
+    try {
+        run();
+    } catch (const std::exception &error) {
+        logIgnored(category, step, error);
+    }
+}
+
+} // namespace mv
