@@ -1,9 +1,11 @@
 #include "addressbook/FrmNameAddress.h"
 
 #include "addressbook/FrmFind.h"
+#include "addressbook/OccasionsGrid.h"
 #include "core/Connection.h"
 #include "core/ErrorReport.h"
 #include "core/Launchers.h"
+#include "core/Log.h"
 #include "core/Messages.h"
 #include "core/ProgramHost.h"
 #include "core/ProgramState.h"
@@ -60,10 +62,8 @@ const QString kCaption = QStringLiteral("Enter Name/Address details");
 constexpr int kHelpTopic = 1002;
 const QString kTable = QStringLiteral("TblNameAddress");
 const QString kOccasionTable = QStringLiteral("TblSpecOccDetails");
-const QString kOccasionsOf = QStringLiteral("SELECT * FROM TblSpecOccDetails WHERE NameID = ");
 const QString kTip =
-    QStringLiteral("To add a new entry; Click the New Entry button on the toolbar or Select New from the "
-                   "Records Menu");
+    QStringLiteral("To add a new entry; Click the New Entry button on the toolbar or Select New from the Records Menu");
 
 QString lookupSource(char letter)
 {
@@ -84,68 +84,30 @@ const TextField kTextFields[] = {
     {"HobbiesDetails", 250}, {"Notes", 0},         {"CarPhone", 25},
 };
 
-// The toolbar's tools in order; a new group begins at the indexes listed.
-struct Tool {
-    const char *key;
-    const char *tip;
-};
-const Tool kTools[] = {
-    {"New", "New entry"},
-    {"Save", "Save record"},
-    {"Print", "Print"},
-    {"Delete", "Delete record"},
-    {"Cut", "Cut"},
-    {"Copy", "Copy"},
-    {"Paste", "Paste"},
-    {"Undo", "Undo"},
-    {"Find", "Find"},
-    {"First", "First record"},
-    {"Previous", "Previous record"},
-    {"Next", "Next record"},
-    {"Last", "Last record"},
-    {"SortAscending", "Sort ascending on current field"},
-    {"SortDescending", "Sort descending on current field"},
-    {"SendMail", "Send Mail"},
-    {"CallUp", "Dial"},
-    {"Close", "Close"},
-    {"Help", "Help"},
-};
+// The toolbar's groups: a new one begins at each of these tool indexes.
 const QList<int> kToolGroupStarts = {4, 8, 9, 13, 15, 17, 18};
 
 // The width of the three frames; the window centres them.
 constexpr int kFrameWidth = 760;
 
-bool isBlank(const QVariant &value)
-{
-    return value.isNull() || !value.isValid() || value.toString().trimmed().isEmpty();
-}
-
-bool isDate(const QVariant &value)
-{
-    if (value.typeId() == QMetaType::QDate)
-        return value.toDate().isValid();
-    return FieldTypes::parseDate(value.toString()).isValid();
-}
-
 QString tagOf(const QWidget *control) { return control ? control->property("tag").toString() : QString(); }
 
-// Runs a step whose failures the user is not told about.
-template<class F> void quietly(F step)
+RecordWindowTraits editorTraits()
 {
-    try {
-        step();
-    } catch (const std::exception &) {}
+    RecordWindowTraits t;
+    t.objectName = QStringLiteral("FrmNameAddress");
+    t.caption = kCaption;
+    t.helpTopic = kHelpTopic;
+    t.loadErrorTitle = QStringLiteral("Form Name-Address Load Error");
+    t.shownFlag = &ProgramState::instance().editorShown;
+    return t;
 }
 
 } // namespace
 
-FrmNameAddress::FrmNameAddress(QWidget *parent) : QMainWindow(parent)
+FrmNameAddress::FrmNameAddress(QWidget *parent) : RecordWindow(editorTraits(), parent)
 {
-    setObjectName(QStringLiteral("FrmNameAddress"));
-    setWindowTitle(kCaption);
     setWindowIcon(Icons::get(QStringLiteral("NamesAddresses")));
-    // Right clicks on the window bring up the record pop-up menu, not the toolbar's.
-    setContextMenuPolicy(Qt::NoContextMenu);
 
     auto dataControl = [this](const char *name, const QString &source) {
         auto *control = new DataControl(this);
@@ -158,7 +120,9 @@ FrmNameAddress::FrmNameAddress(QWidget *parent) : QMainWindow(parent)
     m_relationships = dataControl("dctlRelationship", lookupSource('R'));
     m_occasionKinds = dataControl("dctlOccasion", lookupSource('O'));
     m_occasions = dataControl("dctlSpecOccDetails", kOccasionTable);
+    setRecords(m_names);
 
+    addCommands();
     buildMenus();
     buildToolbar();
     buildFrames();
@@ -174,32 +138,84 @@ FrmNameAddress::FrmNameAddress(QWidget *parent) : QMainWindow(parent)
     load();
 }
 
-FrmNameAddress::~FrmNameAddress()
-{
-    // Going away moves the focus, which may still hand a cell being typed in to the grid or
-    // a key to a box; this window's handlers are gone by then and must not hear of it.
-    for (QObject *child : findChildren<QObject *>()) {
-        QObject::disconnect(child, nullptr, this, nullptr);
-        child->removeEventFilter(this);
-    }
-}
+FrmNameAddress::~FrmNameAddress() { detachHandlers(); }
 
 // ---- building the window ---------------------------------------------------------------
 
+void FrmNameAddress::addCommands()
+{
+    using namespace EnableRules;
+    CommandTable &table = commands();
+    const auto exitProgram = [] {
+        if (ProgramHost *host = ProgramHost::current())
+            host->exitProgram();
+    };
+    const auto about = [this] {
+        if (ProgramHost *host = ProgramHost::current())
+            host->showAbout();
+        else
+            FrmAbout(this).exec();
+    };
+    const QKeySequence none;
+    // clang-format off
+    // key, handler, enabling rule, tool index, tool tip,
+    // menu item, its caption, shortcut, pop-up item, its caption (, icon when not the key's)
+    table.add({"New", [this] { newRecord(); }, nullptr, 0, QStringLiteral("New entry"),
+               "mnuRecordsNew", QStringLiteral("&New"), none, "PopUp_New", QStringLiteral("&New record")});
+    table.add({"Save", [this] { saveRecord(); }, whileUnsaved, 1, QStringLiteral("Save record"),
+               "mnuFileSave", QStringLiteral("&Save record"), QKeySequence(Qt::CTRL | Qt::Key_S),
+               "PopUp_Save", QStringLiteral("&Save record")});
+    table.add({"Print", [this] { print(false); }, withRecords, 2, QStringLiteral("Print"),
+               "mnuFilePrint", QStringLiteral("&Print..."), QKeySequence(Qt::CTRL | Qt::Key_P)});
+    table.add({"Delete", [this] { deleteRecord(); }, onStoredRecord, 3, QStringLiteral("Delete record"),
+               "mnuEditDelete", QStringLiteral("&Delete record"), none, "PopUp_Delete", QStringLiteral("&Delete record")});
+    table.add({"Cut", [this] { cut(); }, nullptr, 4, QStringLiteral("Cut"),
+               "mnuEditCut", QStringLiteral("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X)});
+    table.add({"Copy", [this] { copy(); }, nullptr, 5, QStringLiteral("Copy"),
+               "mnuEditCopy", QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C)});
+    table.add({"Paste", [this] { paste(); }, nullptr, 6, QStringLiteral("Paste"),
+               "mnuEditPaste", QStringLiteral("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V)});
+    table.add({"Undo", [this] { undoRecord(); }, whileUnsaved, 7, QStringLiteral("Undo"),
+               "mnuEditUndo", QStringLiteral("&Undo Record"), QKeySequence(Qt::CTRL | Qt::Key_Z),
+               "PopUp_Undo", QStringLiteral("&Undo record")});
+    table.add({"Find", [this] { find(); }, nullptr, 8, QStringLiteral("Find"),
+               "mnuEditFind", QStringLiteral("&Find..."), QKeySequence(Qt::CTRL | Qt::Key_F)});
+    table.add({"First", [this] { goFirst(); }, nullptr, 9, QStringLiteral("First record"),
+               "mnuGoToFirst", QStringLiteral("&First"), none, "PopUp_First", QStringLiteral("&First record")});
+    table.add({"Previous", [this] { goPrevious(); }, nullptr, 10, QStringLiteral("Previous record"),
+               "mnuGoToPrevious", QStringLiteral("&Previous"), none, "PopUp_Previous", QStringLiteral("&Previous record")});
+    table.add({"Next", [this] { goNext(); }, nullptr, 11, QStringLiteral("Next record"),
+               "mnuGoToNext", QStringLiteral("N&ext"), none, "PopUp_Next", QStringLiteral("N&ext record")});
+    table.add({"Last", [this] { goLast(); }, nullptr, 12, QStringLiteral("Last record"),
+               "mnuGoToLast", QStringLiteral("&Last"), none, "PopUp_Last", QStringLiteral("&Last record")});
+    table.add({"SortAscending", [this] { quickSort(true); }, nullptr, 13, QStringLiteral("Sort ascending on current field"),
+               "mnuQuickSortAsc", QStringLiteral("&Ascending")});
+    table.add({"SortDescending", [this] { quickSort(false); }, nullptr, 14, QStringLiteral("Sort descending on current field"),
+               "mnuQuickSortDesc", QStringLiteral("&Descending")});
+    table.add({"SendMail", [this] { sendMail(); }, nullptr, 15, QStringLiteral("Send Mail"),
+               "mnuFileSendMail", QStringLiteral("Send &mail...")});
+    table.add({"CallUp", [this] { dial(); }, nullptr, 16, QStringLiteral("Dial"),
+               "mnuFileCallUp", QStringLiteral("&Dial...")});
+    table.add({"Close", [this] { close(); }, nullptr, 17, QStringLiteral("Close"),
+               "mnuFileClose", QStringLiteral("&Close")});
+    table.add({"Help", [this] { Help::contextHelp(this); }, nullptr, 18, QStringLiteral("Help")});
+    table.add({"PrintPreview", [this] { print(true); }, withRecords, -1, {},
+               "mnuPrintPreview", QStringLiteral("Print Pre&view"), none, nullptr, {}, "Preview"});
+    table.add({"Exit", exitProgram, nullptr, -1, {}, "mnuFileExit", QStringLiteral("E&xit"), none, nullptr, {}, ""});
+    table.add({"Refresh", [this] { refreshRecords(); }, nullptr, -1, {}, "mnuRecordsRefresh", QStringLiteral("Refresh")});
+    table.add({"HelpContents", [this] { Help::contents(this); }, nullptr, -1, {},
+               "mnuHelpContents", QStringLiteral("&Contents"), none, nullptr, {}, "Help"});
+    table.add({"HelpSearch", [this] { Help::search(this); }, nullptr, -1, {},
+               "mnuHelpSearch", QStringLiteral("&Search for Help On..."), none, nullptr, {}, ""});
+    table.add({"TechnicalSupport", [this] { Help::technicalSupport(this); }, nullptr, -1, {},
+               "mnuHelpTechSup", QStringLiteral("&Technical Support..."), none, nullptr, {}, ""});
+    table.add({"About", about, nullptr, -1, {}, "mnuHelpAbout", QStringLiteral("About..."), none, nullptr, {}, ""});
+    // clang-format on
+}
+
 void FrmNameAddress::buildMenus()
 {
-    auto item = [this](QMenu *menu, const char *name, const QString &caption, auto handler,
-                       const QKeySequence &shortcut = {}, const char *icon = nullptr) {
-        QAction *action = menu->addAction(caption);
-        action->setObjectName(QLatin1String(name));
-        if (!shortcut.isEmpty())
-            action->setShortcut(shortcut);
-        if (icon)
-            action->setIcon(Icons::get(QLatin1String(icon)));
-        connect(action, &QAction::triggered, this, handler);
-        m_actions.insert(action->objectName(), action);
-        return action;
-    };
+    CommandTable &table = commands();
     auto menu = [this](QMenu *parent, const char *name, const QString &title) {
         QMenu *m = parent ? parent->addMenu(title) : menuBar()->addMenu(title);
         m->setObjectName(QLatin1String(name));
@@ -209,118 +225,44 @@ void FrmNameAddress::buildMenus()
 
     QMenu *file = menu(nullptr, "mnuFile", QStringLiteral("&File"));
     connect(file, &QMenu::aboutToShow, this, &FrmNameAddress::refreshCommands);
-    item(
-        file, "mnuPrintPreview", QStringLiteral("Print Pre&view"), [this] { print(true); }, {}, "Preview");
-    item(
-        file, "mnuFilePrint", QStringLiteral("&Print..."), [this] { print(false); }, QKeySequence(Qt::CTRL | Qt::Key_P),
-        "Print");
-    file->addSeparator();
-    item(
-        file, "mnuFileSave", QStringLiteral("&Save record"), [this] { saveRecord(); },
-        QKeySequence(Qt::CTRL | Qt::Key_S), "Save")
-        ->setEnabled(false);
-    file->addSeparator();
-    item(
-        file, "mnuFileSendMail", QStringLiteral("Send &mail..."), [this] { sendMail(); }, {}, "SendMail");
-    item(
-        file, "mnuFileCallUp", QStringLiteral("&Dial..."), [this] { dial(); }, {}, "CallUp");
-    file->addSeparator();
-    item(
-        file, "mnuFileClose", QStringLiteral("&Close"), [this] { close(); }, {}, "Close");
-    item(file, "mnuFileExit", QStringLiteral("E&xit"), [] {
-        if (ProgramHost *host = ProgramHost::current())
-            host->exitProgram();
-    });
+    table.fillMenu(file,
+                   {"mnuPrintPreview", "mnuFilePrint", "", "mnuFileSave", "", "mnuFileSendMail", "mnuFileCallUp", "",
+                    "mnuFileClose", "mnuFileExit"});
 
     QMenu *edit = menu(nullptr, "mnuEdit", QStringLiteral("&Edit"));
-    item(
-        edit, "mnuEditUndo", QStringLiteral("&Undo Record"), [this] { undoRecord(); },
-        QKeySequence(Qt::CTRL | Qt::Key_Z), "Undo")
-        ->setEnabled(false);
-    edit->addSeparator();
-    QAction *cutItem = item(
-        edit, "mnuEditCut", QStringLiteral("Cu&t"), [this] { cut(); }, QKeySequence(Qt::CTRL | Qt::Key_X), "Cut");
-    QAction *copyItem = item(
-        edit, "mnuEditCopy", QStringLiteral("&Copy"), [this] { copy(); }, QKeySequence(Qt::CTRL | Qt::Key_C), "Copy");
-    QAction *pasteItem = item(
-        edit, "mnuEditPaste", QStringLiteral("&Paste"), [this] { paste(); }, QKeySequence(Qt::CTRL | Qt::Key_V),
-        "Paste");
-    edit->addSeparator();
-    item(
-        edit, "mnuEditDelete", QStringLiteral("&Delete record"), [this] { deleteRecord(); }, {}, "Delete");
-    edit->addSeparator();
-    item(
-        edit, "mnuEditFind", QStringLiteral("&Find..."), [this] { find(); }, QKeySequence(Qt::CTRL | Qt::Key_F),
-        "Find");
-    connect(edit, &QMenu::aboutToShow, this, [this, cutItem, copyItem, pasteItem] {
+    table.fillMenu(
+        edit, {"mnuEditUndo", "", "mnuEditCut", "mnuEditCopy", "mnuEditPaste", "", "mnuEditDelete", "", "mnuEditFind"});
+    const QList<QAction *> clipboardItems = {table.item(QStringLiteral("mnuEditCut")),
+                                             table.item(QStringLiteral("mnuEditCopy")),
+                                             table.item(QStringLiteral("mnuEditPaste"))};
+    connect(edit, &QMenu::aboutToShow, this, [this, clipboardItems] {
         refreshCommands();
-        RecordEditing::updateEditMenu(cutItem, copyItem, pasteItem);
+        RecordEditing::updateEditMenu(clipboardItems[0], clipboardItems[1], clipboardItems[2]);
     });
     // The items carry the keyboard's Ctrl+X, Ctrl+C and Ctrl+V: once the menu has closed they
     // must not stay disabled for a control that no longer has the focus.
-    connect(edit, &QMenu::aboutToHide, this, [cutItem, copyItem, pasteItem] {
-        QTimer::singleShot(0, cutItem, [cutItem, copyItem, pasteItem] {
-            cutItem->setEnabled(true);
-            copyItem->setEnabled(true);
-            pasteItem->setEnabled(true);
+    connect(edit, &QMenu::aboutToHide, this, [this, clipboardItems] {
+        QTimer::singleShot(0, this, [this, clipboardItems] {
+            for (QAction *item : clipboardItems)
+                commands().resync(item);
         });
     });
 
     QMenu *records = menu(nullptr, "mnuRecords", QStringLiteral("&Records"));
-    item(
-        records, "mnuRecordsNew", QStringLiteral("&New"), [this] { newRecord(); }, {}, "New");
-    QMenu *goTo = menu(records, "mnuRecordsGoTo", QStringLiteral("Go To"));
-    item(
-        goTo, "mnuGoToFirst", QStringLiteral("&First"), [this] { goFirst(); }, {}, "First");
-    item(
-        goTo, "mnuGoToLast", QStringLiteral("&Last"), [this] { goLast(); }, {}, "Last");
-    item(
-        goTo, "mnuGoToNext", QStringLiteral("N&ext"), [this] { goNext(); }, {}, "Next");
-    item(
-        goTo, "mnuGoToPrevious", QStringLiteral("&Previous"), [this] { goPrevious(); }, {}, "Previous");
-    QMenu *sort = menu(records, "mnuQuickSort", QStringLiteral("Quick Sort"));
-    item(
-        sort, "mnuQuickSortAsc", QStringLiteral("&Ascending"), [this] { quickSort(true); }, {}, "SortAscending");
-    item(
-        sort, "mnuQuickSortDesc", QStringLiteral("&Descending"), [this] { quickSort(false); }, {}, "SortDescending");
-    records->addSeparator();
-    item(
-        records, "mnuRecordsRefresh", QStringLiteral("Refresh"), [this] { refreshRecords(); }, {}, "Refresh");
+    table.fillMenu(records, {"mnuRecordsNew"});
+    table.fillMenu(menu(records, "mnuRecordsGoTo", QStringLiteral("Go To")),
+                   {"mnuGoToFirst", "mnuGoToLast", "mnuGoToNext", "mnuGoToPrevious"});
+    table.fillMenu(menu(records, "mnuQuickSort", QStringLiteral("Quick Sort")),
+                   {"mnuQuickSortAsc", "mnuQuickSortDesc"});
+    table.fillMenu(records, {"", "mnuRecordsRefresh"});
 
     QMenu *help = menu(nullptr, "mnuHelp", QStringLiteral("&Help"));
-    item(
-        help, "mnuHelpContents", QStringLiteral("&Contents"), [this] { Help::contents(this); }, {}, "Help");
-    item(help, "mnuHelpSearch", QStringLiteral("&Search for Help On..."), [this] { Help::search(this); });
-    item(help, "mnuHelpTechSup", QStringLiteral("&Technical Support..."), [this] { Help::technicalSupport(this); });
-    help->addSeparator();
-    item(help, "mnuHelpAbout", QStringLiteral("About..."), [this] {
-        if (ProgramHost *host = ProgramHost::current())
-            host->showAbout();
-        else
-            FrmAbout(this).exec();
-    });
+    table.fillMenu(help, {"mnuHelpContents", "mnuHelpSearch", "mnuHelpTechSup", "", "mnuHelpAbout"});
 
     // The pop-up menu of the window, never shown on the menu bar.
-    m_popup = new QMenu(this);
-    m_popup->setObjectName(QStringLiteral("FormPopupMenu"));
-    item(
-        m_popup, "PopUp_Undo", QStringLiteral("&Undo record"), [this] { undoRecord(); }, {}, "Undo");
-    m_popup->addSeparator();
-    item(
-        m_popup, "PopUp_Save", QStringLiteral("&Save record"), [this] { saveRecord(); }, {}, "Save");
-    item(
-        m_popup, "PopUp_New", QStringLiteral("&New record"), [this] { newRecord(); }, {}, "New");
-    item(
-        m_popup, "PopUp_Delete", QStringLiteral("&Delete record"), [this] { deleteRecord(); }, {}, "Delete");
-    m_popup->addSeparator();
-    item(
-        m_popup, "PopUp_First", QStringLiteral("&First record"), [this] { goFirst(); }, {}, "First");
-    item(
-        m_popup, "PopUp_Last", QStringLiteral("&Last record"), [this] { goLast(); }, {}, "Last");
-    item(
-        m_popup, "PopUp_Next", QStringLiteral("N&ext record"), [this] { goNext(); }, {}, "Next");
-    item(
-        m_popup, "PopUp_Previous", QStringLiteral("&Previous record"), [this] { goPrevious(); }, {}, "Previous");
+    table.fillMenu(popupMenu(),
+                   {"PopUp_Undo", "", "PopUp_Save", "PopUp_New", "PopUp_Delete", "", "PopUp_First", "PopUp_Last",
+                    "PopUp_Next", "PopUp_Previous"});
 }
 
 void FrmNameAddress::buildToolbar()
@@ -332,17 +274,7 @@ void FrmNameAddress::buildToolbar()
     m_toolbar->setIconSize(QSize(24, 24));
     m_toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     m_toolbar->setContextMenuPolicy(Qt::PreventContextMenu);
-    for (int index = 0; index < int(std::size(kTools)); ++index) {
-        const Tool &tool = kTools[index];
-        if (kToolGroupStarts.contains(index))
-            m_toolbar->addSeparator();
-        const QString key = QLatin1String(tool.key);
-        QAction *action = m_toolbar->addAction(Icons::get(key), QLatin1String(tool.tip));
-        action->setObjectName(key);
-        action->setToolTip(QLatin1String(tool.tip));
-        connect(action, &QAction::triggered, this, [this, key] { runToolbarKey(key); });
-        m_actions.insert(key, action);
-    }
+    commands().fillToolbar(m_toolbar, kToolGroupStarts);
 }
 
 QLineEdit *FrmNameAddress::textBox(int index)
@@ -489,26 +421,11 @@ QWidget *FrmNameAddress::buildGridFrame()
 {
     m_frameGrid = new QGroupBox(QStringLiteral("Special occasion/Event details"));
     m_frameGrid->setObjectName(QStringLiteral("FrameSSGrid"));
-    m_grid = new DataGrid;
-    m_grid->setObjectName(QStringLiteral("SSgrdSpecOccDetails"));
-    // Find searches the occasions when the grid has the focus; quick sort refuses it.
-    m_grid->setProperty("tag", kOccasionTable);
-    m_grid->addColumn(QStringLiteral("NameID"), QStringLiteral("NameID"));
-    m_grid->addColumn(QStringLiteral("Date to remember"), QStringLiteral("DateToRemember"));
-    m_grid->addColumn(QStringLiteral("Occasion"), QStringLiteral("Occasion"));
-    m_grid->addColumn(QStringLiteral("Notes / Plans"), QStringLiteral("Notes"));
-    m_grid->column(0).setVisible(false);
-    m_grid->column(1).setNumberFormat(QStringLiteral("MMMM d"));
-    m_grid->horizontalHeader()->setStretchLastSection(true);
-    m_grid->setMinimumHeight(120);
-    m_occasionList = new DropDown(this);
-    m_occasionList->setObjectName(QStringLiteral("CmbOccasion"));
-    m_occasionList->setListSource(m_occasionKinds);
-    connect(m_grid, &DataGrid::columnInit, this, [this] { m_grid->column(2).setDropDown(m_occasionList); });
-    m_grid->setDataControl(m_occasions);
-
+    auto *grid = new DataGrid;
+    grid->setObjectName(QStringLiteral("SSgrdSpecOccDetails"));
+    m_occasionsGrid = new OccasionsGrid(grid, m_occasions, m_occasionKinds, this);
     auto *layout = new QVBoxLayout(m_frameGrid);
-    layout->addWidget(m_grid);
+    layout->addWidget(grid);
     return m_frameGrid;
 }
 
@@ -543,7 +460,7 @@ void FrmNameAddress::setTabOrderChain()
     chain << m_relationship << m_includeInLabels;
     for (int index : {7, 8, 9, 10, 11, 12, 13, 14, 15, 22, 16, 17, 18, 19, 20, 21})
         chain << m_textBoxes[index];
-    chain << m_grid;
+    chain << m_occasionsGrid->grid();
     for (int i = 1; i < chain.size(); ++i)
         setTabOrder(chain[i - 1], chain[i]);
 }
@@ -572,37 +489,32 @@ void FrmNameAddress::connectFieldEvents()
     connect(m_relationship, &DataCombo::notInList, this, [this](const QString &value, bool &accept) {
         addLookupValue(m_relationships, QStringLiteral("R"), value, accept);
     });
-    connect(m_occasionList, &DropDown::notInList, this, [this](const QString &value, bool &accept) {
+    connect(m_occasionsGrid->kindList(), &DropDown::notInList, this, [this](const QString &value, bool &accept) {
         addLookupValue(m_occasionKinds, QStringLiteral("O"), value, accept);
     });
 
-    connect(m_names, &DataControl::validate, this, &FrmNameAddress::checkLeavingRecord, Qt::DirectConnection);
     connect(m_names, &DataControl::reposition, this, [this] {
         if (!m_loading)
             loadOccasions();
     });
 
-    connect(m_grid, &DataGrid::change, this, &FrmNameAddress::noteGridChange);
-    connect(m_grid, &DataGrid::beforeColumnUpdate, this, &FrmNameAddress::checkDateCell, Qt::DirectConnection);
-    connect(m_grid, &DataGrid::beforeUpdate, this, &FrmNameAddress::checkOccasionRow, Qt::DirectConnection);
-    connect(m_grid, &DataGrid::writeFailed, this, [](int number, const QString &description) {
-        ErrorReport::show(number, description, QStringLiteral("Update Error"));
-    });
-    connect(m_grid, &DataGrid::mouseUp, this, [this](int button, int, int x, int y) {
+    m_occasionsGrid->setWriteOwnerFirst([this] { return writeNewPersonFirst(); });
+    connect(m_occasionsGrid, &OccasionsGrid::changed, this, &FrmNameAddress::noteGridChange);
+    DataGrid *grid = m_occasionsGrid->grid();
+    connect(grid, &DataGrid::mouseUp, this, [this, grid](int button, int, int x, int y) {
         if (button == 2)
-            showPopupMenu(m_grid->mapToGlobal(QPoint(x, y)));
+            showPopupMenu(grid->mapToGlobal(QPoint(x, y)));
     });
     // A row the grid stored on its own leaves nothing unsaved once the person has no edits.
     connect(m_occasions, &DataControl::recordWritten, this, [this] {
-        if (m_mode == EditMode && !m_names->dataChanged() && !m_grid->dataChanged())
-            setMode(QString());
+        if (recordMode() == RecordMode::Edit && !m_names->dataChanged() && !m_occasionsGrid->hasPendingRow())
+            setMode(RecordMode::Browse);
     });
 }
 
 bool FrmNameAddress::eventFilter(QObject *watched, QEvent *event)
 {
-    switch (event->type()) {
-    case QEvent::FocusIn:
+    if (event->type() == QEvent::FocusIn) {
         // A text box that gets the focus offers its whole text for typing over.
         // So does a lookup combo, so that the window opens ready for a title to be typed.
         if (auto *edit = qobject_cast<QLineEdit *>(watched))
@@ -611,29 +523,8 @@ bool FrmNameAddress::eventFilter(QObject *watched, QEvent *event)
             QTimer::singleShot(0, memo, &QPlainTextEdit::selectAll);
         else if (auto *combo = qobject_cast<DataCombo *>(watched))
             QTimer::singleShot(0, combo->lineEdit(), &QLineEdit::selectAll);
-        break;
-    case QEvent::ShortcutOverride: {
-        // Undo, cut, copy and paste are the window's record commands (the paste checks the
-        // text against the field), not the text box's own.
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Cut) || key->matches(QKeySequence::Copy)
-            || key->matches(QKeySequence::Paste))
-            return true;
-        break;
     }
-    case QEvent::MouseButtonRelease: {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() == Qt::RightButton && !qobject_cast<QLineEdit *>(watched)
-            && !qobject_cast<QPlainTextEdit *>(watched) && !qobject_cast<QComboBox *>(watched)) {
-            showPopupMenu(mouse->globalPosition().toPoint());
-            event->accept();
-            return true;
-        }
-        break;
-    }
-    default: break;
-    }
-    return QMainWindow::eventFilter(watched, event);
+    return RecordWindow::eventFilter(watched, event);
 }
 
 // ---- load -------------------------------------------------------------------------------
@@ -641,7 +532,6 @@ bool FrmNameAddress::eventFilter(QObject *watched, QEvent *event)
 void FrmNameAddress::load()
 {
     ProgramState &state = ProgramState::instance();
-    Help::setTopic(this, kHelpTopic);
     std::optional<WaitCursor> busy;
     if (state.preloading) {
         busy.emplace(WaitCursor::ArrowHourglass);
@@ -652,8 +542,9 @@ void FrmNameAddress::load()
     m_loading = true;
     auto loaded = qScopeGuard([this] { m_loading = false; });
     try {
-        m_mode.clear();
-        m_actions.value(QStringLiteral("mnuHelpAbout"))
+        setModeQuietly(RecordMode::Browse);
+        commands()
+            .item(QStringLiteral("mnuHelpAbout"))
             ->setText(QStringLiteral("About ") + WindowRoutines::programTitle() + QStringLiteral("..."));
         Database *db = Connection::instance().database();
         if (!db)
@@ -662,7 +553,7 @@ void FrmNameAddress::load()
             control->setDatabase(db);
 
         m_names->refresh();
-        if (namesEmpty())
+        if (recordsEmpty())
             enableEntries(false);
 
         m_prefixes->refresh();
@@ -673,25 +564,24 @@ void FrmNameAddress::load()
         m_occasionKinds->refresh();
 
         m_loading = false;
-        if (m_mode != NoRecord)
+        if (recordMode() != RecordMode::NoRecord)
             loadOccasions();
         else
-            clearOccasions();
+            m_occasionsGrid->clear();
     } catch (const std::exception &error) {
-        const ErrorReport::Failure failure = ErrorReport::describe(error);
-        loadFailed(failure.number, failure.description);
+        reportLoadFailure(error);
         return;
     }
 
     // From here on nothing stops the window from showing.
-    quietly([this] { refreshCommands(); });
+    ignoringErrors(lcAddressBook, "refresh the commands", [this] { refreshCommands(); });
     WindowLayout::restoreWindow(this);
-    WindowLayout::restoreGrid(m_grid);
+    WindowLayout::restoreGrid(m_occasionsGrid->grid());
     ToolTips::applySetting(m_toolbar);
     busy.reset();
 
-    quietly([this, &state] {
-        if (!namesEmpty() || !Settings::isOn(QStringLiteral("ShowTipWizard")))
+    ignoringErrors(lcAddressBook, "show the tip", [this, &state] {
+        if (!recordsEmpty() || !Settings::isOn(QStringLiteral("ShowTipWizard")))
             return;
         if (state.preloading)
             state.hint = false; // the main window shows it when it first brings the editor up
@@ -700,69 +590,7 @@ void FrmNameAddress::load()
     });
 }
 
-void FrmNameAddress::loadFailed(int number, const QString &description)
-{
-    // Loading in advance says nothing: the window simply loads as far as it can.
-    if (ProgramState::instance().preloading || number == ErrorReport::ResumeWithoutError)
-        return;
-    if (ErrorReport::isOutOfMemory(number)) {
-        Messages::show(ErrorReport::outOfMemoryLoading(), Msg::OkOnly | Msg::Exclamation, QStringLiteral("Memvora"),
-                       HelpTopic::OutOfMemory);
-    } else if (Err::isDamagedFile(number)) {
-        Messages::show(QStringLiteral("Error: Database is corrupt; Please run Utilities"), Msg::OkOnly | Msg::Critical,
-                       QStringLiteral("Memvora"));
-        QCoreApplication::exit(1);
-    } else {
-        ErrorReport::show(number, description, QStringLiteral("Form Name-Address Load Error"));
-    }
-}
-
-// ---- mode word and command states --------------------------------------------------------
-
-void FrmNameAddress::setMode(const QString &mode)
-{
-    m_mode = mode;
-    refreshCommands();
-}
-
-void FrmNameAddress::refreshCommands()
-{
-    auto enable = [this](std::initializer_list<const char *> names, bool on) {
-        for (const char *name : names)
-            if (QAction *action = m_actions.value(QLatin1String(name)))
-                action->setEnabled(on);
-    };
-    const bool editing = m_mode == EditMode;
-    const bool adding = m_mode == AddMode;
-    const bool noRecord = m_mode == NoRecord;
-    enable({"mnuEditUndo", "Undo", "PopUp_Undo"}, editing || adding);
-    enable({"mnuFileSave", "Save", "PopUp_Save"}, editing || adding);
-    enable({"mnuEditDelete", "Delete", "PopUp_Delete"}, editing || m_mode.isEmpty());
-    enable({"Print", "mnuFilePrint", "mnuPrintPreview"}, !noRecord);
-}
-
-void FrmNameAddress::enableEntries(bool enable)
-{
-    quietly([&] {
-        if (!enable)
-            m_mode = NoRecord;
-        else if (m_mode == NoRecord)
-            m_mode.clear();
-        for (QWidget *w : findChildren<QWidget *>()) {
-            const bool entry =
-                (qobject_cast<QLineEdit *>(w) || qobject_cast<QPlainTextEdit *>(w) || qobject_cast<DataCombo *>(w))
-                && !tagOf(w).isEmpty();
-            if (entry || qobject_cast<DataGrid *>(w))
-                w->setEnabled(enable);
-        }
-    });
-}
-
-bool FrmNameAddress::namesEmpty() const
-{
-    const Recordset *names = m_names->recordset();
-    return !names || !names->isOpen() || (names->bof() && names->eof());
-}
+// ---- the record protocol: what is particular to a person ------------------------------------
 
 bool FrmNameAddress::firstNameBlank() const
 {
@@ -770,290 +598,158 @@ bool FrmNameAddress::firstNameBlank() const
     return static_cast<QLineEdit *>(m_textBoxes.value(0))->text().trimmed().isEmpty();
 }
 
-// Only a person being browsed becomes one being edited: a new person stays new, and an
-// empty book has nobody to edit.
-void FrmNameAddress::noteFieldChange(QWidget *control)
+void FrmNameAddress::commitInput() { m_occasionsGrid->commitCellEdit(); }
+
+bool FrmNameAddress::hasPendingRows() const { return m_occasionsGrid->hasPendingRow(); }
+
+QString FrmNameAddress::saveRefusal(bool) const
 {
-    if (m_mode.isEmpty() && m_names->controlChanged(control))
-        setMode(EditMode);
+    if (firstNameBlank())
+        return QStringLiteral("First name field cannot be blank; Could not save current record");
+    if (m_occasionsGrid->hasPendingRow())
+        return m_occasionsGrid->pendingRowProblem();
+    return {};
 }
 
-void FrmNameAddress::noteGridChange()
+QString FrmNameAddress::leaveQuestion(bool needsWrite) const
 {
-    if (m_mode.isEmpty() && m_grid->dataChanged())
-        setMode(EditMode);
-}
-
-// The control the find and sort commands work on: the entry control or grid that has the
-// focus, or holds the widget that has it.
-QWidget *FrmNameAddress::focusedControl() const
-{
-    QWidget *focus = focusWidget();
-    for (QWidget *w = focus; w && w != this; w = w->parentWidget()) {
-        if (w == m_grid || w == m_prefix || w == m_relationship || w == m_includeInLabels)
-            return w;
-        for (QWidget *box : m_textBoxes)
-            if (w == box)
-                return w;
-    }
-    return focus;
-}
-
-// ---- the leave-record check ---------------------------------------------------------------
-
-// Asks whether the changes that cannot be saved may go. Yes: they go and the move goes ahead
-// without writing; No or Cancel: the move is cancelled and the user stays on the record.
-void FrmNameAddress::discardOrStay(const QString &question, int &action, bool &save)
-{
-    Messages::beep();
-    if (Messages::show(question, Msg::YesNoCancel | Msg::Exclamation | Msg::DefaultButton2, QStringLiteral("Memvora"))
-        == Msg::Yes) {
-        save = false;
-        discardChanges();
-    } else {
-        action = DataAction::Cancel;
-    }
-}
-
-// Drops what was typed: the person's edits are replaced by the stored values, a new person is
-// given up (the record set returns to the person shown before), and so is the grid's pending
-// row. Each step goes ahead even when an earlier one failed.
-void FrmNameAddress::discardChanges()
-{
-    const bool droppedNewPerson = m_mode != EditMode && m_names->editMode() == EditMode::Add;
-    quietly([this] {
-        if (m_mode == EditMode)
-            m_names->updateControls();
-        else
-            m_names->cancelUpdate();
-    });
-    quietly([this] {
-        if (m_grid->dataChanged())
-            m_grid->cancelUpdate();
-    });
-    setMode(QString());
-    // The grid showed the new person's occasions; it follows the person shown again. Whoever
-    // discards (undo, the leave-record check) goes on quietly if that fails.
-    if (droppedNewPerson)
-        quietly([this] {
-            if (!namesEmpty())
-                showOccasionsOf(m_names->recordset()->value(QStringLiteral("NameID")).toLongLong());
-        });
-}
-
-// With nobody in the book there is nobody to show or edit.
-void FrmNameAddress::showEmptyBook()
-{
-    clearOccasions();
-    enableEntries(false);
-}
-
-void FrmNameAddress::checkLeavingRecord(int &action, bool &save)
-{
-    try {
-        if (action == DataAction::Bookmark)
-            return; // the window's own move after it saved
-        if (action == DataAction::Unload) {
-            save = false; // closing has dealt with the changes already
-            return;
-        }
-        if (save && firstNameBlank()) {
-            discardOrStay(
-                QStringLiteral("First name field cannot be blank; Cannot save current record. Discard all changes?"),
-                action, save);
-            return;
-        }
-        m_grid->commitCellEdit();
-        if (m_grid->dataChanged()) {
-            const QString problem = occasionRowProblem();
-            if (!problem.isEmpty()) {
-                discardOrStay(problem + QStringLiteral(". Discard all changes?"), action, save);
-                return;
-            }
-            if (save) {
-                m_grid->column(0).setValue(m_nameId->text());
-                m_names->updateRecord();
-                save = false; // written: nothing is left for the data control to write
-            }
-            m_grid->updateRow();
-            setMode(QString());
-            return;
-        }
-        if (save) {
-            setMode(QString());
-            return;
-        }
-        // A new person left without a single entry is given up, as the move drops it.
-        if (m_mode == AddMode && m_names->editMode() == EditMode::Add) {
-            discardChanges();
-            if (namesEmpty()) {
-                showEmptyBook();
-                refreshCommands();
-            }
-        }
-    } catch (const std::exception &) {
-        // The data control goes on with what it was about to do.
-    }
-}
-
-// ---- commands -------------------------------------------------------------------------------
-
-void FrmNameAddress::newRecord()
-{
-    const QString before = m_mode;
-    try {
-        m_mode = AddMode;
-        if (namesEmpty())
-            enableEntries(true);
-        if (!m_names->addNew()) {
-            setMode(before); // the user stays on the record being left
-            return;
-        }
-        showOccasionsOf(m_names->recordset()->value(QStringLiteral("NameID")).toLongLong());
-        setMode(AddMode);
-        m_prefix->setFocus();
-    } catch (const std::exception &error) {
-        if (m_names->editMode() != EditMode::Add) {
-            if (namesEmpty())
-                enableEntries(false);
-            else
-                m_mode = before == NoRecord ? QString() : before;
-        }
-        refreshCommands();
-        ErrorReport::show(error, QStringLiteral("New record error"));
-    }
-}
-
-FrmNameAddress::RowFault FrmNameAddress::occasionRowFault() const
-{
-    const QVariant date = m_grid->column(1).value();
-    if (isBlank(date) || !isDate(date))
-        return RowFault::Date;
-    if (isBlank(m_grid->column(2).value()))
-        return RowFault::Occasion;
-    return RowFault::None;
-}
-
-// What Save and the leave-record check say of the grid's pending row; empty when it may be stored.
-QString FrmNameAddress::occasionRowProblem() const
-{
-    switch (occasionRowFault()) {
-    case RowFault::Date: return QStringLiteral("Date to Remember is Invalid - Cannot save changes");
-    case RowFault::Occasion: return QStringLiteral("Special Occasion cannot be blank - Cannot save changes");
-    case RowFault::None: break;
+    // A person without a first name cannot be written, and so neither can an occasion typed
+    // for a new person without one.
+    if (needsWrite && firstNameBlank())
+        return QStringLiteral("First name field cannot be blank; Cannot save current record. Discard all changes?");
+    if (m_occasionsGrid->hasPendingRow()) {
+        const QString problem = m_occasionsGrid->pendingRowProblem();
+        if (!problem.isEmpty())
+            return problem + QStringLiteral(". Discard all changes?");
     }
     return {};
 }
 
-// True, after telling the user, when the person has no first name and so cannot be written.
-bool FrmNameAddress::refusedForBlankFirstName()
+// Writes the person when there is anything to write, and moves to it.
+bool FrmNameAddress::writePerson()
 {
-    if (!firstNameBlank())
+    if (!m_names->dataChanged() && m_names->editMode() != EditMode::Add)
+        return true;
+    if (!m_names->updateRecord())
         return false;
-    Messages::beep();
-    Messages::show(QStringLiteral("First name field cannot be blank; Could not save current record"),
-                   Msg::OkOnly | Msg::Exclamation, QStringLiteral("Save record"));
+    m_names->setBookmark(m_names->recordset()->lastModified());
     return true;
 }
 
-void FrmNameAddress::saveRecord()
+// The person, then the pending occasion row for this person: Save and leaving the person
+// write through here.
+bool FrmNameAddress::writeRecord()
+{
+    m_occasionsGrid->commitCellEdit();
+    if (!writePerson())
+        return false;
+    // Stored: if the row fails now, what is left unsaved is an edit of a stored person.
+    if (recordMode() == RecordMode::Add)
+        setModeQuietly(RecordMode::Edit);
+    return !m_occasionsGrid->hasPendingRow() || m_occasionsGrid->storePendingRow();
+}
+
+// A new person's first occasion row, stored by the grid on its own, needs the person first.
+bool FrmNameAddress::writeNewPersonFirst()
+{
+    if (m_names->editMode() != EditMode::Add)
+        return true;
+    // A person without a first name is not written by the back door.
+    if (firstNameBlank()) {
+        Messages::beep();
+        Messages::show(QStringLiteral("First name field cannot be blank; Could not save current record"),
+                       Msg::OkOnly | Msg::Exclamation, QStringLiteral("Save record"));
+        return false;
+    }
+    if (!writePerson())
+        return false;
+    setMode(RecordMode::Browse);
+    return true;
+}
+
+// Drops what was typed: the person's edits, a new person, the pending occasion row. The grid
+// then shows the occasions of the person shown again.
+void FrmNameAddress::discardChanges()
+{
+    const bool droppedNewPerson = recordMode() != RecordMode::Edit && m_names->editMode() == EditMode::Add;
+    m_occasionsGrid->dropPendingRow();
+    RecordWindow::discardChanges();
+    if (droppedNewPerson)
+        ignoringErrors(lcAddressBook, "show the occasions of the person shown again", [this] {
+            if (!recordsEmpty())
+                showOccasionsOfCurrent();
+        });
+}
+
+void FrmNameAddress::afterNewRecord()
+{
+    showOccasionsOfCurrent();
+    m_prefix->setFocus();
+}
+
+void FrmNameAddress::enableEntries(bool enable)
+{
+    ignoringErrors(lcAddressBook, "enable the entries", [&] { RecordWindow::enableEntries(enable); });
+}
+
+void FrmNameAddress::showEmpty()
+{
+    m_occasionsGrid->clear();
+    enableEntries(false);
+}
+
+void FrmNameAddress::unloadWindow()
+{
+    m_occasionsGrid->dropPendingRow();
+    ignoringErrors(lcAddressBook, "let go of the people", [this] { m_names->unload(); });
+    for (DataControl *control : {m_prefixes, m_relationships, m_occasionKinds, m_occasions})
+        ignoringErrors(lcAddressBook, "close a record set", [control] { control->close(); });
+    WindowLayout::saveWindow(this);
+    WindowLayout::saveGrid(m_occasionsGrid->grid());
+}
+
+// Only a person being browsed becomes one being edited: a new person stays new, and an
+// empty book has nobody to edit.
+void FrmNameAddress::noteFieldChange(QWidget *control)
+{
+    if (recordMode() == RecordMode::Browse && m_names->controlChanged(control))
+        setMode(RecordMode::Edit);
+}
+
+void FrmNameAddress::noteGridChange()
+{
+    if (recordMode() == RecordMode::Browse && m_occasionsGrid->hasPendingRow())
+        setMode(RecordMode::Edit);
+}
+
+// ---- occasions ------------------------------------------------------------------------------
+
+void FrmNameAddress::showOccasionsOfCurrent()
+{
+    m_occasionsGrid->showOccasionsOf(m_names->recordset()->value(QStringLiteral("NameID")).toLongLong());
+}
+
+// The grid follows the person shown; a new or changed person keeps what the grid shows.
+void FrmNameAddress::loadOccasions()
 {
     try {
-        if (refusedForBlankFirstName())
+        if (recordMode() != RecordMode::Browse || recordsEmpty() || m_names->bof() || m_names->eof())
             return;
-        m_grid->commitCellEdit();
-        const bool gridChanged = m_grid->dataChanged();
-        if (gridChanged) {
-            const QString problem = occasionRowProblem();
-            if (!problem.isEmpty()) {
-                Messages::beep();
-                Messages::show(problem, Msg::OkOnly | Msg::Exclamation, QStringLiteral("Save record"));
-                return;
-            }
-        }
-        if (m_names->dataChanged() || m_names->editMode() == EditMode::Add) {
-            WaitCursor busy;
-            if (!m_names->updateRecord())
-                return;
-            m_names->setBookmark(m_names->recordset()->lastModified());
-        }
-        if (gridChanged && !m_grid->updateRow())
-            return;
-        setMode(QString());
+        showOccasionsOfCurrent();
     } catch (const std::exception &error) {
-        ErrorReport::show(error, QStringLiteral("Save record error"));
+        ErrorReport::show(error, QStringLiteral("Reposition error"));
     }
 }
 
-void FrmNameAddress::undoRecord()
-{
-    discardChanges();
-    if (namesEmpty())
-        showEmptyBook();
-    refreshCommands();
-}
-
-void FrmNameAddress::deleteRecord()
-{
-    try {
-        quietly([] { Sound::play(Sound::areYouSure(), Sound::AsyncFlags); });
-        if (Messages::show(QStringLiteral("Are you sure you want to delete this record and associated details?"),
-                           Msg::YesNo | Msg::Question, QStringLiteral("Delete record"))
-            != Msg::Yes)
-            return;
-        WaitCursor busy;
-        // What was typed about the person goes with the person.
-        m_grid->cancelUpdate();
-        m_names->updateControls();
-        m_mode.clear();
-        m_names->deleteRecord();
-        m_names->refresh();
-        if (namesEmpty())
-            showEmptyBook();
-        refreshCommands();
-    } catch (const std::exception &error) {
-        refreshCommands();
-        ErrorReport::show(error, QStringLiteral("Delete error"));
-    }
-}
-
-void FrmNameAddress::goFirst()
-{
-    quietly([this] { m_names->moveFirst(); });
-}
-
-void FrmNameAddress::goLast()
-{
-    quietly([this] { m_names->moveLast(); });
-}
-
-void FrmNameAddress::goNext()
-{
-    quietly([this] {
-        if (m_names->moveNext() && m_names->eof()) {
-            Messages::beep();
-            m_names->moveLast();
-        }
-    });
-}
-
-void FrmNameAddress::goPrevious()
-{
-    quietly([this] {
-        if (m_names->movePrevious() && m_names->bof()) {
-            Messages::beep();
-            m_names->moveFirst();
-        }
-    });
-}
+// ---- the window's own commands -------------------------------------------------------------
 
 void FrmNameAddress::refreshRecords()
 {
-    quietly([this] {
+    ignoringErrors(lcAddressBook, "refresh", [this] {
         if (!m_names->refresh())
             return;
-        if (namesEmpty()) {
-            showEmptyBook();
+        if (recordsEmpty()) {
+            showEmpty();
         } else {
             enableEntries(true);
             RecordEditing::sortRecords(*m_names, m_names->recordSource(), QStringLiteral("NameID"),
@@ -1066,10 +762,10 @@ void FrmNameAddress::refreshRecords()
 
 void FrmNameAddress::quickSort(bool ascending)
 {
-    quietly([this, ascending] {
+    ignoringErrors(lcAddressBook, "quick sort", [this, ascending] {
         QWidget *control = focusedControl();
         const QString field = tagOf(control);
-        if (control == m_grid || field.isEmpty()) {
+        if (control == m_occasionsGrid->grid() || field.isEmpty()) {
             Messages::beep();
             Messages::show(QStringLiteral("First select a valid field to sort on"), Msg::OkOnly | Msg::Information,
                            QStringLiteral("Sort"));
@@ -1082,7 +778,7 @@ void FrmNameAddress::quickSort(bool ascending)
 
 void FrmNameAddress::find()
 {
-    quietly([this] {
+    ignoringErrors(lcAddressBook, "find", [this] {
         QWidget *control = focusedControl();
         const QString field = tagOf(control);
         if (field.isEmpty()) {
@@ -1091,7 +787,7 @@ void FrmNameAddress::find()
                            QStringLiteral("Find"));
             return;
         }
-        if (control != m_grid) {
+        if (control != m_occasionsGrid->grid()) {
             FrmFind::open(m_names->recordset(), m_names, field, this);
             return;
         }
@@ -1105,7 +801,8 @@ void FrmNameAddress::find()
             state.occasionSearch = false;
             state.namesControl = nullptr;
         });
-        FrmFind::open(occasions.get(), nullptr, m_grid->column(m_grid->currentColumn()).dataField(), this);
+        FrmFind::open(occasions.get(), nullptr,
+                      m_occasionsGrid->grid()->column(m_occasionsGrid->grid()->currentColumn()).dataField(), this);
     });
 }
 
@@ -1136,7 +833,7 @@ QStringList FrmNameAddress::dialerEntries() const
 
 void FrmNameAddress::dial()
 {
-    quietly([this] {
+    ignoringErrors(lcAddressBook, "open the dialer", [this] {
         const QStringList entries = dialerEntries();
         // The dialer arrives with its own part of Memvora; once a program registers it, it
         // gets the person's numbers in its list and shows.
@@ -1155,7 +852,7 @@ void FrmNameAddress::dial()
 
 void FrmNameAddress::sendMail()
 {
-    quietly([this] {
+    ignoringErrors(lcAddressBook, "send mail", [this] {
         QString address;
         const Recordset *names = m_names->recordset();
         if (names && names->isOpen() && (names->editMode() == EditMode::Add || !(names->bof() || names->eof()))) {
@@ -1173,130 +870,20 @@ void FrmNameAddress::copy() { RecordEditing::copy(); }
 void FrmNameAddress::paste()
 {
     QWidget *control = focusedControl();
-    RecordEditing::paste(control == m_grid ? m_occasions->recordset() : m_names->recordset());
+    RecordEditing::paste(control == m_occasionsGrid->grid() ? m_occasions->recordset() : m_names->recordset());
 }
 
-void FrmNameAddress::runToolbarKey(const QString &key)
+QWidget *FrmNameAddress::focusedControl() const
 {
-    try {
-        if (key == QLatin1String("New"))
-            newRecord();
-        else if (key == QLatin1String("Save"))
-            saveRecord();
-        else if (key == QLatin1String("Print"))
-            print(false);
-        else if (key == QLatin1String("Delete"))
-            deleteRecord();
-        else if (key == QLatin1String("Cut"))
-            cut();
-        else if (key == QLatin1String("Copy"))
-            copy();
-        else if (key == QLatin1String("Paste"))
-            paste();
-        else if (key == QLatin1String("Undo"))
-            undoRecord();
-        else if (key == QLatin1String("Find"))
-            find();
-        else if (key == QLatin1String("First"))
-            goFirst();
-        else if (key == QLatin1String("Previous"))
-            goPrevious();
-        else if (key == QLatin1String("Next"))
-            goNext();
-        else if (key == QLatin1String("Last"))
-            goLast();
-        else if (key == QLatin1String("SortAscending"))
-            quickSort(true);
-        else if (key == QLatin1String("SortDescending"))
-            quickSort(false);
-        else if (key == QLatin1String("SendMail"))
-            sendMail();
-        else if (key == QLatin1String("CallUp"))
-            dial();
-        else if (key == QLatin1String("Close"))
-            close();
-        else if (key == QLatin1String("Help"))
-            Help::contextHelp(this);
-    } catch (const std::exception &error) {
-        ErrorReport::show(error, QStringLiteral("Toolbar Error"));
+    QWidget *focus = focusWidget();
+    for (QWidget *w = focus; w && w != this; w = w->parentWidget()) {
+        if (w == m_occasionsGrid->grid() || w == m_prefix || w == m_relationship || w == m_includeInLabels)
+            return w;
+        for (QWidget *box : m_textBoxes)
+            if (w == box)
+                return w;
     }
-}
-
-// ---- occasions ------------------------------------------------------------------------------
-
-void FrmNameAddress::loadOccasions()
-{
-    try {
-        if (!m_mode.isEmpty() || namesEmpty() || m_names->bof() || m_names->eof())
-            return;
-        showOccasionsOf(m_names->recordset()->value(QStringLiteral("NameID")).toLongLong());
-    } catch (const std::exception &error) {
-        ErrorReport::show(error, QStringLiteral("Reposition error"));
-    }
-}
-
-void FrmNameAddress::showOccasionsOf(qint64 nameId)
-{
-    m_occasions->setRecordSource(kOccasionsOf + QString::number(nameId));
-    m_occasions->refresh();
-}
-
-// With nobody in the book there is nobody whose occasions could show.
-void FrmNameAddress::clearOccasions()
-{
-    quietly([this] {
-        m_grid->cancelUpdate();
-        m_occasions->close();
-    });
-}
-
-void FrmNameAddress::checkDateCell(int column, const QVariant &, bool &cancel)
-{
-    quietly([&] {
-        if (column != 1 || isDate(m_grid->column(1).value()))
-            return;
-        Messages::beep();
-        Messages::show(QStringLiteral("Invalid date entered"), Msg::OkOnly | Msg::Information,
-                       QStringLiteral("Date entry error"));
-        cancel = true; // the cell holds its old value again
-    });
-}
-
-void FrmNameAddress::checkOccasionRow(bool &cancel)
-{
-    try {
-        if (m_names->editMode() == EditMode::Add) {
-            // The person the row belongs to is written first, so that the row can refer to it;
-            // a person without a first name is not written by the back door.
-            if (refusedForBlankFirstName()) {
-                cancel = true;
-                return;
-            }
-            if (!m_names->updateRecord()) {
-                cancel = true;
-                return;
-            }
-            m_names->setBookmark(m_names->recordset()->lastModified());
-            setMode(QString());
-        }
-        if (isBlank(m_grid->column(0).value()))
-            m_grid->column(0).setValue(m_nameId->text());
-        QString problem;
-        switch (occasionRowFault()) {
-        case RowFault::Date: problem = QStringLiteral("Date to Remember is Invalid - Cannot save changes"); break;
-        case RowFault::Occasion: problem = QStringLiteral("Occasion cannot be blank"); break;
-        case RowFault::None: break;
-        }
-        if (!problem.isEmpty()) {
-            Messages::beep();
-            Messages::show(problem, Msg::OkOnly | Msg::Exclamation, QStringLiteral("Update error"));
-            cancel = true;
-            m_grid->cancelUpdate();
-        }
-    } catch (const std::exception &error) {
-        cancel = true;
-        ErrorReport::show(error, QStringLiteral("Update Error"));
-    }
+    return focus;
 }
 
 // ---- lookup lists ---------------------------------------------------------------------------
@@ -1330,64 +917,14 @@ void FrmNameAddress::addLookupValue(DataControl *lookup, const QString &letter, 
             list->update();
         }
         lookup->refresh(); // the list shows the value at once
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
         // The value stays in the box; the list just does not learn it.
-        quietly([list] {
+        logIgnored(lcAddressBook, "add a value to a lookup list", error);
+        ignoringErrors(lcAddressBook, "drop the lookup row", [list] {
             if (list && list->isOpen() && list->editMode() != EditMode::None)
                 list->cancelUpdate();
         });
     }
-}
-
-// ---- pop-up menu, close ---------------------------------------------------------------------
-
-void FrmNameAddress::showPopupMenu(const QPoint &globalPosition)
-{
-    refreshCommands();
-    m_popup->popup(globalPosition);
-}
-
-void FrmNameAddress::closeRecordsets()
-{
-    quietly([this] { m_grid->cancelUpdate(); });
-    quietly([this] { m_names->unload(); });
-    for (DataControl *control : {m_prefixes, m_relationships, m_occasionKinds, m_occasions})
-        quietly([control] { control->close(); });
-}
-
-void FrmNameAddress::closeEvent(QCloseEvent *event)
-{
-    ProgramState &state = ProgramState::instance();
-    try {
-        if (m_mode == AddMode || m_mode == EditMode) {
-            saveRecord();
-            if (!m_mode.isEmpty()) {
-                Messages::beep();
-                const int answer = Messages::show(QStringLiteral("Could not save changes; Discard all changes?"),
-                                                  Msg::YesNo | Msg::Question | Msg::DefaultButton2,
-                                                  WindowRoutines::programTitle() + QStringLiteral(" - ") + kCaption);
-                if (answer != Msg::Yes) {
-                    event->ignore();
-                    if (state.closingAll)
-                        state.closeRefused = true;
-                    return;
-                }
-                discardChanges();
-            }
-        }
-    } catch (const std::exception &) {}
-    if (Settings::isOn(QStringLiteral("PreLoadForms")) && !state.closingAll) {
-        // Loaded in advance: the window only hides, keeping the person and its record sets.
-        state.editorShown = false;
-        event->accept();
-        return;
-    }
-    closeRecordsets();
-    WindowLayout::saveWindow(this);
-    WindowLayout::saveGrid(m_grid);
-    event->accept();
-    // Unloaded: the next opening loads the window afresh.
-    deleteLater();
 }
 
 } // namespace mv

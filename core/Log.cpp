@@ -11,7 +11,7 @@ Q_LOGGING_CATEGORY(lcAddressBook, "memvora.addressbook", QtWarningMsg)
 
 namespace mv {
 
-void logIgnored(const QLoggingCategory &category, const char *step, const std::exception &error)
+void logIgnored(LogArea category, const char *step, const std::exception &error)
 {
     const ErrorReport::Failure failure = ErrorReport::describe(error);
     qCWarning(category).noquote() << step

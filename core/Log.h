@@ -16,12 +16,15 @@ Q_DECLARE_LOGGING_CATEGORY(lcAddressBook)
 
 namespace mv {
 
+// An area's category, as the declarations above name it: lcEngine, lcUi, ...
+using LogArea = const QLoggingCategory &(*)();
+
 // Writes a failure that a step ignores, with the error's number and description, to the
 // area's log: "ignored" means no message box, never invisible to a maintainer.
-void logIgnored(const QLoggingCategory &category, const char *step, const std::exception &error);
+void logIgnored(LogArea category, const char *step, const std::exception &error);
 
 // Runs a step whose failures the user is not told about; they go to the area's log.
-template<class Step> void ignoringErrors(const QLoggingCategory &category, const char *step, Step &&run)
+template<class Step> void ignoringErrors(LogArea category, const char *step, Step &&run)
 {
     try {
         run();

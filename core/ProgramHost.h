@@ -9,9 +9,14 @@ public:
     virtual ~ProgramHost() = default;
     virtual void exitProgram() = 0;
     virtual void showAbout() = 0;
+    // Ends the program at once, with nothing more shown: the data base is closed and the
+    // process exits. A test's host records the request instead.
+    virtual void endAtOnce(int exitCode);
 
     static ProgramHost *current();
     static void set(ProgramHost *host);
+    // The current host's endAtOnce(), or the same without a host.
+    static void endProgramAtOnce(int exitCode);
 };
 
 } // namespace mv

@@ -47,6 +47,11 @@ QWidget *load(const QString &name)
     if (it == makers().constEnd())
         return nullptr;
     QWidget *w = (*it)();
+    // A window whose load failed past showing (a damaged data base) is never shown.
+    if (w && w->property(kLoadFailedProperty).toBool()) {
+        delete w;
+        return nullptr;
+    }
     if (w) {
         w->setAttribute(Qt::WA_DeleteOnClose, false);
         windows().append(w);

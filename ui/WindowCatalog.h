@@ -16,10 +16,13 @@ namespace WindowCatalog {
 
 using Maker = std::function<QWidget *()>;
 
+// A window sets this property when its load failed so badly that it must not be shown.
+constexpr const char *kLoadFailedProperty = "loadFailed";
+
 void registerWindow(const QString &name, Maker maker);
 bool has(const QString &name);
 // The loaded window of that name, loading it (hidden) when it is not loaded yet; null when
-// the program has no such window.
+// the program has no such window or the window failed to load.
 QWidget *load(const QString &name);
 // The loaded window of that name, or null.
 QWidget *loaded(const QString &name);

@@ -7,6 +7,7 @@
 #include "core/Connection.h"
 #include "core/Messages.h"
 #include "core/ProgramDirectory.h"
+#include "core/ProgramHost.h"
 #include "core/ProgramState.h"
 #include "core/Settings.h"
 #include "core/Sound.h"
@@ -26,6 +27,7 @@
 #include "ui/binding/DataGrid.h"
 
 #include <QAction>
+#include <QScopeGuard>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -1671,9 +1673,20 @@ private Q_SLOTS:
             file.write(QByteArray(4096, 'z'));
             file.close();
         }
+        // A damaged data base ends the program at once; the test's host only notes it.
+        struct EndingHost : ProgramHost {
+            void exitProgram() override {}
+            void showAbout() override {}
+            void endAtOnce(int exitCode) override { ended = exitCode; }
+            int ended = -1;
+        } host;
+        ProgramHost::set(&host);
+        auto restoreHost = qScopeGuard([] { ProgramHost::set(nullptr); });
         ProgramState::instance().preloading = preloading;
         m_w = new FrmNameAddress;
         ProgramState::instance().preloading = false;
+        QCOMPARE(host.ended, failure == QLatin1String("damaged") ? 1 : -1);
+        QCOMPARE(m_w->loadFailed(), failure == QLatin1String("damaged"));
         if (text.isEmpty()) {
             QVERIFY(Messages::log().isEmpty());
             return;

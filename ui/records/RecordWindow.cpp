@@ -1,0 +1,417 @@
+#include "ui/records/RecordWindow.h"
+
+#include "core/ErrorReport.h"
+#include "core/HelpTopics.h"
+#include "core/Log.h"
+#include "core/Messages.h"
+#include "core/ProgramHost.h"
+#include "core/ProgramState.h"
+#include "core/Settings.h"
+#include "core/Sound.h"
+#include "core/WaitCursor.h"
+#include "core/engine/EngineError.h"
+#include "ui/Help.h"
+#include "ui/WindowCatalog.h"
+#include "ui/WindowRoutines.h"
+#include "ui/binding/DataControl.h"
+#include "ui/binding/DataGrid.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+namespace mv {
+
+namespace {
+
+bool isTextEditor(const QObject *object)
+{
+    return qobject_cast<const QLineEdit *>(object) || qobject_cast<const QPlainTextEdit *>(object)
+        || qobject_cast<const QTextEdit *>(object);
+}
+
+bool isEditKey(const QKeyEvent *key)
+{
+    return key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Cut) || key->matches(QKeySequence::Copy)
+        || key->matches(QKeySequence::Paste);
+}
+
+} // namespace
+
+RecordWindow::RecordWindow(const RecordWindowTraits &traits, QWidget *parent)
+    : QMainWindow(parent),
+      m_traits(traits),
+      m_commands(this)
+{
+    setObjectName(traits.objectName);
+    setWindowTitle(traits.caption);
+    Help::setTopic(this, traits.helpTopic);
+    // Right clicks on the window bring up the record pop-up menu, not the toolbar's.
+    setContextMenuPolicy(Qt::NoContextMenu);
+    m_popup = new QMenu(this);
+    m_popup->setObjectName(QStringLiteral("FormPopupMenu"));
+    // Undo, cut, copy and paste typed in any box of the window, a grid cell's editor
+    // included, are the window's commands with their checks, not the box's own.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { routeEditKeys(now); });
+}
+
+RecordWindow::~RecordWindow() { detachHandlers(); }
+
+void RecordWindow::detachHandlers()
+{
+    disconnect(qApp, nullptr, this, nullptr);
+    for (QObject *child : findChildren<QObject *>()) {
+        QObject::disconnect(child, nullptr, this, nullptr);
+        child->removeEventFilter(this);
+    }
+}
+
+void RecordWindow::setRecords(DataControl *records)
+{
+    m_records = records;
+    connect(records, &DataControl::validate, this, &RecordWindow::checkLeavingRecord, Qt::DirectConnection);
+}
+
+bool RecordWindow::recordsEmpty() const
+{
+    const Recordset *records = m_records ? m_records->recordset() : nullptr;
+    return !records || !records->isOpen() || (records->bof() && records->eof());
+}
+
+// ---- mode word and command states --------------------------------------------------------
+
+void RecordWindow::setMode(RecordMode mode)
+{
+    m_mode = mode;
+    refreshCommands();
+}
+
+void RecordWindow::refreshCommands() { m_commands.refresh(m_mode); }
+
+// ---- commands ----------------------------------------------------------------------------
+
+void RecordWindow::newRecord()
+{
+    const RecordMode before = m_mode;
+    try {
+        // Set before the data control moves, so that the move does not load what belongs to
+        // the record it arrives at: the new record has nothing yet.
+        m_mode = RecordMode::Add;
+        if (recordsEmpty())
+            enableEntries(true);
+        if (!m_records->addNew()) {
+            // The user stays on the record being left, with its changes.
+            setMode(before);
+            return;
+        }
+        afterNewRecord();
+        setMode(RecordMode::Add);
+    } catch (const std::exception &error) {
+        if (m_records->editMode() != EditMode::Add) {
+            if (recordsEmpty())
+                enableEntries(false);
+            else
+                m_mode = before == RecordMode::NoRecord ? RecordMode::Browse : before;
+        }
+        refreshCommands();
+        ErrorReport::show(error, QStringLiteral("New record error"));
+    }
+}
+
+void RecordWindow::saveRecord()
+{
+    try {
+        commitInput();
+        const bool needsWrite = m_records->dataChanged() || m_records->editMode() == EditMode::Add;
+        const QString refusal = saveRefusal(needsWrite);
+        if (!refusal.isEmpty()) {
+            Messages::beep();
+            Messages::show(refusal, Msg::OkOnly | Msg::Exclamation, QStringLiteral("Save record"));
+            return;
+        }
+        WaitCursor busy;
+        if (!writeRecord())
+            return;
+        setMode(RecordMode::Browse);
+    } catch (const std::exception &error) {
+        ErrorReport::show(error, QStringLiteral("Save record error"));
+    }
+}
+
+void RecordWindow::undoRecord()
+{
+    discardChanges();
+    try {
+        m_mode = RecordMode::Browse;
+        if (recordsEmpty())
+            showEmpty();
+        refreshCommands();
+    } catch (const std::exception &error) {
+        if (ErrorReport::describe(error).number == Err::NoCurrentRecord)
+            logIgnored(lcRecords, "undo: no current record", error);
+        else
+            ErrorReport::show(error, QStringLiteral("Undo error"));
+    }
+}
+
+void RecordWindow::deleteRecord()
+{
+    try {
+        ignoringErrors(lcRecords, "play the delete question's sound",
+                       [] { Sound::play(Sound::areYouSure(), Sound::AsyncFlags); });
+        const int style = Msg::YesNo | Msg::Question | (m_traits.deleteDefaultsToNo ? Msg::DefaultButton2 : 0);
+        if (Messages::show(QStringLiteral("Are you sure you want to delete this record and associated details?"), style,
+                           QStringLiteral("Delete record"))
+            != Msg::Yes)
+            return;
+        WaitCursor busy;
+        // What was typed about the record goes with the record.
+        discardChanges();
+        m_mode = RecordMode::Browse;
+        m_records->deleteRecord();
+        m_records->refresh();
+        if (recordsEmpty())
+            showEmpty();
+        refreshCommands();
+    } catch (const std::exception &error) {
+        refreshCommands();
+        ErrorReport::show(error, QStringLiteral("Delete error"));
+    }
+}
+
+// A move that leaves a record with changes writes them first (the check before leaving a
+// record reports a failed write itself and keeps the window where it is); anything else that
+// goes wrong with a move is not the user's concern.
+void RecordWindow::goFirst()
+{
+    ignoringErrors(lcRecords, "move to the first record", [this] { m_records->moveFirst(); });
+}
+
+void RecordWindow::goLast()
+{
+    ignoringErrors(lcRecords, "move to the last record", [this] { m_records->moveLast(); });
+}
+
+void RecordWindow::goNext()
+{
+    ignoringErrors(lcRecords, "move to the next record", [this] {
+        if (m_records->moveNext() && m_records->eof()) {
+            Messages::beep();
+            m_records->moveLast();
+        }
+    });
+}
+
+void RecordWindow::goPrevious()
+{
+    ignoringErrors(lcRecords, "move to the previous record", [this] {
+        if (m_records->movePrevious() && m_records->bof()) {
+            Messages::beep();
+            m_records->moveFirst();
+        }
+    });
+}
+
+// ---- hooks with a common answer -------------------------------------------------------------
+
+void RecordWindow::discardChanges()
+{
+    ignoringErrors(lcRecords, "drop the record's changes", [this] {
+        if (m_mode == RecordMode::Edit)
+            m_records->updateControls();
+        else
+            m_records->cancelUpdate();
+    });
+    setMode(RecordMode::Browse);
+}
+
+void RecordWindow::enableEntries(bool enable)
+{
+    if (!enable)
+        m_mode = RecordMode::NoRecord;
+    else if (m_mode == RecordMode::NoRecord)
+        m_mode = RecordMode::Browse;
+    for (QWidget *w : findChildren<QWidget *>()) {
+        const bool entry =
+            (isTextEditor(w) || qobject_cast<QComboBox *>(w)) && !w->property("tag").toString().isEmpty();
+        if (entry || qobject_cast<DataGrid *>(w))
+            w->setEnabled(enable);
+    }
+}
+
+void RecordWindow::showEmpty() { enableEntries(false); }
+
+// ---- the check before the current record is left --------------------------------------------
+
+// Asks whether the changes that cannot be saved may go. Yes: they go and the move goes ahead
+// without writing; No or Cancel: the move is cancelled and the user stays on the record.
+bool RecordWindow::askDiscardOrStay(const QString &question, int &action, bool &save)
+{
+    Messages::beep();
+    if (Messages::show(question, Msg::YesNoCancel | Msg::Exclamation | Msg::DefaultButton2,
+                       WindowRoutines::programTitle())
+        == Msg::Yes) {
+        save = false;
+        discardChanges();
+        return true;
+    }
+    action = DataAction::Cancel;
+    return false;
+}
+
+void RecordWindow::checkLeavingRecord(int &action, bool &save)
+{
+    if (action == DataAction::Bookmark)
+        return; // the window's own move after it saved
+    if (action == DataAction::Unload) {
+        save = false; // closing has dealt with the changes already
+        return;
+    }
+    try {
+        commitInput();
+        const bool adding = m_records->editMode() == EditMode::Add;
+        if (!save && !hasPendingRows()) {
+            // A new record left without a single entry is given up, as the move drops it.
+            if (m_mode == RecordMode::Add && adding) {
+                discardChanges();
+                if (recordsEmpty())
+                    showEmpty();
+                refreshCommands();
+            }
+            return;
+        }
+        const QString question = leaveQuestion(save || adding);
+        if (!question.isEmpty()) {
+            askDiscardOrStay(question, action, save);
+            return;
+        }
+        // The window writes, so that a failure is told and stops the move; the data
+        // control has nothing left to write.
+        if (!writeRecord()) {
+            action = DataAction::Cancel;
+            return;
+        }
+        save = false;
+        setMode(RecordMode::Browse);
+    } catch (const std::exception &error) {
+        ErrorReport::show(error, QStringLiteral("Save record error"));
+        if (ErrorReport::describe(error).number == Err::RecordDeleted) {
+            // Another program deleted the record: nothing can ever store these changes, and
+            // the window moves on to a record that exists.
+            save = false;
+            discardChanges();
+            return;
+        }
+        action = DataAction::Cancel;
+        refreshCommands();
+    }
+}
+
+// ---- load ----------------------------------------------------------------------------------
+
+void RecordWindow::reportLoadFailure(const std::exception &error)
+{
+    const ErrorReport::Failure failure = ErrorReport::describe(error);
+    // Loading in advance says nothing: the window simply loads as far as it can.
+    if (ProgramState::instance().preloading || failure.number == ErrorReport::ResumeWithoutError) {
+        logIgnored(lcRecords, "load a window", error);
+        return;
+    }
+    if (ErrorReport::isOutOfMemory(failure.number)) {
+        Messages::show(ErrorReport::outOfMemoryLoading(), Msg::OkOnly | Msg::Exclamation, QStringLiteral("Memvora"),
+                       HelpTopic::OutOfMemory);
+    } else if (Err::isDamagedFile(failure.number)) {
+        Messages::show(QStringLiteral("Error: Database is corrupt; Please run Utilities"), Msg::OkOnly | Msg::Critical,
+                       QStringLiteral("Memvora"));
+        m_loadFailed = true;
+        setProperty(WindowCatalog::kLoadFailedProperty, true);
+        ProgramHost::endProgramAtOnce(1);
+    } else {
+        ErrorReport::show(failure.number, failure.description, m_traits.loadErrorTitle);
+    }
+}
+
+// ---- pop-up menu and keys -------------------------------------------------------------------
+
+void RecordWindow::offerPopupMenuOn(QWidget *widget) { widget->installEventFilter(this); }
+
+void RecordWindow::showPopupMenu(const QPoint &globalPosition)
+{
+    refreshCommands();
+    m_popup->popup(globalPosition);
+}
+
+void RecordWindow::routeEditKeys(QWidget *now)
+{
+    if (now && isTextEditor(now) && isAncestorOf(now))
+        now->installEventFilter(this);
+}
+
+bool RecordWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+        // Left unclaimed, the key reaches the window's command through its menu item.
+        if (isTextEditor(watched) && isEditKey(static_cast<QKeyEvent *>(event)))
+            return true;
+        break;
+    case QEvent::MouseButtonRelease: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::RightButton && !isTextEditor(watched) && !qobject_cast<QComboBox *>(watched)
+            && !qobject_cast<QAbstractSpinBox *>(watched)) {
+            showPopupMenu(mouse->globalPosition().toPoint());
+            event->accept();
+            return true;
+        }
+        break;
+    }
+    default: break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ---- close ---------------------------------------------------------------------------------
+
+void RecordWindow::closeEvent(QCloseEvent *event)
+{
+    ProgramState &state = ProgramState::instance();
+    if (m_mode == RecordMode::Add || m_mode == RecordMode::Edit) {
+        saveRecord();
+        if (m_mode == RecordMode::Add || m_mode == RecordMode::Edit) {
+            Messages::beep();
+            const int answer =
+                Messages::show(QStringLiteral("Could not save changes; Discard all changes?"),
+                               Msg::YesNo | Msg::Question | Msg::DefaultButton2,
+                               WindowRoutines::programTitle() + QStringLiteral(" - ") + m_traits.caption);
+            if (answer != Msg::Yes) {
+                event->ignore();
+                if (state.closingAll)
+                    state.closeRefused = true;
+                return;
+            }
+            discardChanges();
+        }
+    }
+    bool preloaded = false;
+    ignoringErrors(lcRecords, "read PreLoadForms", [&] { preloaded = Settings::isOn(QStringLiteral("PreLoadForms")); });
+    if (preloaded && !state.closingAll) {
+        // Loaded in advance: the window only hides, keeping its record and record sets.
+        if (m_traits.shownFlag)
+            *m_traits.shownFlag = false;
+        event->accept();
+        return;
+    }
+    ignoringErrors(lcRecords, "unload a record window", [this] { unloadWindow(); });
+    event->accept();
+    // Unloaded: the next opening loads the window afresh.
+    deleteLater();
+}
+
+} // namespace mv
