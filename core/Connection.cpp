@@ -30,8 +30,8 @@ Connection &Connection::instance()
     return connection;
 }
 
-QString Connection::dataBasePath() const { return ProgramDirectory::file(QStringLiteral("Memvora.mdb")); }
-QString Connection::workgroupPath() const { return ProgramDirectory::file(QStringLiteral("MVSYSTEM.MDW")); }
+QString Connection::dataBasePath() const { return ProgramDirectory::dataFile(QStringLiteral("Memvora.mdb")); }
+QString Connection::workgroupPath() const { return ProgramDirectory::dataFile(QStringLiteral("MVSYSTEM.MDW")); }
 
 int Connection::repairQuestionTopic() const { return m_program == Program::Memvora ? 1009 : 1011; }
 
@@ -135,8 +135,8 @@ bool Connection::repairDataBase()
 bool Connection::compactDataBase()
 {
     const QString dataBase = dataBasePath();
-    const QString temp = ProgramDirectory::file(QStringLiteral("MVCOMPACT_TEMP.tmp"));
-    const QString previous = ProgramDirectory::file(QStringLiteral("Memvora (before compacting).mdb"));
+    const QString temp = ProgramDirectory::dataFile(QStringLiteral("MVCOMPACT_TEMP.tmp"));
+    const QString previous = ProgramDirectory::dataFile(QStringLiteral("Memvora (before compacting).mdb"));
     try {
         WaitCursor wait;
         QFile::remove(temp);

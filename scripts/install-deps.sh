@@ -6,6 +6,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6serialport6-dev qt6-multimedia-dev qt6-svg-dev
   libsqlite3-dev sqlite3
   xvfb xauth fonts-dejavu-core util-linux
+  desktop-file-utils appstream
 )
 missing=()
 for p in "${packages[@]}"; do

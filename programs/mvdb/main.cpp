@@ -1,17 +1,18 @@
 // mvdb: the maintainers' tool. Lists tables, runs saved queries and statements through the
-// data engine, honouring the same locks as the programs, and creates a program directory's
-// data files where they are missing.
+// data engine, honouring the same locks as the programs, and creates a folder's data files
+// where they are missing. Without --dir it works on the data folder the programs beside it
+// use (the build output, or the user's own folder for an install), decided the same way.
 
+#include "core/DeliveredFiles.h"
+#include "core/ProgramDirectory.h"
 #include "core/engine/Database.h"
 #include "core/engine/EngineError.h"
-#include "core/engine/FileMaintenance.h"
 #include "core/engine/Recordset.h"
 #include "core/engine/Workspace.h"
 #include "core/schema/DeliveredSchema.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QTextStream>
 
 #include <cstdio>
@@ -35,7 +36,9 @@ int usage()
     err() << "usage: mvdb [--dir DIR] tables\n"
              "       mvdb [--dir DIR] query NAME [PARAM=VALUE ...]\n"
              "       mvdb [--dir DIR] sql \"STATEMENT\"\n"
-             "       mvdb [--dir DIR] init\n";
+             "       mvdb [--dir DIR] init\n"
+             "       mvdb [--dir DIR] folders\n"
+             "DIR is the folder of Memvora.mdb and MVSYSTEM.MDW; without it, the programs' data folder.\n";
     err().flush();
     return 2;
 }
@@ -81,18 +84,17 @@ QVariant parameterValue(const QString &text)
 
 int init(const QString &dir)
 {
-    const QString db = dir + QStringLiteral("/Memvora.mdb");
-    const QString mdw = dir + QStringLiteral("/MVSYSTEM.MDW");
     QDir().mkpath(dir);
-    if (!QFileInfo::exists(db)) {
-        mv::FileMaintenance::createDatabase(db, mv::DeliveredSchema::script());
-        out() << "created " << db << '\n';
-    }
-    if (!QFileInfo::exists(mdw)) {
-        mv::Workspace::createSystemDatabase(mdw, QString::fromLatin1(mv::DeliveredSchema::userName()),
-                                            QString::fromLatin1(mv::DeliveredSchema::password()));
-        out() << "created " << mdw << '\n';
-    }
+    for (const QString &made : mv::DeliveredFiles::createMissing(dir))
+        out() << "created " << made << '\n';
+    return 0;
+}
+
+int folders(const QString &dir)
+{
+    out() << "program directory\t" << mv::ProgramDirectory::path() << '\n'
+          << "data folder\t" << dir << '\n'
+          << "help file\t" << mv::ProgramDirectory::file(QStringLiteral("Memvora.hlp")) << '\n';
     return 0;
 }
 
@@ -102,17 +104,19 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    QString dir = QCoreApplication::applicationDirPath();
     if (args.size() >= 2 && args[0] == QLatin1String("--dir")) {
-        dir = QDir(args[1]).absolutePath();
+        mv::ProgramDirectory::setDataFolder(args[1]);
         args = args.mid(2);
     }
     if (args.isEmpty())
         return usage();
     const QString command = args.takeFirst();
+    const QString dir = mv::ProgramDirectory::dataFolder();
     try {
         if (command == QLatin1String("init"))
             return init(dir);
+        if (command == QLatin1String("folders") && args.isEmpty())
+            return folders(dir);
         mv::Workspace::setSystemDatabase(dir + QStringLiteral("/MVSYSTEM.MDW"));
         mv::Workspace ws = mv::Workspace::create(QString::fromLatin1(mv::DeliveredSchema::workspaceName()),
                                                  QString::fromLatin1(mv::DeliveredSchema::userName()),
