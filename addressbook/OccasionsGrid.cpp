@@ -32,8 +32,8 @@ bool isDate(const QVariant &value)
 
 } // namespace
 
-OccasionsGrid::OccasionsGrid(DataGrid *grid, DataControl *occasions, DataControl *kinds, QObject *parent)
-    : QObject(parent),
+OccasionsGrid::OccasionsGrid(DataGrid *grid, DataControl *occasions, DataControl *kinds, QWidget *window)
+    : QObject(window),
       m_grid(grid),
       m_occasions(occasions)
 {
@@ -48,7 +48,7 @@ OccasionsGrid::OccasionsGrid(DataGrid *grid, DataControl *occasions, DataControl
     m_grid->horizontalHeader()->setStretchLastSection(true);
     m_grid->setMinimumHeight(120);
 
-    m_kinds = new DropDown(m_grid->window());
+    m_kinds = new DropDown(window);
     m_kinds->setObjectName(QStringLiteral("CmbOccasion"));
     m_kinds->setListSource(kinds);
     connect(m_grid, &DataGrid::columnInit, this, [this] { m_grid->column(OccasionColumn).setDropDown(m_kinds); });

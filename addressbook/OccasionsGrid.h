@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariant>
+#include <QWidget>
 
 #include <functional>
 
@@ -23,8 +24,8 @@ class OccasionsGrid : public QObject {
     Q_OBJECT
 public:
     // `occasions` is the grid's data control, `kinds` the list of occasion kinds for the
-    // drop-down of the occasion column.
-    OccasionsGrid(DataGrid *grid, DataControl *occasions, DataControl *kinds, QObject *parent);
+    // drop-down of the occasion column; `window` is the editor that holds the grid.
+    OccasionsGrid(DataGrid *grid, DataControl *occasions, DataControl *kinds, QWidget *window);
 
     DataGrid *grid() const { return m_grid; }
     DropDown *kindList() const { return m_kinds; }

@@ -532,6 +532,10 @@ void Recordset::update()
                 st.bind(i + 1, values[i]);
             st.bind(values.size() + 1, m_rowids[m_pos]);
             st.step();
+            // Another program deleted the row since it was read: nothing was stored, and
+            // saying so keeps the caller's edit instead of dropping it as written.
+            if (sqlite3_changes(db) == 0)
+                throw EngineError::standard(Err::RecordDeleted);
         }
         m_lastModified = m_pos;
         m_currentPos = -2;

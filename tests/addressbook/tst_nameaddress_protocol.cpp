@@ -497,10 +497,10 @@ private Q_SLOTS:
     void clipboardKeysInAnOpenCell_data()
     {
         QTest::addColumn<int>("key");
-        QTest::addColumn<QStringList>("commands"); // the window's menu item and tool
+        QTest::addColumn<QStringList>("commands"); // the command that runs, whatever surface
         QTest::addColumn<QString>("left"); // in the cell afterwards
-        QTest::newRow("Ctrl+C") << int(Qt::Key_C) << QStringList {"mnuEditCopy", "Copy"} << "gown";
-        QTest::newRow("Ctrl+X") << int(Qt::Key_X) << QStringList {"mnuEditCut", "Cut"} << "";
+        QTest::newRow("Ctrl+C") << int(Qt::Key_C) << QStringList {"Copy"} << "gown";
+        QTest::newRow("Ctrl+X") << int(Qt::Key_X) << QStringList {"Cut"} << "";
     }
 
     // Ctrl+C and Ctrl+X in a cell being typed in run the window's copy and cut.

@@ -661,6 +661,16 @@ void TestRecordset::otherConnectionsChangesAreSeen()
     const QStringList now {QStringLiteral("Brown"), QStringLiteral("White")};
     QCOMPARE(column(*dynaset, QStringLiteral("LastName")), now);
     QCOMPARE(column(*snapshot, QStringLiteral("LastName")), now);
+
+    // An edit of a row that another program deletes before it is stored is not taken as
+    // stored: the update says the record is gone and the edit stays open.
+    dynaset->moveFirst();
+    dynaset->edit();
+    dynaset->setValue(QStringLiteral("LastName"), QStringLiteral("Green"));
+    other->execute(QStringLiteral("DELETE FROM TblNameAddress WHERE FirstName = 'Ann'"));
+    QCOMPARE(errorOf([&] { dynaset->update(); }), Err::RecordDeleted);
+    QCOMPARE(dynaset->editMode(), EditMode::InProgress);
+    QCOMPARE(dump(*db, QStringLiteral("SELECT LastName FROM TblNameAddress")), QStringList {QStringLiteral("White")});
 }
 
 // A search kept for a run of FindNext must not hide what another program saved meanwhile.

@@ -183,10 +183,12 @@ void BoundControl::load(const Recordset *recordset)
         if (index >= 0 && recordset->field(index).type == DataType::Text && recordset->field(index).size > 0)
             limitTo(recordset->field(index).size);
     }
-    const QVariant stored = currentValue(recordset, m_field);
     // Cleared before the control changes, so that a window's change handler running while the
-    // stored value goes in never sees the edits being dropped as still there.
+    // stored value goes in never sees the edits being dropped as still there; and cleared even
+    // when the stored value cannot be read (the record was deleted by another program), since
+    // the edits are dropped all the same.
     setChanged(false);
+    const QVariant stored = currentValue(recordset, m_field);
     m_loading = true;
     try {
         show(stored);

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <exception>
 
 namespace mv {
 
@@ -161,8 +162,19 @@ bool DataControl::dataChanged() const
 
 void DataControl::reloadEditors()
 {
-    for (RecordEditor *editor : editors())
-        editor->load(m_recordset && m_recordset->isOpen() ? m_recordset : nullptr);
+    // Every editor drops its edits even when one cannot read the record; the first failure
+    // then reaches the caller.
+    std::exception_ptr failure;
+    for (RecordEditor *editor : editors()) {
+        try {
+            editor->load(m_recordset && m_recordset->isOpen() ? m_recordset : nullptr);
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void DataControl::updateControls() { reloadEditors(); }

@@ -37,6 +37,14 @@ bool isTextEditor(const QObject *object)
         || qobject_cast<const QTextEdit *>(object);
 }
 
+// Where the user types text: a text box, or an editable combo (a lookup list, a grid
+// column's drop-down).
+bool takesTypedText(const QObject *object)
+{
+    const auto *combo = qobject_cast<const QComboBox *>(object);
+    return isTextEditor(object) || (combo && combo->isEditable());
+}
+
 bool isEditKey(const QKeyEvent *key)
 {
     return key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Cut) || key->matches(QKeySequence::Copy)
@@ -350,7 +358,7 @@ void RecordWindow::showPopupMenu(const QPoint &globalPosition)
 
 void RecordWindow::routeEditKeys(QWidget *now)
 {
-    if (now && isTextEditor(now) && isAncestorOf(now))
+    if (now && takesTypedText(now) && isAncestorOf(now))
         now->installEventFilter(this);
 }
 
@@ -359,7 +367,7 @@ bool RecordWindow::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::ShortcutOverride:
         // Left unclaimed, the key reaches the window's command through its menu item.
-        if (isTextEditor(watched) && isEditKey(static_cast<QKeyEvent *>(event)))
+        if (takesTypedText(watched) && isEditKey(static_cast<QKeyEvent *>(event)))
             return true;
         break;
     case QEvent::MouseButtonRelease: {
