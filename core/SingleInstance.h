@@ -16,15 +16,33 @@ public:
     SingleInstance(const QString &programTitle, const QString &programDirectory, QObject *parent = nullptr);
     ~SingleInstance() override;
 
+    enum class Claim {
+        Listening, // this is the running copy
+        OtherCopyActivated, // another copy answered and was asked to come to the front
+        Unavailable, // no socket could be had: this copy runs without the guard
+    };
+
+    // Either asks the running copy to come to the front or becomes the running copy. Copies that
+    // start in the same instant take turns, so exactly one of them listens.
+    Claim claim();
+
     // True when another copy answered and has been asked to come to the front.
     bool activateRunningCopy();
-    // Starts listening; activationRequested() tells when a later copy asks for the window.
-    bool listen();
+    // Starts listening; activationRequested() tells when a later copy asks for the window. When
+    // the name is taken, the copy holding it is asked to come to the front instead; only a socket
+    // that nobody answers on after a few tries is taken over.
+    Claim listen();
+    bool isListening() const;
+    // Where the socket lives; its name holds the program title, the user and a digest of the
+    // program directory.
+    QString socketPath() const;
 
 Q_SIGNALS:
     void activationRequested();
 
 private:
+    bool answeredWithin(int attempts);
+
     QString m_name;
     QLocalServer *m_server = nullptr;
 };

@@ -2,12 +2,12 @@
 
 #include "core/Connection.h"
 #include "core/ErrorReport.h"
+#include "core/Log.h"
 #include "core/Messages.h"
 #include "core/ProgramHost.h"
 #include "core/ProgramState.h"
 #include "core/Sound.h"
 #include "core/WaitCursor.h"
-#include "core/engine/EngineError.h"
 #include "mainmenu/ClickableLabel.h"
 #include "mainmenu/ReminderOptions.h"
 #include "resources/icons/Icons.h"
@@ -15,6 +15,7 @@
 #include "ui/FrmAbout.h"
 #include "ui/FrmTipWizard.h"
 #include "ui/Help.h"
+#include "ui/Printer.h"
 #include "ui/ToolTips.h"
 #include "ui/WindowCatalog.h"
 #include "ui/WindowLayout.h"
@@ -28,11 +29,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
-#include <QPrinter>
 #include <QPushButton>
 #include <QToolBar>
-
-#include <new>
 
 namespace mv {
 
@@ -98,11 +96,12 @@ FrmMainMenu::FrmMainMenu(QWidget *parent) : QMainWindow(parent)
         resize(720, 520);
         WindowLayout::restoreWindow(this);
         ToolTips::applySetting(m_toolbar);
-    } catch (const std::bad_alloc &) {
-        Messages::show(ErrorReport::outOfMemoryLoading(), Msg::OkOnly | Msg::Exclamation, QStringLiteral("Memvora"),
-                       1063);
-    } catch (const EngineError &error) {
-        ErrorReport::show(error, QStringLiteral("Main Menu load error"));
+    } catch (const std::exception &error) {
+        if (ErrorReport::isOutOfMemory(ErrorReport::describe(error).number))
+            Messages::show(ErrorReport::outOfMemoryLoading(), Msg::OkOnly | Msg::Exclamation, QStringLiteral("Memvora"),
+                           1063);
+        else
+            ErrorReport::show(error, QStringLiteral("Main Menu load error"));
     }
 }
 
@@ -113,6 +112,16 @@ void FrmMainMenu::buildMenus()
         action->setObjectName(QLatin1String(name));
         connect(action, &QAction::triggered, this, handler);
         return action;
+    };
+    // The items that open no option report their own failures; nothing leaves a handler.
+    auto reporting = [](const QString &title, auto handler) {
+        return [title, handler] {
+            try {
+                handler();
+            } catch (const std::exception &error) {
+                ErrorReport::show(error, title);
+            }
+        };
     };
     QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("mnuFile"));
@@ -138,12 +147,17 @@ void FrmMainMenu::buildMenus()
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("mnuHelp"));
-    item(help, "mnuHelpContents", QStringLiteral("&Contents"), [this] { Help::contents(this); });
-    item(help, "mnuHelpSearch", QStringLiteral("&Search for Help On..."), [this] { Help::search(this); });
-    item(help, "mnuHelpTechSup", QStringLiteral("&Technical Support..."), [this] { Help::technicalSupport(this); });
+    const QString helpError = QStringLiteral("Help error");
+    item(help, "mnuHelpContents", QStringLiteral("&Contents"), reporting(helpError, [this] { Help::contents(this); }));
+    item(help, "mnuHelpSearch", QStringLiteral("&Search for Help On..."),
+         reporting(helpError, [this] { Help::search(this); }));
+    item(help, "mnuHelpTechSup", QStringLiteral("&Technical Support..."),
+         reporting(helpError, [this] { Help::technicalSupport(this); }));
     help->addSeparator();
     item(help, "mnuHelpAbout", QStringLiteral("About ") + WindowRoutines::programTitle() + QStringLiteral("..."),
-         [this] { ProgramHost::current() ? ProgramHost::current()->showAbout() : void(FrmAbout(this).exec()); });
+         reporting(QStringLiteral("About error"), [this] {
+             ProgramHost::current() ? ProgramHost::current()->showAbout() : void(FrmAbout(this).exec());
+         }));
 }
 
 void FrmMainMenu::buildToolbar()
@@ -224,7 +238,7 @@ void FrmMainMenu::runToolbarKey(const QString &key)
             Help::contextHelp(this);
         else if (key == QLatin1String("Exit"))
             runOption(9);
-    } catch (const EngineError &error) {
+    } catch (const std::exception &error) {
         ErrorReport::show(error, QStringLiteral("Toolbar Error"));
     }
 }
@@ -251,10 +265,26 @@ void FrmMainMenu::runOption(int index)
         case 9: close(); break;
         default: break;
         }
-    } catch (const std::bad_alloc &) {
+    } catch (const std::exception &error) {
+        reportOptionFailure(index, error);
+    }
+}
+
+void FrmMainMenu::reportOptionFailure(int index, const std::exception &error)
+{
+    if (ErrorReport::isOutOfMemory(ErrorReport::describe(error).number)) {
         Messages::show(ErrorReport::outOfMemoryOpeningWindow(), Msg::OkOnly | Msg::Critical, QStringLiteral("Memvora"));
-    } catch (const EngineError &) {
-        // The windows report their own failures; anything left over is not the user's concern.
+        return;
+    }
+    switch (index) {
+    case 3: ErrorReport::show(error, ReminderOptions::info(ReminderOptions::Period::Today).errorTitle); break;
+    case 4: ErrorReport::show(error, ReminderOptions::info(ReminderOptions::Period::CurrentMonth).errorTitle); break;
+    case 5: ErrorReport::show(error, ReminderOptions::info(ReminderOptions::Period::NextMonth).errorTitle); break;
+    case 7: ErrorReport::show(error, QStringLiteral("Utilities load error")); break;
+    default:
+        // The other options leave their windows' failures unsaid, but not unrecorded.
+        logIgnored(lcMainMenu(), "Opening a window from the main menu", error);
+        break;
     }
 }
 
@@ -352,8 +382,12 @@ void FrmMainMenu::openUtilities()
 
 void FrmMainMenu::printerSetup()
 {
-    QPrinter printer;
-    CommonDialogs::printerSetup(this, printer);
+    try {
+        // The set-up is kept on the program's printer, for every print that follows.
+        CommonDialogs::printerSetup(this, Printer::instance());
+    } catch (const std::exception &error) {
+        ErrorReport::show(error, QStringLiteral("Printer setup error"));
+    }
 }
 
 bool FrmMainMenu::endProgram()
@@ -371,10 +405,13 @@ bool FrmMainMenu::endProgram()
         state.closingAll = false;
         return false;
     }
-    Sound::play(Sound::timeToGo(), Sound::SyncFlags);
-    WindowLayout::saveWindow(this);
-    ReminderOptions::closeRecordsets();
-    Connection::instance().closeDataBase();
+    // The last steps ignore their failures: the program ends all the same.
+    ignoringErrors(lcMainMenu(), "Playing the closing sound", [] { Sound::play(Sound::timeToGo(), Sound::SyncFlags); });
+    ignoringErrors(lcMainMenu(), "Saving the main window's place", [this] { WindowLayout::saveWindow(this); });
+    ignoringErrors(lcMainMenu(), "Closing the data base", [] {
+        ReminderOptions::closeRecordsets();
+        Connection::instance().closeDataBase();
+    });
     return true;
 }
 

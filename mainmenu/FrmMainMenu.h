@@ -2,6 +2,8 @@
 
 #include <QMainWindow>
 
+#include <exception>
+
 class QAction;
 class QGroupBox;
 class QLabel;
@@ -39,6 +41,9 @@ private:
     void showModeless(const QString &name);
     void showModal(const QString &name);
     void openUtilities();
+    // Lack of memory has its fixed text; options 3, 4, 5 and 7 report any other failure under
+    // their own titles, the rest only log it.
+    void reportOptionFailure(int index, const std::exception &error);
     // The ending sequence; false when a window refused to close.
     bool endProgram();
 

@@ -2,6 +2,7 @@
 
 #include "core/Connection.h"
 #include "core/ErrorReport.h"
+#include "core/Log.h"
 #include "core/Messages.h"
 #include "core/ProgramDirectory.h"
 #include "core/ProgramState.h"
@@ -56,13 +57,18 @@ bool MemvoraStartup::openDataBase(FrmSplashScreen &splash)
         return false;
     }
     // A failed repair leads to the maintenance window, where a backup can be restored.
-    QWidget *utilities = WindowCatalog::load(QStringLiteral("FrmUtilities"));
-    if (auto *dialog = qobject_cast<QDialog *>(utilities)) {
-        splash.hide();
-        dialog->exec();
-        WindowCatalog::unload(dialog);
-        splash.show();
-        return !connection.repairFailed() && connection.isOpen();
+    try {
+        QWidget *utilities = WindowCatalog::load(QStringLiteral("FrmUtilities"));
+        if (auto *dialog = qobject_cast<QDialog *>(utilities)) {
+            splash.hide();
+            dialog->exec();
+            WindowCatalog::unload(dialog);
+            splash.show();
+            return !connection.repairFailed() && connection.isOpen();
+        }
+    } catch (const std::exception &error) {
+        ErrorReport::show(error, WindowRoutines::programTitle() + QStringLiteral(" load error"));
+        return false;
     }
     sayCannotOpen();
     return false;
@@ -94,7 +100,8 @@ void MemvoraStartup::prepareReminders()
     state.occasionDays = daysOrDefault("ReminderDays1");
     try {
         ReminderOptions::openRecordsets(ReminderOptions::Period::Today);
-    } catch (const EngineError &) {
+    } catch (const std::exception &error) {
+        logIgnored(lcMainMenu(), "Preparing today's reminders", error);
         ReminderOptions::closeRecordsets();
     }
 }
@@ -102,8 +109,11 @@ void MemvoraStartup::prepareReminders()
 void MemvoraStartup::preloadWindows(FrmSplashScreen &splash)
 {
     splash.setLoadInfo(QStringLiteral("Loading Address Book..."));
-    WindowCatalog::load(QStringLiteral("FrmAddressBook"));
-    WindowCatalog::load(QStringLiteral("FrmNameAddress"));
+    // A window that cannot be loaded in advance is loaded when the user opens it.
+    ignoringErrors(lcMainMenu(), "Loading the address book in advance",
+                   [] { WindowCatalog::load(QStringLiteral("FrmAddressBook")); });
+    ignoringErrors(lcMainMenu(), "Loading the name editor in advance",
+                   [] { WindowCatalog::load(QStringLiteral("FrmNameAddress")); });
 }
 
 void MemvoraStartup::showReminders()
@@ -177,6 +187,10 @@ FrmMainMenu *MemvoraStartup::run()
             delete main;
             return nullptr;
         }
+        ErrorReport::show(error, WindowRoutines::programTitle() + QStringLiteral(" load error"));
+    } catch (const std::exception &error) {
+        // Whatever else a window throws while it opens ends in the same report.
+        ReminderOptions::closeRecordsets();
         ErrorReport::show(error, WindowRoutines::programTitle() + QStringLiteral(" load error"));
     }
     state.preloading = false;

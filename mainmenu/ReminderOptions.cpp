@@ -114,12 +114,13 @@ void open(Period period)
             Messages::beep();
             Messages::show(pi.emptyMessage, Msg::OkOnly | Msg::Information, pi.title);
         }
-    } catch (const EngineError &error) {
+    } catch (const std::exception &error) {
         closeRecordsets();
-        ErrorReport::show(error, pi.errorTitle);
-    } catch (const std::bad_alloc &) {
-        closeRecordsets();
-        Messages::show(ErrorReport::outOfMemoryOpeningWindow(), Msg::OkOnly | Msg::Critical, QStringLiteral("Memvora"));
+        if (ErrorReport::isOutOfMemory(ErrorReport::describe(error).number))
+            Messages::show(ErrorReport::outOfMemoryOpeningWindow(), Msg::OkOnly | Msg::Critical,
+                           QStringLiteral("Memvora"));
+        else
+            ErrorReport::show(error, pi.errorTitle);
     }
 }
 

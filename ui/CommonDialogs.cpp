@@ -9,10 +9,15 @@
 namespace mv::CommonDialogs {
 
 namespace {
+struct PrinterAnswer {
+    bool accepted = false;
+    std::function<void(QPrinter &)> choose;
+};
+
 struct State {
     bool testMode = false;
     QQueue<QString> fileNames;
-    QQueue<bool> printerAnswers;
+    QQueue<PrinterAnswer> printerAnswers;
     QStringList shown;
 };
 
@@ -28,10 +33,13 @@ QString nextFileName(const QString &title)
     return state().fileNames.isEmpty() ? QString() : state().fileNames.dequeue();
 }
 
-bool nextPrinterAnswer(const QString &title)
+bool nextPrinterAnswer(const QString &title, QPrinter &printer)
 {
     state().shown << title;
-    return state().printerAnswers.isEmpty() ? false : state().printerAnswers.dequeue();
+    const PrinterAnswer answer = state().printerAnswers.isEmpty() ? PrinterAnswer() : state().printerAnswers.dequeue();
+    if (answer.accepted && answer.choose)
+        answer.choose(printer);
+    return answer.accepted;
 }
 } // namespace
 
@@ -53,7 +61,7 @@ QString saveFileName(QWidget *parent, const QString &title, const QString &propo
 bool printerSetup(QWidget *parent, QPrinter &printer)
 {
     if (state().testMode)
-        return nextPrinterAnswer(QStringLiteral("Printer setup"));
+        return nextPrinterAnswer(QStringLiteral("Printer setup"), printer);
     QPrintDialog dialog(&printer, parent);
     dialog.setWindowTitle(QStringLiteral("Printer setup"));
     return dialog.exec() == QDialog::Accepted;
@@ -62,7 +70,7 @@ bool printerSetup(QWidget *parent, QPrinter &printer)
 bool print(QWidget *parent, QPrinter &printer)
 {
     if (state().testMode)
-        return nextPrinterAnswer(QStringLiteral("Print"));
+        return nextPrinterAnswer(QStringLiteral("Print"), printer);
     QPrintDialog dialog(&printer, parent);
     return dialog.exec() == QDialog::Accepted;
 }
@@ -70,7 +78,10 @@ bool print(QWidget *parent, QPrinter &printer)
 void setTestMode(bool on) { state().testMode = on; }
 bool testMode() { return state().testMode; }
 void queueFileName(const QString &name) { state().fileNames.enqueue(name); }
-void queuePrinterAnswer(bool accepted) { state().printerAnswers.enqueue(accepted); }
+void queuePrinterAnswer(bool accepted, std::function<void(QPrinter &)> choose)
+{
+    state().printerAnswers.enqueue({accepted, std::move(choose)});
+}
 QStringList shown() { return state().shown; }
 
 void clear()

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QPrinter;
 class QWidget;
 
@@ -24,7 +26,10 @@ void setTestMode(bool on);
 bool testMode();
 // An empty name stands for the user cancelling a file dialog.
 void queueFileName(const QString &name);
-void queuePrinterAnswer(bool accepted);
+// The answer of the next printer or print dialog; when it is accepted, `choose` stands for
+// what the user changed in the dialog (orientation, copies, ...), applied to the printer as the
+// dialog applies them. A cancelled dialog leaves the printer as it was.
+void queuePrinterAnswer(bool accepted, std::function<void(QPrinter &)> choose = {});
 // Titles of the dialogs shown, in order.
 QStringList shown();
 void clear();

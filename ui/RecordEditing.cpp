@@ -35,6 +35,8 @@ const QString kPasteError = QStringLiteral("Paste error");
 // the last sort lives here, as a child of the control, until the control has moved on to
 // another record set (a later sort, a new record source, closing) or goes itself.
 class SortedRecordset : public QObject {
+    // Its own meta object, so looking it up among the control's children finds only it.
+    Q_OBJECT
 public:
     explicit SortedRecordset(DataControl &control) : QObject(&control), m_control(&control)
     {
@@ -457,3 +459,5 @@ void paste(Recordset *recordset)
 }
 
 } // namespace mv::RecordEditing
+
+#include "RecordEditing.moc"

@@ -92,8 +92,15 @@ void restoreGrid(QTableView *grid)
         Recordset *rs = Connection::instance().gridOptions();
         const bool found = rs && findRow(*rs, QStringLiteral("SSgridName"), grid->objectName());
         for (int i = 0; i < columns; ++i) {
-            const int width = found ? rs->value(QStringLiteral("Col%1").arg(i)).toInt() : kDefaultColumnWidth;
-            grid->setColumnWidth(i, width);
+            if (!found) {
+                grid->setColumnWidth(i, kDefaultColumnWidth);
+                continue;
+            }
+            // A row saved while the grid had fewer columns holds no width for the newer ones:
+            // they keep the width they were designed with rather than vanish at width 0.
+            const QVariant width = rs->value(QStringLiteral("Col%1").arg(i));
+            if (!width.isNull())
+                grid->setColumnWidth(i, width.toInt());
         }
     } catch (const EngineError &) {}
 }

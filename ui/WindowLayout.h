@@ -20,7 +20,8 @@ void restoreWindow(QWidget *window);
 void saveWindow(QWidget *window);
 
 // Sets each column's width from the grid's saved row, keyed by the grid's object name, or to
-// the default width when it has none. A failure leaves the remaining columns as they are.
+// the default width when it has none. A column the row holds no width for keeps its own; a
+// failure leaves the remaining columns as they are.
 void restoreGrid(QTableView *grid);
 void saveGrid(QTableView *grid);
 

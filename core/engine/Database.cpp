@@ -2,6 +2,7 @@
 
 #include "core/engine/Clock.h"
 #include "core/engine/EngineError.h"
+#include "core/engine/FileCheck.h"
 #include "core/engine/Recordset.h"
 #include "core/engine/Sqlite.h"
 
@@ -128,6 +129,21 @@ QString translateStatement(const QString &statement)
 
 } // namespace engine
 
+namespace {
+
+// A file made before Memvora marked its files is marked the first time it is opened. It is
+// still recognised by its tables when that cannot be done (a read-only file, a long lock).
+void stampEarlierBuild(sqlite3 *db, const QString &path)
+{
+    try {
+        FileCheck::stamp(db, FileCheck::Kind::DataBase);
+    } catch (const EngineError &error) {
+        qCWarning(sql::log()).noquote() << "marking" << path << "failed, ignored:" << error.what();
+    }
+}
+
+} // namespace
+
 Database::Database(QString path, sqlite3 *db, FileLock lock)
     : m_path(std::move(path)),
       m_db(db),
@@ -152,13 +168,18 @@ std::unique_ptr<Database> Database::open(const QString &path)
     }
     sqlite3_extended_result_codes(db, 1);
     try {
-        engine::configure(db);
-        // An empty file is a valid SQLite file with nothing in it: not a Memvora data base.
-        if (sql::scalar(db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table'")).toInt() == 0)
+        // SQLite opens any SQLite file, and an empty file as a new data base: only a file that
+        // is Memvora's is taken, before anything (even the journal mode) is written to it.
+        sqlite3_busy_timeout(db, 10000);
+        const FileCheck::Verdict verdict = FileCheck::examine(db, FileCheck::Kind::DataBase);
+        if (verdict != FileCheck::Verdict::Marked && verdict != FileCheck::Verdict::EarlierBuild)
             throw EngineError::standard(Err::UnrecognizedFormat, path);
+        engine::configure(db);
         const QString check = sql::scalar(db, QStringLiteral("PRAGMA quick_check(1)")).toString();
         if (check != QLatin1String("ok"))
             throw EngineError::standard(Err::DataBaseCorrupt, path);
+        if (verdict == FileCheck::Verdict::EarlierBuild)
+            stampEarlierBuild(db, path);
     } catch (const EngineError &error) {
         sqlite3_close_v2(db);
         if (error.number() == Err::SyntaxError || error.number() == 3000)

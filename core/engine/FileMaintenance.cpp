@@ -2,6 +2,7 @@
 
 #include "core/engine/Database.h"
 #include "core/engine/EngineError.h"
+#include "core/engine/FileCheck.h"
 #include "core/engine/FileLock.h"
 #include "core/engine/FileOps.h"
 #include "core/engine/Sqlite.h"
@@ -59,7 +60,8 @@ void buildFresh(const QString &path, const SchemaScript &schema, bool withSeed)
     sql::exec(db.get(), schema.definitions);
     if (withSeed)
         sql::exec(db.get(), schema.seedRows);
-    sql::exec(db.get(), QStringLiteral("PRAGMA user_version=%1; COMMIT;").arg(schema.version));
+    sql::exec(db.get(),
+              FileCheck::markStatements(FileCheck::Kind::DataBase, schema.version) + QStringLiteral("COMMIT;"));
 }
 
 QStringList userTables(sqlite3 *db)
@@ -379,8 +381,13 @@ RepairReport repairDatabase(const QString &path, const SchemaScript &schema)
 
     // First the cheap cases: a sound file, or one whose only damage is in its indexes.
     bool indexesOnly = false;
+    bool foreign = false;
     try {
         Handle db(path, SQLITE_OPEN_READWRITE);
+        // Another program's file is not damaged, only not Memvora's: it is left exactly as it is.
+        foreign = FileCheck::examine(db.get(), FileCheck::Kind::DataBase) == FileCheck::Verdict::Foreign;
+        if (foreign)
+            throw EngineError::standard(Err::UnrecognizedFormat, path);
         if (sql::scalar(db.get(), QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table'")).toInt() == 0)
             throw EngineError::standard(Err::UnrecognizedFormat, path);
         const QStringList problems = integrityProblems(db.get());
@@ -389,6 +396,8 @@ RepairReport repairDatabase(const QString &path, const SchemaScript &schema)
         // Occasions without their person go with the rebuild, which leaves them out.
         indexesOnly = !problems.isEmpty() && everyRowReadable(db.get());
     } catch (const EngineError &) {}
+    if (foreign)
+        throw EngineError::standard(Err::UnrecognizedFormat, path);
     report.wasDamaged = true;
     if (indexesOnly && rebuildIndexes(path))
         return report;

@@ -188,4 +188,10 @@ QString quoteId(const QString &name)
     return QLatin1Char('"') + q + QLatin1Char('"');
 }
 
+const QLoggingCategory &log()
+{
+    static const QLoggingCategory category("memvora.engine", QtWarningMsg);
+    return category;
+}
+
 } // namespace mv::sql

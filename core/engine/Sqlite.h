@@ -5,6 +5,7 @@
 #include "core/engine/EngineError.h"
 
 #include <QDate>
+#include <QLoggingCategory>
 #include <QString>
 #include <QVariant>
 
@@ -56,5 +57,8 @@ QVariant scalar(sqlite3 *db, const QString &text, const QVariantList &params = {
 
 // Quotes an identifier for SQLite.
 QString quoteId(const QString &name);
+
+// The engine's log ("memvora.engine"), for the failures it passes over.
+const QLoggingCategory &log();
 
 } // namespace mv::sql

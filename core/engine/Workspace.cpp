@@ -1,6 +1,7 @@
 #include "core/engine/Workspace.h"
 
 #include "core/engine/EngineError.h"
+#include "core/engine/FileCheck.h"
 #include "core/engine/FileOps.h"
 #include "core/engine/Sqlite.h"
 
@@ -41,6 +42,22 @@ bool sameBytes(const QByteArray &a, const QByteArray &b)
     return diff == 0;
 }
 
+// A work group file made before Memvora marked its files is marked once it has admitted the
+// user; when that cannot be done (a read-only file) it is still recognised by its table.
+void stampEarlierBuild(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 5000);
+        try {
+            FileCheck::stamp(db, FileCheck::Kind::Workgroup);
+        } catch (const EngineError &error) {
+            qCWarning(sql::log()).noquote() << "marking" << path << "failed, ignored:" << error.what();
+        }
+    }
+    sqlite3_close_v2(db);
+}
+
 } // namespace
 
 void Workspace::setSystemDatabase(const QString &path) { systemPath() = path; }
@@ -60,8 +77,13 @@ Workspace Workspace::create(const QString &name, const QString &user, const QStr
     QByteArray salt, hash;
     int iterations = 0;
     bool found = false;
+    bool earlierBuild = false;
     try {
         sqlite3_busy_timeout(db, 5000);
+        const FileCheck::Verdict verdict = FileCheck::examine(db, FileCheck::Kind::Workgroup);
+        if (verdict != FileCheck::Verdict::Marked && verdict != FileCheck::Verdict::EarlierBuild)
+            throw EngineError::standard(Err::WorkgroupCorrupt);
+        earlierBuild = verdict == FileCheck::Verdict::EarlierBuild;
         sql::Statement st(db,
                           QStringLiteral("SELECT Salt, PasswordHash, Iterations FROM MvAccounts WHERE UserName=?1"));
         st.bind(1, user);
@@ -80,6 +102,8 @@ Workspace Workspace::create(const QString &name, const QString &user, const QStr
         throw EngineError::standard(Err::WorkgroupCorrupt, QFileInfo(path).fileName());
     if (!found || !sameBytes(derive(password, salt, iterations), hash))
         throw EngineError::standard(Err::BadAccount);
+    if (earlierBuild)
+        stampEarlierBuild(path);
     return Workspace(name, user);
 }
 
@@ -99,7 +123,8 @@ void Workspace::createSystemDatabase(const QString &path, const QString &user, c
         sql::exec(db,
                   QStringLiteral("PRAGMA journal_mode=DELETE;"
                                  "CREATE TABLE MvAccounts (UserName TEXT PRIMARY KEY, Salt BLOB NOT NULL, "
-                                 "PasswordHash BLOB NOT NULL, Iterations INTEGER NOT NULL);"));
+                                 "PasswordHash BLOB NOT NULL, Iterations INTEGER NOT NULL);")
+                      + FileCheck::markStatements(FileCheck::Kind::Workgroup, FileCheck::kWorkgroupVersion));
         QByteArray salt(16, Qt::Uninitialized);
         QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(salt.data()), salt.size() / 4);
         sql::Statement st(db, QStringLiteral("INSERT INTO MvAccounts VALUES (?1, ?2, ?3, ?4)"));

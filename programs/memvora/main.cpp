@@ -43,9 +43,8 @@ int main(int argc, char *argv[])
     mv::ProgramDirectory::set(QCoreApplication::applicationDirPath());
 
     mv::SingleInstance instance(mv::WindowRoutines::programTitle(), mv::ProgramDirectory::path());
-    if (instance.activateRunningCopy())
+    if (instance.claim() == mv::SingleInstance::Claim::OtherCopyActivated)
         return 0;
-    instance.listen();
 
     mv::WindowCatalog::registerWindow(QStringLiteral("FrmNameAddress"), [] { return new mv::FrmNameAddress; });
 

@@ -6,10 +6,12 @@
 #include "core/ProgramDirectory.h"
 #include "core/Settings.h"
 #include "core/engine/EngineError.h"
+#include "core/engine/FileCheck.h"
 #include "core/engine/FileMaintenance.h"
 #include "core/engine/Recordset.h"
 #include "core/engine/Workspace.h"
 #include "core/schema/DeliveredSchema.h"
+#include "tests/support/SqliteFiles.h"
 #include "tests/support/TestProgramDir.h"
 
 #include <QDirIterator>
@@ -43,6 +45,35 @@ void addPeople(const QString &dataBase, int count)
         rs->setValue(QStringLiteral("Notes"), QString(200, QLatin1Char('n')));
         rs->update();
     }
+}
+
+// SQLite files of other programs, each as the statements that make it.
+QList<std::pair<const char *, QString>> foreignFiles()
+{
+    return {
+        {"another program's file",
+         QStringLiteral("PRAGMA application_id=1397571412; CREATE TABLE Recipes (Name TEXT); "
+                        "INSERT INTO Recipes VALUES ('Bread');")},
+        {"an unmarked file of other tables", QStringLiteral("CREATE TABLE Recipes (Name TEXT);")},
+        {"an unmarked file without tables", QStringLiteral("PRAGMA user_version=3;")},
+        {"another program's file with Memvora's tables", QStringLiteral("PRAGMA application_id=1397571412;")},
+        {"the work group file", QString()},
+    };
+}
+
+// The bytes of such a file: Memvora's tables come from a delivered data base, the work group
+// file is the delivered one.
+QByteArray foreignFile(const QString &statements)
+{
+    TestProgramDir dir;
+    if (statements.isEmpty())
+        return SqliteFiles::bytes(dir.workgroup());
+    const QString path = statements.contains(QLatin1String("Recipes")) || statements.contains(QLatin1String("user_"))
+        ? dir.file(QStringLiteral("Other.db"))
+        : dir.dataBase();
+    if (!SqliteFiles::run(path, statements).isEmpty())
+        return {};
+    return SqliteFiles::bytes(path);
 }
 
 QStringList filesIn(const QString &dir)
@@ -135,6 +166,12 @@ private Q_SLOTS:
             << "mdw-password" << QStringLiteral("Error: 3029 - Not a valid account name or password.") + br + kPressF1;
         QTest::newRow("data base missing")
             << "mdb-missing" << QStringLiteral("Error: 3024 - Could not find file '%1'.") + br + kPressF1;
+        QTest::newRow("a folder named like the data base")
+            << "mdb-folder" << QStringLiteral("Error: 3024 - Could not find file '%1'.") + br + kPressF1;
+        QTest::newRow("work group file of another program")
+            << "mdw-foreign"
+            << QStringLiteral("Error: System database - MVSYSTEM.MDW is corrupt") + br + br
+                + QStringLiteral("Please restore this file from backups") + br + kPressF1;
     }
 
     void openingFailures()
@@ -156,6 +193,14 @@ private Q_SLOTS:
         }
         if (damage == QLatin1String("mdb-missing"))
             QFile::remove(dir.dataBase());
+        if (damage == QLatin1String("mdb-folder")) {
+            QFile::remove(dir.dataBase());
+            QVERIFY(QDir().mkdir(dir.dataBase()));
+        }
+        if (damage == QLatin1String("mdw-foreign")) {
+            // Another program's file with an accounts table of the same shape.
+            QVERIFY(SqliteFiles::run(dir.workgroup(), QStringLiteral("PRAGMA application_id=1234;")).isEmpty());
+        }
 
         QVERIFY(!Connection::instance().openDataBase());
         QVERIFY(!Connection::instance().isOpen());
@@ -174,6 +219,9 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("content");
         QTest::newRow("empty file") << QByteArray();
         QTest::newRow("garbage") << QByteArray(20000, 'g');
+        // SQLite files that are not Memvora's are refused as garbage is.
+        for (const auto &[name, statements] : foreignFiles())
+            QTest::newRow(name) << foreignFile(statements);
     }
 
     void damagedDataBaseAndCancel()
@@ -198,6 +246,57 @@ private Q_SLOTS:
         QCOMPARE(m.helpTopic, 1009);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), content); // nothing was touched
+    }
+
+    // Repair leaves another program's file exactly as it is, and says so.
+    void aForeignFileIsNotRepaired()
+    {
+        TestProgramDir dir;
+        ProgramDirectory::set(dir.path());
+        const QByteArray content = foreignFile(foreignFiles().first().second);
+        QFile f(dir.dataBase());
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(content);
+        f.close();
+
+        Messages::queueAnswer(Msg::Ok);
+        QVERIFY(!Connection::instance().openDataBase());
+        QVERIFY(Connection::instance().repairFailed());
+        QCOMPARE(Messages::log().size(), 2);
+        const ShownMessage m = Messages::log().last();
+        QCOMPARE(m.text,
+                 QStringLiteral("Error: 3343 - Unrecognized database format '%1'.").arg(dir.dataBase())
+                     + QStringLiteral("\rPlease restore from backup"));
+        QCOMPARE(m.icon, Msg::Critical);
+        QCOMPARE(m.title, QStringLiteral("Memvora"));
+        QCOMPARE(SqliteFiles::bytes(dir.dataBase()), content);
+        QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("Memvora (*")}), QStringList());
+    }
+
+    // A data base and a work group file made before the files were marked hold Memvora's
+    // tables: they open as before and are marked the first time, once.
+    void filesOfAnEarlierBuildAreMarkedOnce()
+    {
+        TestProgramDir dir;
+        ProgramDirectory::set(dir.path());
+        addPeople(dir.dataBase(), 2);
+        QVERIFY(SqliteFiles::unmark(dir.dataBase()).isEmpty());
+        QVERIFY(SqliteFiles::unmark(dir.workgroup()).isEmpty());
+        QCOMPARE(SqliteFiles::marks(dir.dataBase()).applicationId, 0);
+
+        QVERIFY(Connection::instance().openDataBase());
+        QVERIFY(Messages::log().isEmpty());
+        Connection::instance().closeDataBase();
+        QCOMPARE(SqliteFiles::marks(dir.dataBase()),
+                 (SqliteFiles::Marks {FileCheck::kDataBaseMark, DeliveredSchema::version}));
+        QCOMPARE(SqliteFiles::marks(dir.workgroup()),
+                 (SqliteFiles::Marks {FileCheck::kWorkgroupMark, FileCheck::kWorkgroupVersion}));
+        QCOMPARE(countRows(dir.dataBase(), QStringLiteral("TblNameAddress")), 2);
+
+        const QByteArray marked = SqliteFiles::bytes(dir.dataBase());
+        QVERIFY(Connection::instance().openDataBase());
+        Connection::instance().closeDataBase();
+        QCOMPARE(SqliteFiles::bytes(dir.dataBase()), marked);
     }
 
     void repairQuestionTopicPerProgram_data()

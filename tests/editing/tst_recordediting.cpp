@@ -21,6 +21,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -282,6 +284,34 @@ private Q_SLOTS:
         const auto rs = m_db->openRecordset(
             QStringLiteral("SELECT FirstName FROM TblNameAddress WHERE FirstName = 'Abe'"), RecordsetType::Snapshot);
         QCOMPARE(rs->recordCount(), 1);
+    }
+
+    // A window may give its data control children of its own (a timer, a helper); the sort
+    // keeps its ordered record set apart from them, through a second sort and the events after.
+    void sortBesideOtherChildrenOfTheControl()
+    {
+        RecordWindow &w = *m_window;
+        QPointer<QTimer> helper = new QTimer(&w.names);
+        helper->setObjectName(QStringLiteral("tmrHelper"));
+
+        QVERIFY(RecordEditing::sortRecords(w.names, QStringLiteral("TblNameAddress"), QStringLiteral("LastName"),
+                                           QStringLiteral("DESC")));
+        QVERIFY(RecordEditing::sortRecords(w.names, QStringLiteral("TblNameAddress"), QStringLiteral("LastName"),
+                                           QStringLiteral("ASC")));
+        QCoreApplication::processEvents(); // the control's change of record set has gone round
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        QVERIFY(helper);
+        QCOMPARE(helper->objectName(), QStringLiteral("tmrHelper"));
+        QCOMPARE(order(w.names), (QStringList {"Ann", "Bob", "Cid"}));
+        QVERIFY(w.names.moveNext());
+        QCOMPARE(w.first->text(), QStringLiteral("Bob"));
+        w.first->setText(QStringLiteral("Rob"));
+        QVERIFY(w.names.saveRecord());
+        const auto rs = m_db->openRecordset(
+            QStringLiteral("SELECT FirstName FROM TblNameAddress WHERE LastName = 'Baker'"), RecordsetType::Snapshot);
+        QCOMPARE(rs->value(0).toString(), QStringLiteral("Rob"));
+        QVERIFY(Messages::log().isEmpty());
     }
 
     void sortOnNotesIsRefused()

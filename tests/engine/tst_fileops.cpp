@@ -2,9 +2,11 @@
 // it is compacted or repaired, two programs writing at once, and what compact and repair
 // leave behind.
 
+#include "core/engine/FileCheck.h"
 #include "core/engine/FileLock.h"
 #include "core/engine/FileMaintenance.h"
 #include "tests/engine/EngineTestSupport.h"
+#include "tests/support/SqliteFiles.h"
 
 #include <QDir>
 #include <QRandomGenerator>
@@ -164,6 +166,10 @@ private Q_SLOTS:
     void repairRebuildsDamagedTable();
     void repairReplacesGarbage_data();
     void repairReplacesGarbage();
+    void filesCarryMemvorasMarks_data();
+    void filesCarryMemvorasMarks();
+    void theCheckForRestoreAndRepair_data();
+    void theCheckForRestoreAndRepair();
 
 private:
     mode_t m_umask = 022;
@@ -620,6 +626,98 @@ void TestFileOps::repairReplacesGarbage()
     QCOMPARE(dumpAll(dir.dataBase()), fresh);
     QCOMPARE(fresh.value(QStringLiteral("TblLkpOccPreRel")).size(), 27);
     QCOMPARE(fresh.value(QStringLiteral("TblWebSites")).size(), 3);
+}
+
+// Every file Memvora makes carries its mark, and so does every file made from one: the
+// compacted copy, a backup, a repaired file.
+void TestFileOps::filesCarryMemvorasMarks_data()
+{
+    QTest::addColumn<QString>("made");
+    QTest::newRow("new data base") << "created";
+    QTest::newRow("new work group file") << "work group";
+    QTest::newRow("compacted") << "compacted";
+    QTest::newRow("backup") << "backup";
+    QTest::newRow("repaired, indexes rebuilt") << "reindexed";
+    QTest::newRow("repaired, rows copied into a new file") << "rebuilt";
+}
+
+void TestFileOps::filesCarryMemvorasMarks()
+{
+    QFETCH(QString, made);
+    TestProgramDir dir;
+    const SchemaScript schema = DeliveredSchema::script();
+    SqliteFiles::Marks expected {FileCheck::kDataBaseMark, schema.version};
+    QString file = dir.dataBase();
+    if (made == QLatin1String("work group")) {
+        file = dir.workgroup();
+        expected = {FileCheck::kWorkgroupMark, FileCheck::kWorkgroupVersion};
+    } else if (made == QLatin1String("compacted") || made == QLatin1String("backup")) {
+        addManyPeople(*openDb(dir), 50);
+        file = dir.file(QStringLiteral("Copy.mdb"));
+        if (made == QLatin1String("compacted"))
+            FileMaintenance::compactDatabase(dir.dataBase(), file);
+        else
+            FileMaintenance::backupDatabase(dir.dataBase(), file);
+    } else if (made == QLatin1String("reindexed")) {
+        addManyPeople(*openDb(dir), 400);
+        // The rows are sound, only an index is not.
+        damagePage(dir.dataBase(), leafPageOf(dir.dataBase(), QStringLiteral("IdxNameAddressLastName")));
+        const RepairReport report = FileMaintenance::repairDatabase(dir.dataBase(), schema);
+        QVERIFY(report.wasDamaged);
+        QVERIFY(!report.rebuilt);
+    } else if (made == QLatin1String("rebuilt")) {
+        writeFile(dir.dataBase(), garbage(20000));
+        QVERIFY(FileMaintenance::repairDatabase(dir.dataBase(), schema).rebuilt);
+    }
+    QCOMPARE(SqliteFiles::marks(file), expected);
+    QVERIFY(FileCheck::isMemvoraFile(
+        file, made == QLatin1String("work group") ? FileCheck::Kind::Workgroup : FileCheck::Kind::DataBase));
+}
+
+// The one check that restore and repair rely on: Memvora's data base, marked or from an
+// earlier build, and nothing else; it never changes the file it looks at.
+void TestFileOps::theCheckForRestoreAndRepair_data()
+{
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<bool>("memvoras");
+    QTest::newRow("delivered data base") << "delivered" << true;
+    QTest::newRow("data base of an earlier build") << "earlier" << true;
+    QTest::newRow("garbage") << "garbage" << false;
+    QTest::newRow("empty file") << "empty" << false;
+    QTest::newRow("another program's file") << "foreign" << false;
+    QTest::newRow("another program's file with Memvora's tables") << "foreign tables" << false;
+    QTest::newRow("the work group file") << "work group" << false;
+    QTest::newRow("a folder") << "folder" << false;
+    QTest::newRow("nothing") << "missing" << false;
+}
+
+void TestFileOps::theCheckForRestoreAndRepair()
+{
+    QFETCH(QString, content);
+    QFETCH(bool, memvoras);
+    TestProgramDir dir;
+    const QString path = dir.file(QStringLiteral("Chosen.mdb"));
+    if (content == QLatin1String("garbage"))
+        writeFile(path, garbage(16384));
+    else if (content == QLatin1String("empty"))
+        writeFile(path, QByteArray());
+    else if (content == QLatin1String("foreign"))
+        QVERIFY(SqliteFiles::run(path, QStringLiteral("PRAGMA application_id=7; CREATE TABLE T (x);")).isEmpty());
+    else if (content == QLatin1String("work group"))
+        QVERIFY(QFile::copy(dir.workgroup(), path));
+    else if (content == QLatin1String("folder"))
+        QVERIFY(QDir().mkdir(path));
+    else if (content != QLatin1String("missing"))
+        QVERIFY(QFile::copy(dir.dataBase(), path));
+    if (content == QLatin1String("earlier"))
+        QVERIFY(SqliteFiles::unmark(path).isEmpty());
+    if (content == QLatin1String("foreign tables"))
+        QVERIFY(SqliteFiles::run(path, QStringLiteral("PRAGMA application_id=7;")).isEmpty());
+    const QByteArray before = SqliteFiles::bytes(path);
+
+    QCOMPARE(FileCheck::isMemvoraFile(path), memvoras);
+    QCOMPARE(SqliteFiles::bytes(path), before);
+    QCOMPARE(QFileInfo::exists(path), content != QLatin1String("missing"));
 }
 
 QTEST_GUILESS_MAIN(TestFileOps)

@@ -1,7 +1,9 @@
 // The maintainers' tool mvdb, run as a program on a temporary program directory: the table
 // listing, saved queries and statements with their output, errors, and sharing the file.
 
+#include "core/engine/FileCheck.h"
 #include "tests/engine/EngineTestSupport.h"
+#include "tests/support/SqliteFiles.h"
 
 #include <QRegularExpression>
 #include <QtTest>
@@ -58,6 +60,8 @@ private Q_SLOTS:
     void failureGivesTheErrorNumber_data();
     void failureGivesTheErrorNumber();
     void sharedLocksRefuseNothing();
+    void onlyMemvorasFileIsListed_data();
+    void onlyMemvorasFileIsListed();
 };
 
 void TestMvdb::tablesListsEveryField()
@@ -224,6 +228,65 @@ void TestMvdb::sharedLocksRefuseNothing()
     QCOMPARE(out.lines, QStringList(QStringLiteral("1 rows affected")));
     QCOMPARE(dump(*db, QStringLiteral("SELECT Description FROM TblToDoList ORDER BY ToDoID")),
              QStringList({QStringLiteral("Dentist"), QStringLiteral("Taxes"), QStringLiteral("from mvdb")}));
+}
+
+// Whatever lies under the data base's name, only Memvora's own file is listed; anything
+// else is refused with the engine's error and left exactly as it was.
+void TestMvdb::onlyMemvorasFileIsListed_data()
+{
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<QString>("error");
+    const QString unrecognised = QStringLiteral("Error 3343: Unrecognized database format '%1'.\n");
+    QTest::newRow("garbage") << "garbage" << unrecognised;
+    QTest::newRow("empty file") << "empty" << unrecognised;
+    QTest::newRow("another program's SQLite file") << "foreign" << unrecognised;
+    QTest::newRow("an unmarked SQLite file of other tables") << "unmarked" << unrecognised;
+    QTest::newRow("a folder") << "folder" << QStringLiteral("Error 3024: Could not find file '%1'.\n");
+    QTest::newRow("a file of an earlier build") << "earlier" << QString();
+}
+
+void TestMvdb::onlyMemvorasFileIsListed()
+{
+    QFETCH(QString, content);
+    QFETCH(QString, error);
+    TestProgramDir dir;
+    const QString path = dir.dataBase();
+    QVERIFY(QFile::remove(path));
+    if (content == QLatin1String("garbage")) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(8192, 'x'));
+    } else if (content == QLatin1String("empty")) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    } else if (content == QLatin1String("foreign")) {
+        QVERIFY(SqliteFiles::run(path,
+                                 QStringLiteral("PRAGMA application_id=1397571412; CREATE TABLE TblNameAddress "
+                                                "(Name TEXT); INSERT INTO TblNameAddress VALUES ('Bread');"))
+                    .isEmpty());
+    } else if (content == QLatin1String("unmarked")) {
+        QVERIFY(SqliteFiles::run(path, QStringLiteral("CREATE TABLE Recipes (Name TEXT);")).isEmpty());
+    } else if (content == QLatin1String("folder")) {
+        QVERIFY(QDir().mkdir(path));
+    } else {
+        TestProgramDir delivered;
+        QVERIFY(QFile::copy(delivered.dataBase(), path));
+        QVERIFY(SqliteFiles::unmark(path).isEmpty());
+    }
+    const QByteArray before = SqliteFiles::bytes(path);
+
+    const Output out = mvdb(dir.path(), {QStringLiteral("tables")});
+    if (error.isEmpty()) {
+        QCOMPARE(out.exitCode, 0);
+        QCOMPARE(out.lines.filter(QRegularExpression(QStringLiteral("^TblNameAddress\tFirstName\t"))).size(), 1);
+        QCOMPARE(SqliteFiles::marks(path).applicationId, FileCheck::kDataBaseMark);
+        return;
+    }
+    QCOMPARE(out.exitCode, 1);
+    QCOMPARE(out.errors, error.arg(path));
+    QVERIFY(out.lines.isEmpty());
+    QCOMPARE(SqliteFiles::bytes(path), before);
+    QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("Memvora.mdb-*")}), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestMvdb)

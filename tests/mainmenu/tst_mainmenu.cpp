@@ -11,8 +11,10 @@
 #include "mainmenu/FrmMainMenu.h"
 #include "mainmenu/MemvoraStartup.h"
 #include "tests/support/TestProgramDir.h"
+#include "ui/CommonDialogs.h"
 #include "ui/FrmTipWizard.h"
 #include "ui/Help.h"
+#include "ui/Printer.h"
 #include "ui/WindowCatalog.h"
 
 #include <QAction>
@@ -21,6 +23,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPrinter>
 #include <QPushButton>
 #include <QToolBar>
 #include <QtTest>
@@ -58,6 +61,25 @@ void registerEditor()
     });
 }
 
+// Windows whose making fails, as a window that cannot be built throws while it loads. The
+// makers make nothing while no failure is set, as if the program had no such window.
+enum class Failure { None, Error, OutOfMemory };
+Failure g_failure = Failure::None;
+
+void registerFailingWindows(const QStringList &names)
+{
+    for (const QString &name : names)
+        WindowCatalog::registerWindow(name, []() -> QWidget * {
+            if (g_failure == Failure::Error)
+                throw std::runtime_error("The window could not be built");
+            if (g_failure == Failure::OutOfMemory)
+                throw std::bad_alloc();
+            return nullptr;
+        });
+}
+
+const QString kWindowFailure = QStringLiteral("Error: 0 - The window could not be built");
+
 void runSql(const QString &statement) { Connection::instance().database()->execute(statement, FailOnError); }
 
 // Answers the modal window that opens next from inside its event loop.
@@ -90,6 +112,8 @@ private Q_SLOTS:
         Messages::clearLog();
         Sound::setTestMode(true);
         Sound::clearPlayed();
+        CommonDialogs::setTestMode(true);
+        CommonDialogs::clear();
         ProgramState::instance() = ProgramState();
         m_dir = std::make_unique<TestProgramDir>();
         ProgramDirectory::set(m_dir->path());
@@ -112,6 +136,7 @@ private Q_SLOTS:
             WindowCatalog::unload(w);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         g_editor = nullptr;
+        g_failure = Failure::None;
         Connection::instance().closeDataBase();
         m_dir.reset();
     }
@@ -395,6 +420,156 @@ private Q_SLOTS:
         main->runOption(7);
         QCOMPARE(utilitiesShown, 1);
         QVERIFY(!WindowCatalog::loaded(QStringLiteral("FrmNameAddress")));
+    }
+
+    // Whatever a window throws while an option opens it stays inside the option: lack of memory
+    // has its own text, the reminder options and Utilities report the failure under their own
+    // titles, the other options only log it.
+    void aWindowThatFailsToOpen_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<int>("option");
+        QTest::addColumn<int>("failure");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<QString>("title");
+        const int error = int(Failure::Error);
+        const QString none;
+        QTest::newRow("names") << "option" << 0 << error << none << 0 << none;
+        QTest::newRow("address book") << "option" << 1 << error << none << 0 << none;
+        QTest::newRow("to-do list") << "option" << 2 << error << none << 0 << none;
+        QTest::newRow("today's reminders")
+            << "option" << 3 << error << kWindowFailure << Msg::Information << "Current reminders error";
+        QTest::newRow("this month's reminders")
+            << "option" << 4 << error << kWindowFailure << Msg::Information << "Monthly reminders error";
+        QTest::newRow("next month's reminders")
+            << "option" << 5 << error << kWindowFailure << Msg::Information << "Next month reminders error";
+        QTest::newRow("printouts") << "option" << 6 << error << none << 0 << none;
+        QTest::newRow("utilities") << "option" << 7 << error << kWindowFailure << Msg::Information
+                                   << "Utilities load error";
+        QTest::newRow("options") << "option" << 8 << error << none << 0 << none;
+        QTest::newRow("utilities from the toolbar")
+            << "toolbar" << 7 << error << kWindowFailure << Msg::Information << "Utilities load error";
+        QTest::newRow("names from the view menu") << "menu" << 0 << error << none << 0 << none;
+        const QString noMemory = QStringLiteral(
+            "There is not enough free memory to run this program. Quit one or more programs, and then try again");
+        QTest::newRow("names, out of memory")
+            << "option" << 0 << int(Failure::OutOfMemory) << noMemory << Msg::Critical << "Memvora";
+        QTest::newRow("today's reminders, out of memory")
+            << "option" << 3 << int(Failure::OutOfMemory) << noMemory << Msg::Critical << "Memvora";
+        QTest::newRow("utilities, out of memory")
+            << "toolbar" << 7 << int(Failure::OutOfMemory) << noMemory << Msg::Critical << "Memvora";
+    }
+
+    void aWindowThatFailsToOpen()
+    {
+        QFETCH(QString, route);
+        QFETCH(int, option);
+        QFETCH(int, failure);
+        QFETCH(QString, text);
+        QFETCH(int, icon);
+        QFETCH(QString, title);
+        registerFailingWindows({"FrmNameAddress", "FrmAddressBook", "FrmToDoList", "FrmReminder", "FrmPrintouts",
+                                "FrmUtilities", "FrmOptions"});
+        FrmMainMenu *main = start();
+        QVERIFY(main);
+        Messages::clearLog();
+        g_failure = Failure(failure);
+        if (text.isEmpty()) // said to nobody, but written to the log
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression(QStringLiteral("failed, ignored: ") + kWindowFailure));
+
+        if (route == QLatin1String("toolbar")) {
+            static const char *keys[] = {"NamesAddresses",   "AddressBook",     "ToDoList",
+                                         "CurrentReminders", "CurrMonReminder", "NextMonReminder",
+                                         "Printouts",        "Utilities",       "Options"};
+            main->findChild<QToolBar *>(QStringLiteral("TbMainMenu"))
+                ->findChild<QAction *>(QLatin1String(keys[option]))
+                ->trigger();
+        } else if (route == QLatin1String("menu")) {
+            main->findChild<QAction *>(QStringLiteral("mnuViewNamesandAddresses"))->trigger();
+        } else {
+            main->runOption(option);
+        }
+
+        if (text.isEmpty()) {
+            QVERIFY(Messages::log().isEmpty());
+        } else {
+            QCOMPARE(Messages::log().size(), 1);
+            const ShownMessage m = Messages::log().first();
+            QCOMPARE(m.text, text);
+            QCOMPARE(m.icon, icon);
+            QCOMPARE(m.title, title);
+        }
+        // Nothing was half opened: the program goes on with its data base and no reminder rows.
+        QVERIFY(main->isVisible());
+        QVERIFY(Connection::instance().isOpen());
+        QVERIFY(!ProgramState::instance().toDoReminders);
+        QVERIFY(WindowCatalog::loadedWindows(main).isEmpty());
+    }
+
+    // Start-up goes on past a window that cannot be loaded in advance, and reports one that
+    // fails while it is shown.
+    void startupPastAWindowThatFailsToLoad()
+    {
+        registerFailingWindows({"FrmNameAddress", "FrmAddressBook", "FrmReminder"});
+        {
+            QVERIFY(Connection::instance().openDataBase());
+            runSql(QStringLiteral("INSERT INTO TblNameAddress (NameID, FirstName) VALUES (1, 'Ann')"));
+            runSql(QStringLiteral("INSERT INTO TblSpecOccDetails (NameID, DateToRemember, Occasion) VALUES (1, "
+                                  "'1980-12-14', 'Birthday')"));
+            Connection::instance().openStandingRecordsets();
+            QVERIFY(Settings::createDefaults());
+            Settings::write({{QStringLiteral("PreLoadForms"), true}});
+            Connection::instance().closeDataBase();
+        }
+        g_failure = Failure::Error;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("address book .*failed, ignored")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("name editor .*failed, ignored")));
+        FrmMainMenu *main = start();
+        QVERIFY(main);
+        QVERIFY(main->isVisible());
+        QCOMPARE(Messages::log().size(), 1);
+        QCOMPARE(Messages::log().first().text, kWindowFailure);
+        QCOMPARE(Messages::log().first().title, QStringLiteral("Memvora load error"));
+        QCOMPARE(Messages::log().first().icon, Msg::Information);
+        QVERIFY(!ProgramState::instance().occasionReminders); // nobody took them over
+        QVERIFY(!ProgramState::instance().closingAll);
+        QVERIFY(!ProgramState::instance().preloading);
+    }
+
+    // The printer set-up of the File menu is kept on the program's printer: a later set-up and
+    // every later print start from what the user chose, and a cancelled set-up changes nothing.
+    void printerSetupIsKeptForLaterPrints()
+    {
+        FrmMainMenu *main = start();
+        QVERIFY(main);
+        QAction *setup = main->findChild<QAction *>(QStringLiteral("mnuFilePrinterSetup"));
+        Printer::instance().setPageOrientation(QPageLayout::Portrait);
+        Printer::instance().setCopyCount(1);
+
+        CommonDialogs::queuePrinterAnswer(true, [](QPrinter &printer) {
+            printer.setPageOrientation(QPageLayout::Landscape);
+            printer.setCopyCount(3);
+        });
+        setup->trigger();
+        CommonDialogs::queuePrinterAnswer(false, [](QPrinter &printer) {
+            printer.setPageOrientation(QPageLayout::Portrait);
+            printer.setCopyCount(1);
+        });
+        setup->trigger();
+        QCOMPARE(CommonDialogs::shown(), QStringList({"Printer setup", "Printer setup"}));
+
+        QPageLayout::Orientation seenOrientation = QPageLayout::Portrait;
+        int seenCopies = 0;
+        CommonDialogs::queuePrinterAnswer(true, [&](QPrinter &printer) {
+            seenOrientation = printer.pageLayout().orientation();
+            seenCopies = printer.copyCount();
+        });
+        QVERIFY(CommonDialogs::print(main, Printer::instance()));
+        QCOMPARE(seenOrientation, QPageLayout::Landscape);
+        QCOMPARE(seenCopies, 3);
+        QVERIFY(Messages::log().isEmpty());
     }
 };
 

@@ -1,10 +1,18 @@
 // A second start of Memvora brings the running copy to the front and ends at once, without
 // opening the data base; a copy in another program directory is another data file and runs.
+// Copies that start in the same instant leave exactly one running.
 
+#include "core/SingleInstance.h"
 #include "tests/support/TestProgramDir.h"
 
 #include <QProcess>
 #include <QtTest>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using mv::SingleInstance;
 
 class TestSingleInstance : public QObject {
     Q_OBJECT
@@ -28,7 +36,62 @@ class TestSingleInstance : public QObject {
         QVERIFY(process.waitForStarted());
     }
 
+    // A title of this test run's own, so no copy of the real program is disturbed.
+    static QString uniqueTitle()
+    {
+        return QStringLiteral("MemvoraTest%1-%2").arg(::getpid()).arg(QRandomGenerator::global()->generate());
+    }
+
 private Q_SLOTS:
+    // Both copies look for a running copy before either of them listens; the one that comes
+    // second to the socket must find the first one there, not take the name from it.
+    void copiesStartedInTheSameInstant()
+    {
+        QTemporaryDir programDirectory;
+        const QString title = uniqueTitle();
+        SingleInstance first(title, programDirectory.path());
+        SingleInstance second(title, programDirectory.path());
+        QSignalSpy asked(&first, &SingleInstance::activationRequested);
+
+        QVERIFY(!second.activateRunningCopy());
+        QVERIFY(!first.activateRunningCopy());
+        QCOMPARE(first.listen(), SingleInstance::Claim::Listening);
+        QCOMPARE(second.listen(), SingleInstance::Claim::OtherCopyActivated);
+
+        QVERIFY(first.isListening());
+        QVERIFY(!second.isListening());
+        QTRY_COMPARE(asked.size(), 1); // the first copy comes to the front
+        // A third copy still finds the first one.
+        SingleInstance third(title, programDirectory.path());
+        QCOMPARE(third.claim(), SingleInstance::Claim::OtherCopyActivated);
+        QTRY_COMPARE(asked.size(), 2);
+    }
+
+    // A copy that crashed leaves its socket behind; nobody answers on it, so it is taken over.
+    void aSocketNobodyAnswersOnIsTakenOver()
+    {
+        QTemporaryDir programDirectory;
+        const QString title = uniqueTitle();
+        SingleInstance copy(title, programDirectory.path());
+        // The socket of a copy that is gone: bound, never listened on, never removed.
+        const QString stalePath = copy.socketPath();
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        QVERIFY(fd >= 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        const QByteArray encoded = QFile::encodeName(stalePath);
+        QVERIFY(size_t(encoded.size()) < sizeof(address.sun_path));
+        memcpy(address.sun_path, encoded.constData(), encoded.size());
+        QCOMPARE(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)), 0);
+        ::close(fd);
+        QVERIFY(QFileInfo::exists(stalePath));
+
+        QCOMPARE(copy.claim(), SingleInstance::Claim::Listening);
+        QVERIFY(copy.isListening());
+        SingleInstance later(title, programDirectory.path());
+        QCOMPARE(later.claim(), SingleInstance::Claim::OtherCopyActivated);
+    }
+
     void secondCopyEndsAndTheFirstStays()
     {
         TestProgramDir dir;

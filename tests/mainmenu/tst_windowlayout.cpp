@@ -3,6 +3,7 @@
 #include "core/Connection.h"
 #include "core/Messages.h"
 #include "core/ProgramDirectory.h"
+#include "core/engine/Database.h"
 #include "core/engine/Recordset.h"
 #include "tests/support/TestProgramDir.h"
 #include "ui/WindowLayout.h"
@@ -17,6 +18,8 @@ class TestWindowLayout : public QObject {
     Q_OBJECT
 
     std::unique_ptr<TestProgramDir> m_dir;
+    // The width a grid's columns were given when the window was made.
+    static constexpr int kDesignedWidth = 70;
 
     QVariantList formRow(const QString &name)
     {
@@ -117,6 +120,46 @@ private Q_SLOTS:
         WindowLayout::restoreGrid(&again);
         for (int i = 0; i < 4; ++i)
             QCOMPARE(again.columnWidth(i), widths[i]);
+    }
+
+    // A row saved when the grid had fewer columns, or with widths missing: the columns without
+    // a width keep the width they were designed with, never 0.
+    void gridColumnsWithoutASavedWidthKeepTheirOwn_data()
+    {
+        QTest::addColumn<QString>("savedColumns");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<QList<int>>("expected");
+        constexpr int designed = kDesignedWidth;
+        QTest::newRow("two of four saved") << "Col0 = 80, Col1 = 150" << 4 << QList<int> {80, 150, designed, designed};
+        QTest::newRow("a gap in the middle") << "Col0 = 80, Col2 = 60" << 4 << QList<int> {80, designed, 60, designed};
+        QTest::newRow("more columns than the row has fields")
+            << "Col0 = 81, Col1 = 82, Col2 = 83, Col3 = 84, Col4 = 85, Col5 = 86, Col6 = 87" << 8
+            << QList<int> {81, 82, 83, 84, 85, 86, 87, designed};
+    }
+
+    void gridColumnsWithoutASavedWidthKeepTheirOwn()
+    {
+        QFETCH(QString, savedColumns);
+        QFETCH(int, columns);
+        QFETCH(QList<int>, expected);
+        Database *db = Connection::instance().database();
+        db->execute(QStringLiteral("INSERT INTO TblSSgridOptions (SSgridName) VALUES ('SSGridToDoList')"), FailOnError);
+        db->execute(
+            QStringLiteral("UPDATE TblSSgridOptions SET %1 WHERE SSgridName = 'SSGridToDoList'").arg(savedColumns),
+            FailOnError);
+        Connection::instance().openStandingRecordsets();
+
+        QStandardItemModel model(2, columns);
+        QTableView grid;
+        grid.setObjectName(QStringLiteral("SSGridToDoList"));
+        grid.setModel(&model);
+        for (int i = 0; i < columns; ++i)
+            grid.setColumnWidth(i, kDesignedWidth);
+        WindowLayout::restoreGrid(&grid);
+        QList<int> widths;
+        for (int i = 0; i < columns; ++i)
+            widths << grid.columnWidth(i);
+        QCOMPARE(widths, expected);
     }
 
     void aNameWithAnApostropheIsKeptApart()

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+struct sqlite3;
+
+namespace mv {
+
+// Whether a file is one of Memvora's. SQLite opens any SQLite file, so Memvora's files carry
+// a mark in their header: an application id of their own and the schema version. Opening,
+// repairing and restoring all ask here before they trust a file.
+namespace FileCheck {
+
+enum class Kind {
+    DataBase, // Memvora.mdb
+    Workgroup, // MVSYSTEM.MDW
+};
+
+// The application ids, the ASCII of "MVDB" and "MVWG".
+constexpr std::int32_t kDataBaseMark = 0x4D564442;
+constexpr std::int32_t kWorkgroupMark = 0x4D565747;
+// The version of the work group file's one table.
+constexpr int kWorkgroupVersion = 1;
+// Files made before the mark existed all hold the first version of the tables.
+constexpr int kFirstVersion = 1;
+
+constexpr std::int32_t markOf(Kind kind) { return kind == Kind::DataBase ? kDataBaseMark : kWorkgroupMark; }
+
+enum class Verdict {
+    Marked, // carries Memvora's mark
+    EarlierBuild, // no mark, but every table Memvora has always had: made before the mark existed
+    Unmarked, // no mark and not all of Memvora's tables: empty, or one of ours missing tables
+    Foreign, // another application's mark, or only tables of somebody else's
+};
+
+// Reads the mark and the tables of an open file. Raises the engine's errors for a file that
+// SQLite cannot read (garbage gives 3343, a damaged file 3049).
+Verdict examine(sqlite3 *db, Kind kind);
+
+// Marks a file made by an earlier build, in one transaction; a file that another program
+// marked in the meantime is left as it is.
+void stamp(sqlite3 *db, Kind kind);
+
+// The marks of a new file; part of the transaction that creates it.
+QString markStatements(Kind kind, int version);
+
+// The one check for a data base file from anywhere (a backup to restore, a file to repair):
+// true for Memvora's own data base, marked or made by an earlier build. Reads the file
+// without changing it; false for anything else, a missing file or a directory included.
+bool isMemvoraFile(const QString &path, Kind kind = Kind::DataBase);
+
+} // namespace FileCheck
+
+} // namespace mv
