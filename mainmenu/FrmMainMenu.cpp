@@ -2,6 +2,7 @@
 
 #include "core/Connection.h"
 #include "core/ErrorReport.h"
+#include "core/Log.h"
 #include "core/Messages.h"
 #include "core/ProgramHost.h"
 #include "core/ProgramState.h"
@@ -253,8 +254,9 @@ void FrmMainMenu::runOption(int index)
         }
     } catch (const std::bad_alloc &) {
         Messages::show(ErrorReport::outOfMemoryOpeningWindow(), Msg::OkOnly | Msg::Critical, QStringLiteral("Memvora"));
-    } catch (const EngineError &) {
+    } catch (const EngineError &error) {
         // The windows report their own failures; anything left over is not the user's concern.
+        logIgnored(lcMainMenu(), "Opening a window from the main menu", error);
     }
 }
 
