@@ -1,6 +1,7 @@
 #include "addressbook/FrmFind.h"
 
 #include "core/ErrorReport.h"
+#include "core/Log.h"
 #include "core/Messages.h"
 #include "core/WaitCursor.h"
 #include "core/engine/Criteria.h"
@@ -98,7 +99,9 @@ std::optional<Bookmark> currentBookmark(const Recordset &recordset)
     try {
         if (!recordset.bof() && !recordset.eof())
             return recordset.bookmark();
-    } catch (const EngineError &) {}
+    } catch (const EngineError &error) {
+        logIgnored(lcAddressBook(), "Finding the record the search starts from", error);
+    }
     return std::nullopt;
 }
 
@@ -252,7 +255,9 @@ void FrmFind::load()
     try {
         if (state.recordset)
             type = state.recordset->field(state.field).type;
-    } catch (const EngineError &) {}
+    } catch (const EngineError &error) {
+        logIgnored(lcAddressBook(), "Reading the type of the field to find in", error);
+    }
     m_cmbMatch->clear();
     if (searchedAsText(type))
         m_cmbMatch->addItems({kAnyPart, kWhole, kStart});

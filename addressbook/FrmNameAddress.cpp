@@ -574,14 +574,14 @@ void FrmNameAddress::load()
     }
 
     // From here on nothing stops the window from showing.
-    ignoringErrors(lcAddressBook, "refresh the commands", [this] { refreshCommands(); });
+    ignoringErrors(lcAddressBook(), "refresh the commands", [this] { refreshCommands(); });
     WindowLayout::restoreWindow(this);
     WindowLayout::restoreGrid(m_occasionsGrid->grid());
     ToolTips::applySetting(m_toolbar);
     busy.reset();
 
-    ignoringErrors(lcAddressBook, "show the tip", [this, &state] {
-        if (!recordsEmpty() || !Settings::isOn(QStringLiteral("ShowTipWizard")))
+    ignoringErrors(lcAddressBook(), "show the tip", [this, &state] {
+        if (!recordsEmpty() || !Settings::showTipWizard())
             return;
         if (state.preloading)
             state.hint = false; // the main window shows it when it first brings the editor up
@@ -675,7 +675,7 @@ void FrmNameAddress::discardChanges()
     m_occasionsGrid->dropPendingRow();
     RecordWindow::discardChanges();
     if (droppedNewPerson)
-        ignoringErrors(lcAddressBook, "show the occasions of the person shown again", [this] {
+        ignoringErrors(lcAddressBook(), "show the occasions of the person shown again", [this] {
             if (!recordsEmpty())
                 showOccasionsOfCurrent();
         });
@@ -689,7 +689,7 @@ void FrmNameAddress::afterNewRecord()
 
 void FrmNameAddress::enableEntries(bool enable)
 {
-    ignoringErrors(lcAddressBook, "enable the entries", [&] { RecordWindow::enableEntries(enable); });
+    ignoringErrors(lcAddressBook(), "enable the entries", [&] { RecordWindow::enableEntries(enable); });
 }
 
 void FrmNameAddress::showEmpty()
@@ -701,9 +701,9 @@ void FrmNameAddress::showEmpty()
 void FrmNameAddress::unloadWindow()
 {
     m_occasionsGrid->dropPendingRow();
-    ignoringErrors(lcAddressBook, "let go of the people", [this] { m_names->unload(); });
+    ignoringErrors(lcAddressBook(), "let go of the people", [this] { m_names->unload(); });
     for (DataControl *control : {m_prefixes, m_relationships, m_occasionKinds, m_occasions})
-        ignoringErrors(lcAddressBook, "close a record set", [control] { control->close(); });
+        ignoringErrors(lcAddressBook(), "close a record set", [control] { control->close(); });
     WindowLayout::saveWindow(this);
     WindowLayout::saveGrid(m_occasionsGrid->grid());
 }
@@ -745,7 +745,7 @@ void FrmNameAddress::loadOccasions()
 
 void FrmNameAddress::refreshRecords()
 {
-    ignoringErrors(lcAddressBook, "refresh", [this] {
+    ignoringErrors(lcAddressBook(), "refresh", [this] {
         if (!m_names->refresh())
             return;
         if (recordsEmpty()) {
@@ -762,7 +762,7 @@ void FrmNameAddress::refreshRecords()
 
 void FrmNameAddress::quickSort(bool ascending)
 {
-    ignoringErrors(lcAddressBook, "quick sort", [this, ascending] {
+    ignoringErrors(lcAddressBook(), "quick sort", [this, ascending] {
         QWidget *control = focusedControl();
         const QString field = tagOf(control);
         if (control == m_occasionsGrid->grid() || field.isEmpty()) {
@@ -778,7 +778,7 @@ void FrmNameAddress::quickSort(bool ascending)
 
 void FrmNameAddress::find()
 {
-    ignoringErrors(lcAddressBook, "find", [this] {
+    ignoringErrors(lcAddressBook(), "find", [this] {
         QWidget *control = focusedControl();
         const QString field = tagOf(control);
         if (field.isEmpty()) {
@@ -833,7 +833,7 @@ QStringList FrmNameAddress::dialerEntries() const
 
 void FrmNameAddress::dial()
 {
-    ignoringErrors(lcAddressBook, "open the dialer", [this] {
+    ignoringErrors(lcAddressBook(), "open the dialer", [this] {
         const QStringList entries = dialerEntries();
         // The dialer arrives with its own part of Memvora; once a program registers it, it
         // gets the person's numbers in its list and shows.
@@ -852,7 +852,7 @@ void FrmNameAddress::dial()
 
 void FrmNameAddress::sendMail()
 {
-    ignoringErrors(lcAddressBook, "send mail", [this] {
+    ignoringErrors(lcAddressBook(), "send mail", [this] {
         QString address;
         const Recordset *names = m_names->recordset();
         if (names && names->isOpen() && (names->editMode() == EditMode::Add || !(names->bof() || names->eof()))) {
@@ -919,8 +919,8 @@ void FrmNameAddress::addLookupValue(DataControl *lookup, const QString &letter, 
         lookup->refresh(); // the list shows the value at once
     } catch (const std::exception &error) {
         // The value stays in the box; the list just does not learn it.
-        logIgnored(lcAddressBook, "add a value to a lookup list", error);
-        ignoringErrors(lcAddressBook, "drop the lookup row", [list] {
+        logIgnored(lcAddressBook(), "add a value to a lookup list", error);
+        ignoringErrors(lcAddressBook(), "drop the lookup row", [list] {
             if (list && list->isOpen() && list->editMode() != EditMode::None)
                 list->cancelUpdate();
         });

@@ -78,7 +78,7 @@ void OccasionsGrid::showOccasionsOf(qint64 nameId)
 
 void OccasionsGrid::clear()
 {
-    ignoringErrors(lcAddressBook, "empty the occasions grid", [this] {
+    ignoringErrors(lcAddressBook(), "empty the occasions grid", [this] {
         m_grid->cancelUpdate();
         m_occasions->close();
     });
@@ -117,7 +117,7 @@ bool OccasionsGrid::storePendingRow()
 
 void OccasionsGrid::dropPendingRow()
 {
-    ignoringErrors(lcAddressBook, "drop the pending occasion row", [this] {
+    ignoringErrors(lcAddressBook(), "drop the pending occasion row", [this] {
         if (m_grid->dataChanged())
             m_grid->cancelUpdate();
     });
@@ -125,7 +125,7 @@ void OccasionsGrid::dropPendingRow()
 
 void OccasionsGrid::checkDateCell(int column, const QVariant &, bool &cancel)
 {
-    ignoringErrors(lcAddressBook, "check a date cell", [&] {
+    ignoringErrors(lcAddressBook(), "check a date cell", [&] {
         if (column != DateColumn || isDate(m_grid->column(DateColumn).value()))
             return;
         Messages::beep();

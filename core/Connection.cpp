@@ -1,6 +1,7 @@
 #include "core/Connection.h"
 
 #include "core/ErrorReport.h"
+#include "core/Log.h"
 #include "core/Messages.h"
 #include "core/ProgramDirectory.h"
 #include "core/WaitCursor.h"
@@ -241,7 +242,9 @@ bool copyFile(const QString &source, const QString &destination, const std::func
         }
         replaceFile(temp, target);
         return true;
-    } catch (const EngineError &) {
+    } catch (const EngineError &error) {
+        // The caller says only that the copy failed; the engine's reason goes to the log.
+        logIgnored(lcCore(), "Copying a file", error);
         QFile::remove(target + QStringLiteral(".partial"));
         return false;
     }

@@ -83,14 +83,14 @@ bool openWebSite(const QString &address)
 
 bool sendMail(const QString &address)
 {
-    QString via;
+    Settings::MailVia via;
     try {
-        via = Settings::read(QStringLiteral("SendMailVia")).toString();
+        via = Settings::sendMailVia();
     } catch (const EngineError &e) {
         report(e.number(), e.description(), HelpTopic::SendMail);
         return false;
     }
-    if (via == QLatin1String("WebDial"))
+    if (via == Settings::MailVia::WebDial)
         return start(webDialProgram(), QStringLiteral(">mailto:") + address, HelpTopic::SendMail);
     return start(mailProgram(), address, HelpTopic::SendMail);
 }

@@ -8,14 +8,20 @@ Q_LOGGING_CATEGORY(lcUi, "memvora.ui", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcRecords, "memvora.records", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcMainMenu, "memvora.mainmenu", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcAddressBook, "memvora.addressbook", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcBinding, "memvora.binding", QtWarningMsg)
 
 namespace mv {
 
-void logIgnored(LogArea category, const char *step, const std::exception &error)
+void logIgnored(const QLoggingCategory &category, const char *step, const std::exception &error)
 {
     const ErrorReport::Failure failure = ErrorReport::describe(error);
     qCWarning(category).noquote() << step
                                   << "failed, ignored:" << ErrorReport::text(failure.number, failure.description);
+}
+
+void logIgnored(const QLoggingCategory &category, const char *step, const QString &reason)
+{
+    qCWarning(category).noquote() << step << "failed, ignored:" << reason;
 }
 
 } // namespace mv

@@ -77,7 +77,7 @@ void prepareUserDataFolder(const QString &folder)
     const QDir dir(folder);
     if (QFileInfo::exists(dir.filePath(kDataBase)) || QFileInfo::exists(dir.filePath(kWorkgroup)))
         return;
-    ignoringErrors(lcCore, "Making the data base in the user's data folder", [&] {
+    ignoringErrors(lcCore(), "Making the data base in the user's data folder", [&] {
         for (const QString &made : DeliveredFiles::createMissing(folder))
             qCInfo(lcCore).noquote() << "Made" << made;
     });

@@ -1,6 +1,7 @@
 #include "core/Sound.h"
 
 #include "core/Connection.h"
+#include "core/Log.h"
 #include "core/ProgramDirectory.h"
 #include "core/Settings.h"
 
@@ -98,12 +99,14 @@ int Sound::durationMs(const QString &path)
 
 bool Sound::play(const QString &fileName, int flags)
 {
-    if (!Settings::isOn(QStringLiteral("PlaySounds")))
+    if (!Settings::playSounds())
         return false;
     const QString path = fullPath(fileName);
     const int length = durationMs(path);
-    if (length < 0)
+    if (length < 0) {
+        logIgnored(lcCore(), "Playing a sound", path + QStringLiteral(" is missing or not a PCM wave file"));
         return false;
+    }
 
     State &s = state();
     if (s.testMode) {
@@ -145,6 +148,8 @@ bool Sound::play(const QString &fileName, int flags)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     const bool ok = effect->status() != QSoundEffect::Error;
     effect->stop();
+    if (!ok)
+        logIgnored(lcCore(), "Playing a sound", QStringLiteral("the audio system could not play ") + path);
     return ok;
 }
 

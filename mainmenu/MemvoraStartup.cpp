@@ -33,12 +33,13 @@ void sayCannotOpen()
                    QStringLiteral("ERROR"));
 }
 
-int daysOrDefault(const char *field)
+// The look-ahead days taken at start-up; 5 when the settings row cannot be read.
+int daysOrDefault(int (*setting)(), const char *step)
 {
     try {
-        const QVariant v = Settings::read(QLatin1String(field));
-        return v.isNull() ? 5 : v.toInt();
-    } catch (const EngineError &) {
+        return setting();
+    } catch (const EngineError &error) {
+        logIgnored(lcMainMenu(), step, error);
         return 5;
     }
 }
@@ -82,8 +83,10 @@ bool MemvoraStartup::loadPreferences()
         connection.settings()->moveFirst();
         return true;
     } catch (const EngineError &error) {
-        if (error.number() != Err::NoCurrentRecord)
+        if (error.number() != Err::NoCurrentRecord) {
+            logIgnored(lcMainMenu(), "Opening the standing record sets", error);
             return true; // single steps from here on are not fatal
+        }
     }
     if (Settings::createDefaults())
         return true;
@@ -96,8 +99,8 @@ bool MemvoraStartup::loadPreferences()
 void MemvoraStartup::prepareReminders()
 {
     ProgramState &state = ProgramState::instance();
-    state.appointmentDays = daysOrDefault("ReminderDays2");
-    state.occasionDays = daysOrDefault("ReminderDays1");
+    state.appointmentDays = daysOrDefault(&Settings::reminderDays2, "Reading the appointments' look-ahead days");
+    state.occasionDays = daysOrDefault(&Settings::reminderDays1, "Reading the occasions' look-ahead days");
     try {
         ReminderOptions::openRecordsets(ReminderOptions::Period::Today);
     } catch (const std::exception &error) {
@@ -151,7 +154,7 @@ FrmMainMenu *MemvoraStartup::run()
     if (!loadPreferences())
         return nullptr;
 
-    const bool showRemindersSetting = Settings::isOn(QStringLiteral("ShowReminders"));
+    const bool showRemindersSetting = Settings::showReminders();
     if (showRemindersSetting) {
         splash.setLoadInfo(QStringLiteral("Loading Reminders..."));
         prepareReminders();
@@ -160,7 +163,7 @@ FrmMainMenu *MemvoraStartup::run()
     state.closingAll = true;
     state.preloading = true;
     state.hint = true;
-    if (Settings::isOn(QStringLiteral("PreLoadForms")))
+    if (Settings::preLoadForms())
         preloadWindows(splash);
 
     FrmMainMenu *main = nullptr;

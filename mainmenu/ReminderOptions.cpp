@@ -43,14 +43,6 @@ PeriodInfo info(Period period)
     }
 }
 
-namespace {
-int daysSetting(const char *field)
-{
-    const QVariant v = Settings::read(QLatin1String(field));
-    return v.isNull() ? 5 : v.toInt();
-}
-} // namespace
-
 void openRecordsets(Period period)
 {
     Database *db = Connection::instance().database();
@@ -58,9 +50,9 @@ void openRecordsets(Period period)
     closeRecordsets();
     if (period == Period::Today) {
         QueryDef toDo = db->queryDef(QStringLiteral("QryToDoListReminder"));
-        toDo.setParameter(QStringLiteral("ReminderDays"), daysSetting("ReminderDays2"));
+        toDo.setParameter(QStringLiteral("ReminderDays"), Settings::reminderDays2());
         QueryDef occasions = db->queryDef(QStringLiteral("QrySpecOccReminder"));
-        occasions.setParameter(QStringLiteral("ReminderDays"), daysSetting("ReminderDays1"));
+        occasions.setParameter(QStringLiteral("ReminderDays"), Settings::reminderDays1());
         state.toDoReminders = toDo.openRecordset(RecordsetType::Dynaset);
         state.occasionReminders = occasions.openRecordset(RecordsetType::Snapshot);
         return;

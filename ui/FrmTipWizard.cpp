@@ -1,6 +1,7 @@
 #include "ui/FrmTipWizard.h"
 
 #include "core/Connection.h"
+#include "core/Log.h"
 #include "core/ProgramState.h"
 #include "core/Settings.h"
 #include "core/engine/EngineError.h"
@@ -62,9 +63,10 @@ void frmTipWizard::done(int result)
 {
     if (m_chkShowTipWizard->isChecked()) {
         try {
-            Settings::write({{QStringLiteral("ShowTipWizard"), false}});
-        } catch (const EngineError &) {
+            Settings::setShowTipWizard(false);
+        } catch (const EngineError &error) {
             // The tip still closes; it will show again next time.
+            logIgnored(lcUi(), "Saving \"Don't show this Tip again\"", error);
         }
         ProgramState::instance().hint = true;
     }

@@ -1,6 +1,7 @@
 #include "ui/RecordEditing.h"
 
 #include "core/ErrorReport.h"
+#include "core/Log.h"
 #include "core/Messages.h"
 #include "core/WaitCursor.h"
 #include "core/engine/EngineError.h"
@@ -397,8 +398,9 @@ void updateEditMenu(QAction *cut, QAction *copy, QAction *paste)
             cutOn = copyOn && !t.readOnly();
             pasteOn = !t.readOnly() && !clipboardText().isEmpty();
         }
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
         // The menu opens with the commands off; nothing to report for opening a menu.
+        logIgnored(lcRecords(), "Enabling Cut, Copy and Paste", error);
     }
     if (cut)
         cut->setEnabled(cutOn);

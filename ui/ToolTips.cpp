@@ -39,6 +39,6 @@ void apply(QWidget *toolbar, bool show)
     install(toolbar, silencer);
 }
 
-void applySetting(QWidget *toolbar) { apply(toolbar, Settings::isOn(QStringLiteral("ShowToolTips"), true)); }
+void applySetting(QWidget *toolbar) { apply(toolbar, Settings::showToolTips()); }
 
 } // namespace mv::ToolTips

@@ -1,6 +1,7 @@
 #include "ui/WindowLayout.h"
 
 #include "core/Connection.h"
+#include "core/Log.h"
 #include "core/engine/Criteria.h"
 #include "core/engine/EngineError.h"
 #include "core/engine/Recordset.h"
@@ -39,7 +40,9 @@ void dropPendingEdit(Recordset *rs)
     try {
         if (rs && rs->editMode() != EditMode::None)
             rs->cancelUpdate();
-    } catch (const EngineError &) {}
+    } catch (const EngineError &error) {
+        logIgnored(lcUi(), "Dropping a half-saved layout row", error);
+    }
 }
 
 } // namespace
@@ -60,7 +63,8 @@ void restoreWindow(QWidget *window)
         window->setWindowState(window->windowState() & ~Qt::WindowMaximized);
         window->move(left, top);
         window->resize(width, height);
-    } catch (const EngineError &) {
+    } catch (const EngineError &error) {
+        logIgnored(lcUi(), "Restoring a window's position and size", error);
         window->setWindowState(window->windowState() | Qt::WindowMaximized);
     }
 }
@@ -80,7 +84,8 @@ void saveWindow(QWidget *window)
         rs->setValue(QStringLiteral("Height"), maximised ? -1 : window->height());
         rs->setValue(QStringLiteral("Width"), maximised ? -1 : window->width());
         rs->update();
-    } catch (const EngineError &) {
+    } catch (const EngineError &error) {
+        logIgnored(lcUi(), "Saving a window's position and size", error);
         dropPendingEdit(Connection::instance().formOptions());
     }
 }
@@ -102,7 +107,9 @@ void restoreGrid(QTableView *grid)
             if (!width.isNull())
                 grid->setColumnWidth(i, width.toInt());
         }
-    } catch (const EngineError &) {}
+    } catch (const EngineError &error) {
+        logIgnored(lcUi(), "Restoring a grid's column widths", error);
+    }
 }
 
 void saveGrid(QTableView *grid)
@@ -116,7 +123,8 @@ void saveGrid(QTableView *grid)
         for (int i = 0; i < columns; ++i)
             rs->setValue(QStringLiteral("Col%1").arg(i), grid->columnWidth(i));
         rs->update();
-    } catch (const EngineError &) {
+    } catch (const EngineError &error) {
+        logIgnored(lcUi(), "Saving a grid's column widths", error);
         dropPendingEdit(Connection::instance().gridOptions());
     }
 }

@@ -27,7 +27,6 @@
 #include "ui/binding/DataGrid.h"
 
 #include <QAction>
-#include <QScopeGuard>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -41,6 +40,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -224,7 +224,7 @@ private Q_SLOTS:
         QVERIFY(Connection::instance().openDataBase());
         Connection::instance().openStandingRecordsets();
         QVERIFY(Settings::createDefaults());
-        Settings::write({{QStringLiteral("ShowTipWizard"), false}});
+        Settings::setShowTipWizard(false);
         QGuiApplication::clipboard()->clear();
     }
 
@@ -623,7 +623,7 @@ private Q_SLOTS:
     void emptyBook()
     {
         QFETCH(bool, preloading);
-        Settings::write({{QStringLiteral("ShowTipWizard"), true}});
+        Settings::setShowTipWizard(true);
         ProgramState::instance().preloading = preloading;
         QString tip;
         int tipTopic = 0;
@@ -1029,7 +1029,7 @@ private Q_SLOTS:
 
     void deleteWithoutSoundsPlaysNothing()
     {
-        Settings::write({{QStringLiteral("PlaySounds"), false}});
+        Settings::setPlaySounds(false);
         open();
         Messages::queueAnswer(Msg::No);
         action(QStringLiteral("Delete"))->trigger();
@@ -1517,7 +1517,7 @@ private Q_SLOTS:
     void closeHidesOrUnloads()
     {
         QFETCH(bool, preload);
-        Settings::write({{QStringLiteral("PreLoadForms"), preload}});
+        Settings::setPreLoadForms(preload);
         ProgramState::instance().editorShown = true;
         open();
         m_w->showNormal();

@@ -245,7 +245,7 @@ private Q_SLOTS:
         QVERIFY(Connection::instance().openDataBase());
         Connection::instance().openStandingRecordsets();
         QVERIFY(Settings::createDefaults());
-        Settings::write({{QStringLiteral("ShowTipWizard"), false}});
+        Settings::setShowTipWizard(false);
         QGuiApplication::clipboard()->clear();
         seedPeople();
     }

@@ -18,9 +18,16 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <functional>
+#include <sqlite3.h>
 #include <unistd.h>
 
 using namespace mv;
+
+using SettingWrite = std::function<void()>;
+using SettingRead = std::function<QVariant()>;
+Q_DECLARE_METATYPE(SettingWrite)
+Q_DECLARE_METATYPE(SettingRead)
 
 namespace {
 
@@ -76,6 +83,41 @@ QByteArray foreignFile(const QString &statements)
     return SqliteFiles::bytes(path);
 }
 
+// The settings row as stored, read through a record set of its own.
+QVariantMap settingsRow()
+{
+    auto rs =
+        Connection::instance().database()->openRecordset(QStringLiteral("TblPersonalInfo"), RecordsetType::Snapshot);
+    QVariantMap row;
+    for (int i = 0; i < rs->fieldCount(); ++i)
+        row[rs->field(i).name] = rs->value(i);
+    return row;
+}
+
+// Another program on the same data base file, outside the engine.
+class OtherProgram {
+public:
+    explicit OtherProgram(const QString &path)
+    {
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+    }
+    ~OtherProgram() { sqlite3_close_v2(m_db); }
+    OtherProgram(const OtherProgram &) = delete;
+    OtherProgram &operator=(const OtherProgram &) = delete;
+    // Runs statements; the error text, empty on success.
+    QString exec(const char *statements)
+    {
+        char *message = nullptr;
+        const int rc = sqlite3_exec(m_db, statements, nullptr, nullptr, &message);
+        const QString error = rc == SQLITE_OK ? QString() : QString::fromUtf8(message ? message : "error");
+        sqlite3_free(message);
+        return error;
+    }
+
+private:
+    sqlite3 *m_db = nullptr;
+};
+
 QStringList filesIn(const QString &dir)
 {
     QStringList names;
@@ -108,7 +150,7 @@ private Q_SLOTS:
         QVERIFY(c.openDataBase());
         c.openStandingRecordsets();
         QVERIFY(c.settings()->eof());
-        QVERIFY_THROWS_EXCEPTION(EngineError, Settings::read(QStringLiteral("ShowReminders")));
+        QVERIFY_THROWS_EXCEPTION(EngineError, Settings::reminderDays1());
 
         QVERIFY(Settings::createDefaults());
         QVERIFY(Settings::createDefaults());
@@ -131,21 +173,234 @@ private Q_SLOTS:
                                                                {"ShowTipWizard", true},
                                                                {"FirstName", QVariant()},
                                                                {"Country", QVariant()}};
-        for (const auto &[field, value] : expected) {
+        for (const auto &[field, value] : expected)
             QCOMPARE(rows->value(QLatin1String(field)), value);
-            QCOMPARE(Settings::read(QLatin1String(field)), value);
-        }
+        // The same defaults through the accessors; a yes/no fallback is the opposite of the
+        // default, so only a real read passes.
+        QCOMPARE(Settings::idNo(), 1);
+        QCOMPARE(Settings::verNo(), Settings::programVersion());
+        QCOMPARE(Settings::reminderDays1(), 5);
+        QCOMPARE(Settings::reminderDays2(), 5);
+        QCOMPARE(Settings::addressBookSortLastName(), false);
+        QCOMPARE(Settings::toDoListFormView(), true);
+        QCOMPARE(Settings::showReminders(false), true);
+        QCOMPARE(Settings::showToolTips(false), true);
+        QCOMPARE(Settings::playSounds(false), true);
+        QCOMPARE(Settings::useComPort(), 1);
+        QCOMPARE(Settings::sendMailVia(), Settings::MailVia::WebDial);
+        QCOMPARE(Settings::useWin95Dialer(), true);
+        QCOMPARE(Settings::preLoadForms(true), false);
+        QCOMPARE(Settings::showTipWizard(false), true);
+        QCOMPARE(Settings::firstName(), QString());
+        QCOMPARE(Settings::country(), QString());
         QVERIFY(
             QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+$")).match(Settings::programVersion()).hasMatch());
 
-        Settings::write(
-            {{QStringLiteral("ReminderDays1"), 30}, {QStringLiteral("SendMailVia"), QStringLiteral("MAPI")}});
-        QCOMPARE(Settings::read(QStringLiteral("ReminderDays1")).toInt(), 30);
+        Settings::write(Settings::Changes().setReminderDays1(30).setSendMailVia(Settings::MailVia::Mapi));
+        QCOMPARE(Settings::reminderDays1(), 30);
         QCOMPARE(c.database()
                      ->openRecordset(QStringLiteral("TblPersonalInfo"))
                      ->value(QStringLiteral("SendMailVia"))
                      .toString(),
                  QStringLiteral("MAPI"));
+    }
+
+    // Each setter writes its own field and nothing else, and its getter reads it back. A
+    // yes/no getter is asked with the opposite as its fallback, so only a real read passes.
+    void everySettingIsWrittenToItsOwnField_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<SettingWrite>("write");
+        QTest::addColumn<SettingRead>("read");
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QVariant>("readBack");
+        const auto row = [](const char *field, SettingWrite write, SettingRead read, const QVariant &stored,
+                            const QVariant &readBack) {
+            QTest::newRow(field) << QString::fromLatin1(field) << write << read << stored << readBack;
+        };
+        row(
+            "IDNo", [] { Settings::setIdNo(7); }, [] { return QVariant(Settings::idNo()); }, 7LL, 7);
+        row(
+            "VerNo", [] { Settings::setVerNo(QStringLiteral("9.8.7")); }, [] { return QVariant(Settings::verNo()); },
+            QStringLiteral("9.8.7"), QStringLiteral("9.8.7"));
+        row(
+            "ReminderDays1", [] { Settings::setReminderDays1(30); }, [] { return QVariant(Settings::reminderDays1()); },
+            30LL, 30);
+        row(
+            "ReminderDays2", [] { Settings::setReminderDays2(0); }, [] { return QVariant(Settings::reminderDays2()); },
+            0LL, 0);
+        row(
+            "AddressBookSortLastName", [] { Settings::setAddressBookSortLastName(true); },
+            [] { return QVariant(Settings::addressBookSortLastName()); }, true, true);
+        row(
+            "ToDoListFormView", [] { Settings::setToDoListFormView(false); },
+            [] { return QVariant(Settings::toDoListFormView()); }, false, false);
+        row(
+            "ShowReminders", [] { Settings::setShowReminders(false); },
+            [] { return QVariant(Settings::showReminders(true)); }, false, false);
+        row(
+            "ShowToolTips", [] { Settings::setShowToolTips(false); },
+            [] { return QVariant(Settings::showToolTips(true)); }, false, false);
+        row(
+            "PlaySounds", [] { Settings::setPlaySounds(false); }, [] { return QVariant(Settings::playSounds(true)); },
+            false, false);
+        row(
+            "UseComPort", [] { Settings::setUseComPort(3); }, [] { return QVariant(Settings::useComPort()); }, 3LL, 3);
+        row(
+            "SendMailVia", [] { Settings::setSendMailVia(Settings::MailVia::Mapi); },
+            [] { return QVariant(Settings::sendMailVia() == Settings::MailVia::Mapi); }, QStringLiteral("MAPI"), true);
+        row(
+            "UseWin95Dialer", [] { Settings::setUseWin95Dialer(false); },
+            [] { return QVariant(Settings::useWin95Dialer()); }, false, false);
+        row(
+            "PreLoadForms", [] { Settings::setPreLoadForms(true); },
+            [] { return QVariant(Settings::preLoadForms(false)); }, true, true);
+        row(
+            "ShowTipWizard", [] { Settings::setShowTipWizard(false); },
+            [] { return QVariant(Settings::showTipWizard(true)); }, false, false);
+        row(
+            "FirstName", [] { Settings::setFirstName(QStringLiteral("Anna")); },
+            [] { return QVariant(Settings::firstName()); }, QStringLiteral("Anna"), QStringLiteral("Anna"));
+        row(
+            "LastName", [] { Settings::setLastName(QStringLiteral("O'Brien")); },
+            [] { return QVariant(Settings::lastName()); }, QStringLiteral("O'Brien"), QStringLiteral("O'Brien"));
+        row(
+            "Address1", [] { Settings::setAddress1(QStringLiteral("1 Main Street")); },
+            [] { return QVariant(Settings::address1()); }, QStringLiteral("1 Main Street"),
+            QStringLiteral("1 Main Street"));
+        row(
+            "Address2", [] { Settings::setAddress2(QStringLiteral("Flat 2")); },
+            [] { return QVariant(Settings::address2()); }, QStringLiteral("Flat 2"), QStringLiteral("Flat 2"));
+        row(
+            "City", [] { Settings::setCity(QStringLiteral("Springfield")); }, [] { return QVariant(Settings::city()); },
+            QStringLiteral("Springfield"), QStringLiteral("Springfield"));
+        row(
+            "State_Region", [] { Settings::setStateRegion(QStringLiteral("IL")); },
+            [] { return QVariant(Settings::stateRegion()); }, QStringLiteral("IL"), QStringLiteral("IL"));
+        row(
+            "PostalCode", [] { Settings::setPostalCode(QStringLiteral("62701")); },
+            [] { return QVariant(Settings::postalCode()); }, QStringLiteral("62701"), QStringLiteral("62701"));
+        row(
+            "Country", [] { Settings::setCountry(QStringLiteral("USA")); },
+            [] { return QVariant(Settings::country()); }, QStringLiteral("USA"), QStringLiteral("USA"));
+    }
+
+    void everySettingIsWrittenToItsOwnField()
+    {
+        QFETCH(QString, field);
+        QFETCH(SettingWrite, write);
+        QFETCH(SettingRead, read);
+        QFETCH(QVariant, stored);
+        QFETCH(QVariant, readBack);
+        TestProgramDir dir;
+        ProgramDirectory::set(dir.path());
+        Connection &c = Connection::instance();
+        QVERIFY(c.openDataBase());
+        c.openStandingRecordsets();
+        QVERIFY(Settings::createDefaults());
+        const QVariantMap before = settingsRow();
+
+        write();
+        QCOMPARE(read(), readBack);
+        QVariantMap expected = before;
+        expected[field] = stored;
+        QCOMPARE(settingsRow(), expected);
+    }
+
+    // What a getter makes of a field the options window has never written.
+    void emptyOrUnusualFieldsReadAsTheProgramTakesThem_data()
+    {
+        QTest::addColumn<QString>("assignment");
+        QTest::addColumn<SettingRead>("read");
+        QTest::addColumn<QVariant>("readBack");
+        const auto row = [](const char *name, const char *assignment, SettingRead read, const QVariant &readBack) {
+            QTest::newRow(name) << QString::fromLatin1(assignment) << read << readBack;
+        };
+        row(
+            "empty occasion days", "ReminderDays1 = NULL", [] { return QVariant(Settings::reminderDays1()); }, 5);
+        row(
+            "empty appointment days", "ReminderDays2 = NULL", [] { return QVariant(Settings::reminderDays2()); }, 5);
+        row(
+            "empty port", "UseComPort = NULL", [] { return QVariant(Settings::useComPort()); }, 1);
+        row(
+            "port 0", "UseComPort = 0", [] { return QVariant(Settings::useComPort()); }, 1);
+        row(
+            "mail via webdial in small letters", "SendMailVia = 'webdial'",
+            [] { return QVariant(Settings::sendMailVia() == Settings::MailVia::WebDial); }, false);
+        row(
+            "empty yes/no", "PlaySounds = NULL", [] { return QVariant(Settings::playSounds(true)); }, false);
+    }
+
+    void emptyOrUnusualFieldsReadAsTheProgramTakesThem()
+    {
+        QFETCH(QString, assignment);
+        QFETCH(SettingRead, read);
+        QFETCH(QVariant, readBack);
+        TestProgramDir dir;
+        ProgramDirectory::set(dir.path());
+        Connection &c = Connection::instance();
+        QVERIFY(c.openDataBase());
+        c.openStandingRecordsets();
+        QVERIFY(Settings::createDefaults());
+        c.database()->execute(QStringLiteral("UPDATE TblPersonalInfo SET ") + assignment, FailOnError);
+        c.settings()->moveFirst();
+        QCOMPARE(read(), readBack);
+    }
+
+    // A write of the settings row that fails leaves the row as stored: later reads do not
+    // see the values that never reached the data base, and the next write goes through.
+    void aFailedSettingsWriteLeavesTheRowAsStored_data()
+    {
+        QTest::addColumn<bool>("otherProgramWriting");
+        QTest::addColumn<QString>("lastName");
+        QTest::addColumn<int>("error");
+        QTest::newRow("another program is writing") << true << QStringLiteral("Baker") << Err::RecordLocked;
+        QTest::newRow("a last name longer than its field")
+            << false << QString(36, QLatin1Char('B')) << Err::FieldTooSmall;
+    }
+
+    void aFailedSettingsWriteLeavesTheRowAsStored()
+    {
+        QFETCH(bool, otherProgramWriting);
+        QFETCH(QString, lastName);
+        QFETCH(int, error);
+        TestProgramDir dir;
+        ProgramDirectory::set(dir.path());
+        Connection &c = Connection::instance();
+        QVERIFY(c.openDataBase());
+        c.openStandingRecordsets();
+        QVERIFY(Settings::createDefaults());
+        Settings::write(Settings::Changes().setFirstName(QStringLiteral("Anna")).setReminderDays1(7));
+        const QVariantMap stored = settingsRow();
+
+        // Another program in the middle of a write holds the file's write lock; the engine
+        // waits its busy time for it, shortened here from ten seconds.
+        OtherProgram other(dir.dataBase());
+        if (otherProgramWriting) {
+            sqlite3_busy_timeout(c.database()->handle(), 200);
+            QCOMPARE(other.exec("BEGIN IMMEDIATE; UPDATE TblWebSites SET WebAddress = WebAddress;"), QString());
+        }
+        int raised = 0;
+        try {
+            Settings::write(
+                Settings::Changes().setFirstName(QStringLiteral("Ben")).setReminderDays1(30).setLastName(lastName));
+        } catch (const EngineError &e) {
+            raised = e.number();
+        }
+        QCOMPARE(raised, error);
+        QCOMPARE(Settings::firstName(), QStringLiteral("Anna"));
+        QCOMPARE(Settings::reminderDays1(), 7);
+        QCOMPARE(Settings::lastName(), QString());
+        QCOMPARE(c.settings()->editMode(), EditMode::None);
+
+        if (otherProgramWriting)
+            QCOMPARE(other.exec("ROLLBACK;"), QString());
+        QCOMPARE(settingsRow(), stored);
+        Settings::setPlaySounds(false);
+        QCOMPARE(Settings::playSounds(true), false);
+        QVariantMap expected = stored;
+        expected[QStringLiteral("PlaySounds")] = false;
+        QCOMPARE(settingsRow(), expected);
     }
 
     void openingFailures_data()

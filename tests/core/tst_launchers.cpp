@@ -68,7 +68,11 @@ class TestLaunchers : public QObject {
         return args;
     }
 
-    void setSendMailVia(const QString &via) { Settings::write({{QStringLiteral("SendMailVia"), via}}); }
+    void setSendMailVia(const QString &via)
+    {
+        Settings::setSendMailVia(via == QLatin1String("WebDial") ? Settings::MailVia::WebDial
+                                                                 : Settings::MailVia::Mapi);
+    }
 
     QStringList planted() const
     {

@@ -97,12 +97,12 @@ private Q_SLOTS:
 
     void playSoundsFalseOpensNothing()
     {
-        Settings::write({{QStringLiteral("PlaySounds"), false}});
+        Settings::setPlaySounds(false);
         QVERIFY(!Sound::play(Sound::reminder(), Sound::AsyncFlags));
         QVERIFY(!Sound::play(Sound::timeToGo(), Sound::SyncFlags));
         QVERIFY(Sound::played().isEmpty());
 
-        Settings::write({{QStringLiteral("PlaySounds"), true}});
+        Settings::setPlaySounds(true);
         QVERIFY(Sound::play(Sound::reminder(), Sound::AsyncFlags));
         QCOMPARE(Sound::played().size(), 1);
 

@@ -10,6 +10,7 @@
 #include "core/engine/Recordset.h"
 #include "mainmenu/FrmMainMenu.h"
 #include "mainmenu/MemvoraStartup.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TestProgramDir.h"
 #include "ui/CommonDialogs.h"
 #include "ui/FrmTipWizard.h"
@@ -271,7 +272,7 @@ private Q_SLOTS:
     {
         FrmMainMenu *main = start();
         QVERIFY(main);
-        Settings::write({{QStringLiteral("PlaySounds"), false}});
+        Settings::setPlaySounds(false);
         main->close();
         QVERIFY(Sound::played().isEmpty());
     }
@@ -371,7 +372,31 @@ private Q_SLOTS:
                                 "or Select New from the Records Menu"));
         QVERIFY(ProgramState::instance().hint);
         QVERIFY(ProgramState::instance().editorShown);
-        QCOMPARE(Settings::read(QStringLiteral("ShowTipWizard")).toBool(), false);
+        QCOMPARE(Settings::showTipWizard(/*whenUnreadable=*/true), false); // read, not the fallback
+    }
+
+    // The settings row deleted by another program while the tip is up: the tip still closes
+    // and will show again, no message box is shown, and the failed write is in the log.
+    void aTipThatCannotBeTurnedOffLeavesItsReasonInTheLog()
+    {
+        FrmMainMenu *main = start();
+        QVERIFY(main);
+        ProgramState::instance().hint = false;
+        runSql(QStringLiteral("DELETE FROM TblPersonalInfo"));
+        LogCapture log;
+        whenModalOpens([](QWidget *modal) {
+            modal->findChild<QCheckBox *>(QStringLiteral("chkShowTipWizard"))->setChecked(true);
+            modal->findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();
+        });
+        frmTipWizard::showTip(QStringLiteral("A tip"), 1002, main);
+        QVERIFY(ProgramState::instance().hint);
+        QVERIFY(Messages::log().isEmpty());
+        QCOMPARE(log.lines().size(), 1);
+        QCOMPARE(log.lines().first().type, QtWarningMsg);
+        QCOMPARE(log.lines().first().category, QStringLiteral("memvora.ui"));
+        QCOMPARE(
+            log.lines().first().text,
+            QStringLiteral("Saving \"Don't show this Tip again\" failed, ignored: Error: 3021 - No current record."));
     }
 
     void optionsWithoutTheirWindowDoNothing()
@@ -520,7 +545,7 @@ private Q_SLOTS:
                                   "'1980-12-14', 'Birthday')"));
             Connection::instance().openStandingRecordsets();
             QVERIFY(Settings::createDefaults());
-            Settings::write({{QStringLiteral("PreLoadForms"), true}});
+            Settings::setPreLoadForms(true);
             Connection::instance().closeDataBase();
         }
         g_failure = Failure::Error;

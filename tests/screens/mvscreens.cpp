@@ -101,7 +101,7 @@ int main(int argc, char *argv[])
     save(&tip, QStringLiteral("frmTipWizard"));
 
     {
-        Settings::write({{QStringLiteral("ShowTipWizard"), false}});
+        Settings::setShowTipWizard(false);
         FrmNameAddress editor; // on Ann O'Brien, with her two occasions
         editor.showNormal(); // at its own default size
         save(&editor, QStringLiteral("FrmNameAddress"));

@@ -1,5 +1,6 @@
 #include "ui/binding/DataGrid.h"
 
+#include "core/Log.h"
 #include "core/engine/EngineError.h"
 #include "ui/binding/DataControl.h"
 #include "ui/binding/DataGridDelegate.h"
@@ -24,7 +25,8 @@ Bookmark currentBookmarkOf(const Recordset *recordset)
         return -1;
     try {
         return recordset->bookmark();
-    } catch (const EngineError &) {
+    } catch (const EngineError &error) {
+        logIgnored(lcBinding(), "Finding the grid row of the current record", error);
         return -1;
     }
 }

@@ -1,5 +1,6 @@
 #include "ui/binding/LookupList.h"
 
+#include "core/Log.h"
 #include "core/engine/EngineError.h"
 #include "ui/binding/DataControl.h"
 
@@ -41,8 +42,9 @@ void LookupList::reload()
             for (const Bookmark bookmark : recordset->bookmarks()) {
                 try {
                     items << recordset->rowAt(bookmark).value(field).toString();
-                } catch (const EngineError &) {
+                } catch (const EngineError &error) {
                     // removed by another program since the list was opened
+                    logIgnored(lcBinding(), "Reading an item of a drop-down list", error);
                 }
             }
         }

@@ -1,5 +1,6 @@
 #include "ui/binding/RecordsetModel.h"
 
+#include "core/Log.h"
 #include "core/engine/EngineError.h"
 #include "ui/binding/ValueText.h"
 
@@ -163,8 +164,9 @@ const QVector<QVariant> &RecordsetModel::storedRow(Bookmark bookmark) const
     QVector<QVariant> row;
     try {
         row = m_recordset->rowAt(bookmark);
-    } catch (const EngineError &) {
+    } catch (const EngineError &error) {
         // Removed by another program: the row shows empty until the grid is refreshed.
+        logIgnored(lcBinding(), "Reading a grid row", error);
     }
     return *m_cache.insert(bookmark, row);
 }

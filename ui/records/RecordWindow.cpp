@@ -163,7 +163,7 @@ void RecordWindow::undoRecord()
         refreshCommands();
     } catch (const std::exception &error) {
         if (ErrorReport::describe(error).number == Err::NoCurrentRecord)
-            logIgnored(lcRecords, "undo: no current record", error);
+            logIgnored(lcRecords(), "undo: no current record", error);
         else
             ErrorReport::show(error, QStringLiteral("Undo error"));
     }
@@ -172,7 +172,7 @@ void RecordWindow::undoRecord()
 void RecordWindow::deleteRecord()
 {
     try {
-        ignoringErrors(lcRecords, "play the delete question's sound",
+        ignoringErrors(lcRecords(), "play the delete question's sound",
                        [] { Sound::play(Sound::areYouSure(), Sound::AsyncFlags); });
         const int style = Msg::YesNo | Msg::Question | (m_traits.deleteDefaultsToNo ? Msg::DefaultButton2 : 0);
         if (Messages::show(QStringLiteral("Are you sure you want to delete this record and associated details?"), style,
@@ -199,17 +199,17 @@ void RecordWindow::deleteRecord()
 // goes wrong with a move is not the user's concern.
 void RecordWindow::goFirst()
 {
-    ignoringErrors(lcRecords, "move to the first record", [this] { m_records->moveFirst(); });
+    ignoringErrors(lcRecords(), "move to the first record", [this] { m_records->moveFirst(); });
 }
 
 void RecordWindow::goLast()
 {
-    ignoringErrors(lcRecords, "move to the last record", [this] { m_records->moveLast(); });
+    ignoringErrors(lcRecords(), "move to the last record", [this] { m_records->moveLast(); });
 }
 
 void RecordWindow::goNext()
 {
-    ignoringErrors(lcRecords, "move to the next record", [this] {
+    ignoringErrors(lcRecords(), "move to the next record", [this] {
         if (m_records->moveNext() && m_records->eof()) {
             Messages::beep();
             m_records->moveLast();
@@ -219,7 +219,7 @@ void RecordWindow::goNext()
 
 void RecordWindow::goPrevious()
 {
-    ignoringErrors(lcRecords, "move to the previous record", [this] {
+    ignoringErrors(lcRecords(), "move to the previous record", [this] {
         if (m_records->movePrevious() && m_records->bof()) {
             Messages::beep();
             m_records->moveFirst();
@@ -231,7 +231,7 @@ void RecordWindow::goPrevious()
 
 void RecordWindow::discardChanges()
 {
-    ignoringErrors(lcRecords, "drop the record's changes", [this] {
+    ignoringErrors(lcRecords(), "drop the record's changes", [this] {
         if (m_mode == RecordMode::Edit)
             m_records->updateControls();
         else
@@ -329,7 +329,7 @@ void RecordWindow::reportLoadFailure(const std::exception &error)
     const ErrorReport::Failure failure = ErrorReport::describe(error);
     // Loading in advance says nothing: the window simply loads as far as it can.
     if (ProgramState::instance().preloading || failure.number == ErrorReport::ResumeWithoutError) {
-        logIgnored(lcRecords, "load a window", error);
+        logIgnored(lcRecords(), "load a window", error);
         return;
     }
     if (ErrorReport::isOutOfMemory(failure.number)) {
@@ -407,16 +407,14 @@ void RecordWindow::closeEvent(QCloseEvent *event)
             discardChanges();
         }
     }
-    bool preloaded = false;
-    ignoringErrors(lcRecords, "read PreLoadForms", [&] { preloaded = Settings::isOn(QStringLiteral("PreLoadForms")); });
-    if (preloaded && !state.closingAll) {
+    if (Settings::preLoadForms() && !state.closingAll) {
         // Loaded in advance: the window only hides, keeping its record and record sets.
         if (m_traits.shownFlag)
             *m_traits.shownFlag = false;
         event->accept();
         return;
     }
-    ignoringErrors(lcRecords, "unload a record window", [this] { unloadWindow(); });
+    ignoringErrors(lcRecords(), "unload a record window", [this] { unloadWindow(); });
     event->accept();
     // Unloaded: the next opening loads the window afresh.
     deleteLater();
