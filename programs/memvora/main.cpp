@@ -42,7 +42,9 @@ int main(int argc, char *argv[])
     mv::MessageBoxes::install();
     mv::ProgramDirectory::set(QCoreApplication::applicationDirPath());
 
-    mv::SingleInstance instance(mv::WindowRoutines::programTitle(), mv::ProgramDirectory::path());
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.memvora.Memvora"));
+    // One copy per user and data base: an installed program directory is shared by every user.
+    mv::SingleInstance instance(mv::WindowRoutines::programTitle(), mv::ProgramDirectory::dataFolder());
     if (instance.claim() == mv::SingleInstance::Claim::OtherCopyActivated)
         return 0;
 

@@ -387,25 +387,31 @@ bool RecordWindow::eventFilter(QObject *watched, QEvent *event)
 
 // ---- close ---------------------------------------------------------------------------------
 
+bool RecordWindow::settleChangesOnClose()
+{
+    if (m_mode != RecordMode::Add && m_mode != RecordMode::Edit)
+        return true;
+    saveRecord();
+    if (m_mode != RecordMode::Add && m_mode != RecordMode::Edit)
+        return true;
+    Messages::beep();
+    const int answer = Messages::show(QStringLiteral("Could not save changes; Discard all changes?"),
+                                      Msg::YesNo | Msg::Question | Msg::DefaultButton2,
+                                      WindowRoutines::programTitle() + QStringLiteral(" - ") + m_traits.caption);
+    if (answer != Msg::Yes)
+        return false;
+    discardChanges();
+    return true;
+}
+
 void RecordWindow::closeEvent(QCloseEvent *event)
 {
     ProgramState &state = ProgramState::instance();
-    if (m_mode == RecordMode::Add || m_mode == RecordMode::Edit) {
-        saveRecord();
-        if (m_mode == RecordMode::Add || m_mode == RecordMode::Edit) {
-            Messages::beep();
-            const int answer =
-                Messages::show(QStringLiteral("Could not save changes; Discard all changes?"),
-                               Msg::YesNo | Msg::Question | Msg::DefaultButton2,
-                               WindowRoutines::programTitle() + QStringLiteral(" - ") + m_traits.caption);
-            if (answer != Msg::Yes) {
-                event->ignore();
-                if (state.closingAll)
-                    state.closeRefused = true;
-                return;
-            }
-            discardChanges();
-        }
+    if (!settleChangesOnClose()) {
+        event->ignore();
+        if (state.closingAll)
+            state.closeRefused = true;
+        return;
     }
     if (Settings::preLoadForms() && !state.closingAll) {
         // Loaded in advance: the window only hides, keeping its record and record sets.

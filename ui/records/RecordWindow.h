@@ -101,6 +101,10 @@ protected:
     // After the window has been emptied of records or filled again.
     virtual void enableEntries(bool enable);
     virtual void showEmpty();
+    // Before the window closes or hides: unsaved changes are saved, or given up when the user
+    // agrees; false keeps the window open. By default Save runs, and when the changes still
+    // cannot be saved the user is asked whether to discard them.
+    virtual bool settleChangesOnClose();
     // Closing for good: record sets closed, layout saved.
     virtual void unloadWindow() = 0;
 
