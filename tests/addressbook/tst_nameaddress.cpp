@@ -1470,6 +1470,33 @@ private Q_SLOTS:
                  (QList<QVariantList> {{QStringLiteral("Abbott")}}));
     }
 
+    // A data base found damaged while the editor loads ends the program at once: the main menu
+    // shows neither the editor nor its tip.
+    void mainMenuShowsNothingOfAnEditorOnADamagedDataBase()
+    {
+        struct EndingHost : ProgramHost {
+            void exitProgram() override {}
+            void showAbout() override {}
+            void endAtOnce(int exitCode) override { ended = exitCode; }
+            int ended = -1;
+        } host;
+        ProgramHost::set(&host);
+        auto restoreHost = qScopeGuard([] { ProgramHost::set(nullptr); });
+        WindowCatalog::registerWindow(QStringLiteral("FrmNameAddress"), [] { return new FrmNameAddress; });
+        FrmMainMenu menu;
+        menu.show();
+        QFile file(m_dir->dataBase());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        file.write(QByteArray(4096, 'z'));
+        file.close();
+        menu.runOption(0);
+        QCOMPARE(host.ended, 1);
+        QCOMPARE(WindowCatalog::loaded(QStringLiteral("FrmNameAddress")), nullptr);
+        QVERIFY(!ProgramState::instance().editorShown);
+        QCOMPARE(texts(Messages::log()), QStringList {"Error: Database is corrupt; Please run Utilities"});
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
     // The main menu shows the editor with the focus in the prefix box, ready for typing.
     void mainMenuOpensTheEditorReadyForTyping()
     {
