@@ -15,6 +15,7 @@
 #include "core/engine/Database.h"
 #include "core/engine/Recordset.h"
 #include "mainmenu/FrmMainMenu.h"
+#include "tests/addressbook/EditorTestBase.h"
 #include "tests/support/CellTyping.h"
 #include "tests/support/MessageChecks.h"
 #include "tests/support/TestProgramDir.h"
@@ -71,15 +72,10 @@ QStringList texts(const QList<ShownMessage> &log)
 
 } // namespace
 
-class TestNameAddress : public QObject {
+class TestNameAddress : public EditorTestBase {
     Q_OBJECT
 
-    std::unique_ptr<TestProgramDir> m_dir;
-    QPointer<FrmNameAddress> m_w;
-
     // ---- the data base -------------------------------------------------------------------
-
-    static void sql(const QString &statement) { Connection::instance().database()->execute(statement, FailOnError); }
 
     // Ann (two occasions), Bob (one) and Cid (none), in this order of NameID.
     static void seedPeople()
@@ -116,65 +112,16 @@ class TestNameAddress : public QObject {
     {
         if (seeded)
             seedPeople();
-        m_w = new FrmNameAddress;
-        m_w->show();
-        m_w->activateWindow();
-        if (!QTest::qWaitForWindowActive(m_w))
-            qWarning("the editor did not become active");
-        return m_w;
+        return showEditor();
     }
 
-    template<class W = QWidget> W *child(const QString &name) const
-    {
-        W *w = m_w->findChild<W *>(name);
-        if (!w)
-            qWarning("no child %s", qPrintable(name));
-        return w;
-    }
-    QLineEdit *box(int index) const { return child<QLineEdit>(QStringLiteral("txtFields_%1").arg(index)); }
-    QAction *action(const QString &name) const { return child<QAction>(name); }
-    DataGrid *grid() const { return child<DataGrid>(QStringLiteral("SSgrdSpecOccDetails")); }
     DataControl *names() const { return child<DataControl>(QStringLiteral("dctlNameAddress")); }
-    QString firstName() const { return box(0)->text(); }
-    QModelIndex cell(int row, int column) const { return grid()->model()->index(row, column); }
-    int addRow() const { return grid()->recordsetModel()->addRow(); }
-
-    // Types over the whole text of a box, as a user who clicked into it.
-    static void typeInto(QWidget *control, const QString &text)
-    {
-        control->setFocus();
-        if (auto *edit = qobject_cast<QLineEdit *>(control))
-            edit->selectAll();
-        else if (auto *combo = qobject_cast<QComboBox *>(control))
-            combo->lineEdit()->selectAll();
-        else if (auto *memo = qobject_cast<QPlainTextEdit *>(control))
-            memo->selectAll();
-        if (text.isEmpty())
-            QTest::keyClick(control, Qt::Key_Backspace);
-        else
-            QTest::keyClicks(control, text);
-    }
 
     // Opens a cell's editor and types into it.
     QWidget *typeCell(int row, int column, const QString &text)
     {
         grid()->setFocus();
         return CellTyping::type(grid(), cell(row, column), text);
-    }
-
-    // Types into a cell and presses Enter; true once the cell's editor has closed.
-    bool enterCell(int row, int column, const QString &text)
-    {
-        grid()->setFocus();
-        return CellTyping::enter(grid(), cell(row, column), text);
-    }
-
-    // A key as the user presses it, in the control that has the focus.
-    static void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        QWidget *focus = QApplication::focusWidget();
-        QVERIFY(focus);
-        QTest::keyClick(focus, Qt::Key(key), modifiers);
     }
 
     // A stand-in companion program that writes its arguments, one a line, to PROGRAM.args.
@@ -209,34 +156,12 @@ class TestNameAddress : public QObject {
 private Q_SLOTS:
     void init()
     {
-        Messages::setTestMode(true);
-        Messages::clearLog();
-        Sound::setTestMode(true);
-        Sound::clearPlayed();
-        CommonDialogs::setTestMode(true);
-        ProgramState::instance() = ProgramState();
-        ProgramState::instance().hint = true;
-        m_dir = std::make_unique<TestProgramDir>();
-        ProgramDirectory::set(m_dir->path());
+        prepareProgram(kToday);
         QFile::copy(TestProgramDir::programBin() + QStringLiteral("/rusure.wav"),
                     m_dir->file(QStringLiteral("rusure.wav")));
-        Clock::pin(kToday);
-        QVERIFY(Connection::instance().openDataBase());
-        Connection::instance().openStandingRecordsets();
-        QVERIFY(Settings::createDefaults());
-        Settings::setShowTipWizard(false);
-        QGuiApplication::clipboard()->clear();
     }
 
-    void cleanup()
-    {
-        delete m_w;
-        for (QWidget *w : WindowCatalog::loadedWindows())
-            delete w;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        Connection::instance().closeDataBase();
-        m_dir.reset();
-    }
+    void cleanup() { closeProgram(); }
 
     // ---- what the window shows ---------------------------------------------------------
 
@@ -1474,12 +1399,7 @@ private Q_SLOTS:
     // shows neither the editor nor its tip.
     void mainMenuShowsNothingOfAnEditorOnADamagedDataBase()
     {
-        struct EndingHost : ProgramHost {
-            void exitProgram() override {}
-            void showAbout() override {}
-            void endAtOnce(int exitCode) override { ended = exitCode; }
-            int ended = -1;
-        } host;
+        EndingHost host;
         ProgramHost::set(&host);
         auto restoreHost = qScopeGuard([] { ProgramHost::set(nullptr); });
         WindowCatalog::registerWindow(QStringLiteral("FrmNameAddress"), [] { return new FrmNameAddress; });
@@ -1701,12 +1621,7 @@ private Q_SLOTS:
             file.close();
         }
         // A damaged data base ends the program at once; the test's host only notes it.
-        struct EndingHost : ProgramHost {
-            void exitProgram() override {}
-            void showAbout() override {}
-            void endAtOnce(int exitCode) override { ended = exitCode; }
-            int ended = -1;
-        } host;
+        EndingHost host;
         ProgramHost::set(&host);
         auto restoreHost = qScopeGuard([] { ProgramHost::set(nullptr); });
         ProgramState::instance().preloading = preloading;

@@ -16,6 +16,7 @@
 #include "core/engine/Database.h"
 #include "core/engine/EngineError.h"
 #include "core/engine/Recordset.h"
+#include "tests/addressbook/EditorTestBase.h"
 #include "tests/support/CellTyping.h"
 #include "tests/support/MessageChecks.h"
 #include "tests/support/TestProgramDir.h"
@@ -68,15 +69,10 @@ const QString kLockReport = QStringLiteral("Error: %1 - ").arg(Err::RecordLocked
 
 } // namespace
 
-class TestNameAddressProtocol : public QObject {
+class TestNameAddressProtocol : public EditorTestBase {
     Q_OBJECT
 
-    std::unique_ptr<TestProgramDir> m_dir;
-    QPointer<FrmNameAddress> m_w;
-
     // ---- the data base -------------------------------------------------------------------
-
-    static void sql(const QString &statement) { Connection::instance().database()->execute(statement, FailOnError); }
 
     // Anna Able (NameID 1) with her graduation, Ben Baker (NameID 2) without any occasion.
     static void seedPeople()
@@ -127,26 +123,8 @@ class TestNameAddressProtocol : public QObject {
 
     // ---- the window ----------------------------------------------------------------------
 
-    void open()
-    {
-        m_w = new FrmNameAddress;
-        m_w->show();
-        m_w->activateWindow();
-        if (!QTest::qWaitForWindowActive(m_w))
-            qWarning("the editor did not become active");
-    }
+    void open() { showEditor(); }
 
-    template<class W = QWidget> W *child(const QString &name) const
-    {
-        W *w = m_w->findChild<W *>(name);
-        if (!w)
-            qWarning("no child %s", qPrintable(name));
-        return w;
-    }
-    QLineEdit *box(int index) const { return child<QLineEdit>(QStringLiteral("txtFields_%1").arg(index)); }
-    QAction *action(const QString &name) const { return child<QAction>(name); }
-    DataGrid *grid() const { return child<DataGrid>(QStringLiteral("SSgrdSpecOccDetails")); }
-    QString firstName() const { return box(0)->text(); }
     QString shownNameId() const { return child<QLineEdit>(QStringLiteral("txtNameID"))->text(); }
     QModelIndex cell(int row, int column) const { return grid()->model()->index(row, column); }
     int addRow() const { return grid()->recordsetModel()->addRow(); }
@@ -178,22 +156,6 @@ class TestNameAddressProtocol : public QObject {
         QCOMPARE(gridOccasions().join(QLatin1Char('\n')), stored);
     }
 
-    static void typeInto(QLineEdit *edit, const QString &text)
-    {
-        edit->setFocus();
-        edit->selectAll();
-        if (text.isEmpty())
-            QTest::keyClick(edit, Qt::Key_Backspace);
-        else
-            QTest::keyClicks(edit, text);
-    }
-
-    bool enterCell(int row, int column, const QString &text)
-    {
-        grid()->setFocus();
-        return CellTyping::enter(grid(), cell(row, column), text);
-    }
-
     // Opens the cell's editor with its whole text selected and waits until it has the focus;
     // returns the line edit the user types into (a drop-down cell's own edit field).
     QLineEdit *openCell(int row, int column)
@@ -207,13 +169,6 @@ class TestNameAddressProtocol : public QObject {
             return editor && focus && (focus == editor || editor->isAncestorOf(focus));
         });
         return focused ? edit : nullptr;
-    }
-
-    static void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        QWidget *focus = QApplication::focusWidget();
-        QVERIFY(focus);
-        QTest::keyClick(focus, Qt::Key(key), modifiers);
     }
 
     // Nobody was added, and the only occasion is still Anna's own: none went to Ben.
@@ -232,34 +187,11 @@ class TestNameAddressProtocol : public QObject {
 private Q_SLOTS:
     void init()
     {
-        Messages::setTestMode(true);
-        Messages::clearLog();
-        Sound::setTestMode(true);
-        Sound::clearPlayed();
-        CommonDialogs::setTestMode(true);
-        ProgramState::instance() = ProgramState();
-        ProgramState::instance().hint = true;
-        m_dir = std::make_unique<TestProgramDir>();
-        ProgramDirectory::set(m_dir->path());
-        Clock::pin(QDate(2026, 3, 10));
-        QVERIFY(Connection::instance().openDataBase());
-        Connection::instance().openStandingRecordsets();
-        QVERIFY(Settings::createDefaults());
-        Settings::setShowTipWizard(false);
-        QGuiApplication::clipboard()->clear();
+        prepareProgram(QDate(2026, 3, 10));
         seedPeople();
     }
 
-    void cleanup()
-    {
-        delete m_w;
-        for (QWidget *w : WindowCatalog::loadedWindows())
-            delete w;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        Messages::clearLog();
-        Connection::instance().closeDataBase();
-        m_dir.reset();
-    }
+    void cleanup() { closeProgram(); }
 
     // ---- an occasion typed for a new person without a name -------------------------------
 
