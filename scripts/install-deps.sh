@@ -6,6 +6,11 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6serialport6-dev qt6-multimedia-dev qt6-svg-dev
   libsqlite3-dev sqlite3
   xvfb xauth fonts-dejavu-core util-linux
+  # The sanitizer build (CMake preset asan): clang, its sanitizer runtimes, lld, llvm-symbolizer.
+  clang
+  libclang-rt-14-dev
+  lld
+  llvm
 )
 missing=()
 for p in "${packages[@]}"; do
