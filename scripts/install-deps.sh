@@ -7,6 +7,11 @@ packages=(
   libsqlite3-dev sqlite3
   xvfb xauth fonts-dejavu-core util-linux
   desktop-file-utils appstream
+  # The sanitizer build (CMake preset asan): clang, its sanitizer runtimes, lld, llvm-symbolizer.
+  clang
+  libclang-rt-14-dev
+  lld
+  llvm
 )
 missing=()
 for p in "${packages[@]}"; do

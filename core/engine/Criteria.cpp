@@ -232,11 +232,9 @@ using NodePtr = std::unique_ptr<Criteria::Node>;
 
 class Parser {
 public:
-    Parser(const QString &text, const Criteria::FieldLookup &lookup, const Criteria::FieldTypeOf &typeOf,
-           QList<int> &fields)
+    Parser(const QString &text, const Criteria::FieldLookup &lookup, QList<int> &fields)
         : m_lexer(text, text),
           m_lookup(lookup),
-          m_typeOf(typeOf),
           m_fields(fields)
     {
         advance();
@@ -405,7 +403,6 @@ private:
     Lexer m_lexer;
     Token m_tok;
     const Criteria::FieldLookup &m_lookup;
-    const Criteria::FieldTypeOf &m_typeOf;
     QList<int> &m_fields;
 };
 
@@ -553,7 +550,7 @@ Criteria::Criteria(const QString &text, const FieldLookup &lookup, const FieldTy
 {
     if (text.trimmed().isEmpty())
         throw EngineError::standard(Err::MalformedCriterion, text);
-    Parser parser(text, lookup, typeOf, m_fields);
+    Parser parser(text, lookup, m_fields);
     m_root = parser.parse();
 }
 

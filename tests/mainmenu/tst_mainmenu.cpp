@@ -24,6 +24,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
 #include <QToolBar>
@@ -48,17 +49,19 @@ public:
     }
 };
 
-KeepOpenWindow *g_editor = nullptr;
+// Guarded: the program deletes the window when it unloads it (option 7 closes every window).
+QPointer<KeepOpenWindow> g_editor;
 
 void registerEditor()
 {
     WindowCatalog::registerWindow(QStringLiteral("FrmNameAddress"), [] {
-        g_editor = new KeepOpenWindow;
-        g_editor->setObjectName(QStringLiteral("FrmNameAddress"));
-        auto *prefix = new QWidget(g_editor);
+        auto *editor = new KeepOpenWindow;
+        editor->setObjectName(QStringLiteral("FrmNameAddress"));
+        auto *prefix = new QWidget(editor);
         prefix->setObjectName(QStringLiteral("CmbPrefix"));
         prefix->setFocusPolicy(Qt::StrongFocus);
-        return g_editor;
+        g_editor = editor;
+        return editor;
     });
 }
 
