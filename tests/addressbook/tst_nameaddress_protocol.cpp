@@ -334,6 +334,31 @@ private Q_SLOTS:
         }
     }
 
+    // Closing while another program holds the file: the failed save is told and the user is
+    // asked before the edit goes; No keeps the window open with the edit.
+    void closeWhileTheDataBaseIsLocked()
+    {
+        open();
+        typeInto(box(2), QStringLiteral("Able-Smith"));
+        Messages::queueAnswer(Msg::Ok);
+        Messages::queueAnswer(Msg::No);
+        {
+            OtherProgram other(m_dir->dataBase());
+            other.lock();
+            QVERIFY(!m_w->close());
+        }
+        QCOMPARE(Messages::log().size(), 2);
+        QVERIFY2(Messages::log().at(0).text.startsWith(kLockReport), qPrintable(Messages::log().at(0).text));
+        QCOMPARE(Messages::log().at(0).title, QStringLiteral("Save record error"));
+        MessageChecks::verify(Messages::log().at(1), QStringLiteral("Could not save changes; Discard all changes?"),
+                              Msg::YesNo, Msg::Question, QStringLiteral("Memvora - Enter Name/Address details"),
+                              Msg::DefaultButton2);
+        QVERIFY(m_w->isVisible());
+        QCOMPARE(box(2)->text(), QStringLiteral("Able-Smith"));
+        QCOMPARE(m_w->mode(), QStringLiteral("EditMode"));
+        QCOMPARE(people(), kPeople);
+    }
+
     // The person on screen is deleted by another program: saving says so, and from then on the
     // window shows the next person with that person's own occasions and stores rows for them.
     void personDeletedByAnotherProgram()
