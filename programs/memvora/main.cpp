@@ -43,8 +43,7 @@ int main(int argc, char *argv[])
     mv::ProgramDirectory::set(QCoreApplication::applicationDirPath());
 
     QGuiApplication::setDesktopFileName(QStringLiteral("org.memvora.Memvora"));
-    // One copy per user and data base: an installed program directory is shared by every user.
-    mv::SingleInstance instance(mv::WindowRoutines::programTitle(), mv::ProgramDirectory::dataFolder());
+    mv::SingleInstance instance(mv::WindowRoutines::programTitle(), mv::ProgramDirectory::path());
     if (instance.claim() == mv::SingleInstance::Claim::OtherCopyActivated)
         return 0;
 
