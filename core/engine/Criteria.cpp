@@ -3,11 +3,10 @@
 #include "core/engine/EngineError.h"
 
 #include <QLocale>
-#include <QRegularExpression>
+#include <QVarLengthArray>
 
+#include <algorithm>
 #include <optional>
-#include <string.h>
-#include <strings.h>
 
 namespace mv {
 
@@ -114,44 +113,151 @@ private:
     qsizetype m_pos = 0;
 };
 
-QString likeToRegex(const QString &pattern)
+// Unicode simple case folding, the one rule for letters in Like; ASCII without a table look-up.
+inline char32_t folded(char32_t c)
 {
-    QString rx = QStringLiteral("\\A(?:");
-    for (qsizetype i = 0; i < pattern.size(); ++i) {
-        const QChar c = pattern[i];
-        if (c == QLatin1Char('*'))
-            rx += QLatin1String(".*");
-        else if (c == QLatin1Char('?'))
-            rx += QLatin1Char('.');
-        else if (c == QLatin1Char('#'))
-            rx += QLatin1String("\\d");
-        else if (c == QLatin1Char('[')) {
-            const qsizetype end = pattern.indexOf(QLatin1Char(']'), i + 1);
-            if (end < 0) {
-                rx += QRegularExpression::escape(QString(c));
+    if (c < 128)
+        return (c >= U'A' && c <= U'Z') ? c + 32 : c;
+    return QChar::toCaseFolded(c);
+}
+
+// A text's characters as code points; a lone surrogate stays a character of its own.
+class DecodedText {
+public:
+    explicit DecodedText(const QString &s)
+    {
+        m_chars.reserve(s.size());
+        for (qsizetype i = 0; i < s.size(); ++i) {
+            const QChar c = s[i];
+            if (c.isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate()) {
+                m_chars.append(QChar::surrogateToUcs4(c, s[i + 1]));
+                ++i;
+            } else {
+                m_chars.append(c.unicode());
+            }
+        }
+    }
+    qsizetype size() const { return m_chars.size(); }
+    char32_t operator[](qsizetype i) const { return m_chars[i]; }
+
+private:
+    QVarLengthArray<char32_t, 256> m_chars;
+};
+
+std::vector<LikePattern::Element> compileLike(const QString &pattern)
+{
+    using E = LikePattern::Element;
+    std::vector<E> elements;
+    const auto element = [](E::Kind kind) {
+        E e;
+        e.kind = kind;
+        return e;
+    };
+    const auto character = [](char32_t c) {
+        E e;
+        e.ch = folded(c);
+        return e;
+    };
+    const DecodedText chars(pattern);
+    for (qsizetype i = 0; i < chars.size(); ++i) {
+        const char32_t c = chars[i];
+        if (c == U'*') {
+            if (elements.empty() || elements.back().kind != E::Star) // "**" is "*"
+                elements.push_back(element(E::Star));
+        } else if (c == U'?') {
+            elements.push_back(element(E::Any));
+        } else if (c == U'#') {
+            elements.push_back(element(E::Digit));
+        } else if (c == U'[') {
+            qsizetype end = i + 1;
+            while (end < chars.size() && chars[end] != U']')
+                ++end;
+            if (end == chars.size()) { // an unclosed bracket is a plain character
+                elements.push_back(character(c));
                 continue;
             }
-            QString set = pattern.mid(i + 1, end - i - 1);
-            const bool negate = set.startsWith(QLatin1Char('!'));
+            qsizetype j = i + 1;
+            const bool negate = j < end && chars[j] == U'!';
             if (negate)
-                set.remove(0, 1);
-            if (set.isEmpty()) {
+                ++j;
+            if (j == end) {
                 // "[]" stands for nothing at all, "[!]" for the exclamation mark itself.
                 if (negate)
-                    rx += QRegularExpression::escape(QStringLiteral("!"));
+                    elements.push_back(character(U'!'));
                 i = end;
                 continue;
             }
-            QString body;
-            for (const QChar s : set)
-                body += (s == QLatin1Char('-')) ? QString(s) : QRegularExpression::escape(QString(s));
-            rx += QLatin1Char('[') + (negate ? QStringLiteral("^") : QString()) + body + QLatin1Char(']');
+            E set = element(E::Set);
+            set.negated = negate;
+            // A hyphen between two characters makes a range; first or last it is itself.
+            while (j < end) {
+                const char32_t low = chars[j];
+                char32_t high = low;
+                if (j + 2 < end && chars[j + 1] == U'-') {
+                    high = chars[j + 2];
+                    j += 3;
+                } else {
+                    ++j;
+                }
+                set.ranges.push_back({low, high, folded(low), folded(high)});
+            }
+            elements.push_back(std::move(set));
             i = end;
-        } else
-            rx += QRegularExpression::escape(QString(c));
+        } else {
+            elements.push_back(character(c));
+        }
     }
-    rx += QLatin1String(")\\z");
-    return rx;
+    return elements;
+}
+
+bool accepts(const LikePattern::Element &e, char32_t c)
+{
+    using E = LikePattern::Element;
+    switch (e.kind) {
+    case E::Any: return true;
+    case E::Digit: return c >= U'0' && c <= U'9';
+    case E::Char: return folded(c) == e.ch;
+    case E::Set: {
+        const char32_t f = folded(c);
+        const bool in = std::any_of(e.ranges.begin(), e.ranges.end(), [&](const E::Range &r) {
+            return (c >= r.low && c <= r.high) || (f >= r.foldedLow && f <= r.foldedHigh);
+        });
+        return in != e.negated;
+    }
+    case E::Star: break;
+    }
+    return false;
+}
+
+// The bytes of a value known to be ASCII.
+struct AsciiText {
+    const char *bytes;
+    qsizetype length;
+    qsizetype size() const { return length; }
+    char32_t operator[](qsizetype i) const { return char32_t(static_cast<unsigned char>(bytes[i])); }
+};
+
+// The C library's strncasecmp follows the locale (in a Turkish one "I" is not "i"); the rule
+// here is the same everywhere.
+bool equalsFoldedAscii(const char *value, const char *folded, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        const char c = value[i];
+        if (((c >= 'A' && c <= 'Z') ? char(c + 32) : c) != folded[i])
+            return false;
+    }
+    return true;
+}
+
+// Plain ASCII without a NUL: a byte is then one character, and case is only A-Z against a-z.
+bool isPlainAscii(const char *value, int length)
+{
+    for (int i = 0; i < length; ++i) {
+        const auto b = static_cast<unsigned char>(value[i]);
+        if (b == 0 || b >= 0x80)
+            return false;
+    }
+    return true;
 }
 
 // The text form of a value, as Like and text comparisons see it.
@@ -166,50 +272,68 @@ QString textOf(const QVariant &v)
 
 } // namespace
 
-LikePattern::LikePattern(const QString &pattern)
+LikePattern::LikePattern(const QString &pattern) : m_elements(compileLike(pattern))
 {
-    static const QRegularExpression special(QStringLiteral("[?#\\[]"));
-    QString core = pattern;
-    const bool leading = core.startsWith(QLatin1Char('*'));
-    if (leading)
-        core.remove(0, 1);
-    const bool trailing = core.endsWith(QLatin1Char('*'));
-    if (trailing)
-        core.chop(1);
-    if (!core.contains(QLatin1Char('*')) && !core.contains(special)) {
-        m_kind = leading && trailing ? Kind::Contains : leading ? Kind::Suffix : trailing ? Kind::Prefix : Kind::Exact;
-        m_text = core;
-        m_utf8 = core.toUtf8();
-        m_ascii = std::all_of(core.begin(), core.end(), [](QChar c) { return c.unicode() < 128; });
+    using E = Element;
+    const bool leading = !m_elements.empty() && m_elements.front().kind == E::Star;
+    const bool trailing = m_elements.size() > (leading ? 1u : 0u) && m_elements.back().kind == E::Star;
+    const auto begin = m_elements.begin() + (leading ? 1 : 0);
+    const auto end = m_elements.end() - (trailing ? 1 : 0);
+    const bool plain = std::all_of(begin, end, [](const E &e) { return e.kind == E::Char && e.ch < 128; });
+    if (!plain)
         return;
-    }
-    m_regex =
-        QRegularExpression(likeToRegex(pattern),
-                           QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    for (auto it = begin; it != end; ++it)
+        m_asciiText.append(char(it->ch));
+    m_shape = leading && trailing ? Shape::Contains : leading ? Shape::Suffix : trailing ? Shape::Prefix : Shape::Exact;
 }
 
-bool LikePattern::matches(const QString &value) const
+// The classic wildcard walk: on a mismatch, the last star takes one more character and the
+// pattern resumes after it. Stepping back further is never needed, since whatever an earlier
+// star could take, the later one can take as well.
+template<typename Text> bool LikePattern::matchElements(const Text &text) const
 {
-    switch (m_kind) {
-    case Kind::Exact: return value.compare(m_text, Qt::CaseInsensitive) == 0;
-    case Kind::Prefix: return value.startsWith(m_text, Qt::CaseInsensitive);
-    case Kind::Suffix: return value.endsWith(m_text, Qt::CaseInsensitive);
-    case Kind::Contains: return value.contains(m_text, Qt::CaseInsensitive);
-    default: return m_regex.match(value).hasMatch();
+    const qsizetype n = text.size();
+    const qsizetype m = qsizetype(m_elements.size());
+    qsizetype t = 0, p = 0, star = -1, starText = 0;
+    while (t < n) {
+        if (p < m && m_elements[p].kind == Element::Star) {
+            star = p++;
+            starText = t;
+        } else if (p < m && accepts(m_elements[p], text[t])) {
+            ++p;
+            ++t;
+        } else if (star >= 0) {
+            p = star + 1;
+            t = ++starText;
+        } else {
+            return false;
+        }
     }
+    while (p < m && m_elements[p].kind == Element::Star)
+        ++p;
+    return p == m;
 }
+
+bool LikePattern::matches(const QString &value) const { return matchElements(DecodedText(value)); }
 
 bool LikePattern::matchesUtf8(const char *value, int length) const
 {
-    const int n = int(m_utf8.size());
-    const char *needle = m_utf8.constData();
-    switch (m_kind) {
-    case Kind::Exact: return length == n && ::strncasecmp(value, needle, size_t(n)) == 0;
-    case Kind::Prefix: return length >= n && ::strncasecmp(value, needle, size_t(n)) == 0;
-    case Kind::Suffix: return length >= n && ::strncasecmp(value + length - n, needle, size_t(n)) == 0;
-    case Kind::Contains: return ::strcasestr(value, needle) != nullptr;
-    default: return false;
+    if (!isPlainAscii(value, length))
+        return matches(QString::fromUtf8(value, length));
+    const int n = int(m_asciiText.size());
+    const char *needle = m_asciiText.constData();
+    switch (m_shape) {
+    case Shape::Exact: return length == n && equalsFoldedAscii(value, needle, n);
+    case Shape::Prefix: return length >= n && equalsFoldedAscii(value, needle, n);
+    case Shape::Suffix: return length >= n && equalsFoldedAscii(value + length - n, needle, n);
+    case Shape::Contains:
+        for (int i = 0; i + n <= length; ++i)
+            if (equalsFoldedAscii(value + i, needle, n))
+                return true;
+        return false;
+    case Shape::General: break;
     }
+    return matchElements(AsciiText {value, length});
 }
 
 bool likeMatch(const QString &value, const QString &pattern) { return LikePattern(pattern).matches(value); }
@@ -221,6 +345,7 @@ struct Criteria::Node {
     int field = -1;
     QVariant literal;
     std::unique_ptr<Node> left, right;
+    std::vector<std::unique_ptr<Node>> terms; // Or, And: the whole chain, in order
     std::unique_ptr<LikePattern> like; // for Like with a literal pattern
 
     using Value = std::optional<QVariant>; // nullopt = Null
@@ -262,42 +387,49 @@ private:
         return n;
     }
 
-    NodePtr orExpr()
+    // A chain "a Or b Or c ..." is one node with every term, however long.
+    NodePtr chain(Criteria::Node::Kind kind, const char *word, NodePtr (Parser::*term)())
     {
-        NodePtr left = andExpr();
-        while (isWord("or")) {
+        NodePtr first = (this->*term)();
+        if (!isWord(word))
+            return first;
+        NodePtr n = make(kind);
+        n->terms.push_back(std::move(first));
+        while (isWord(word)) {
             advance();
-            NodePtr n = make(Criteria::Node::Or);
-            n->left = std::move(left);
-            n->right = andExpr();
-            left = std::move(n);
+            n->terms.push_back((this->*term)());
         }
-        return left;
+        return n;
     }
 
-    NodePtr andExpr()
-    {
-        NodePtr left = notExpr();
-        while (isWord("and")) {
-            advance();
-            NodePtr n = make(Criteria::Node::And);
-            n->left = std::move(left);
-            n->right = notExpr();
-            left = std::move(n);
-        }
-        return left;
-    }
+    NodePtr orExpr() { return chain(Criteria::Node::Or, "or", &Parser::andExpr); }
+    NodePtr andExpr() { return chain(Criteria::Node::And, "and", &Parser::notExpr); }
 
     NodePtr notExpr()
     {
-        if (isWord("not")) {
+        int nots = 0;
+        for (; isWord("not"); ++nots) {
+            enter();
             advance();
-            NodePtr n = make(Criteria::Node::Not);
-            n->left = notExpr();
-            return n;
         }
-        return comparison();
+        NodePtr n = comparison();
+        for (; nots > 0; --nots) {
+            NodePtr outer = make(Criteria::Node::Not);
+            outer->left = std::move(n);
+            n = std::move(outer);
+            leave();
+        }
+        return n;
     }
+
+    // Parentheses and Not each nest one level deeper, in the parser's stack and in the
+    // evaluator's; past the limit the criterion is refused rather than the stack overrun.
+    void enter()
+    {
+        if (++m_depth > Criteria::maxNesting)
+            m_lexer.fail();
+    }
+    void leave() { --m_depth; }
 
     NodePtr comparison()
     {
@@ -360,11 +492,13 @@ private:
         NodePtr n;
         switch (m_tok.kind) {
         case Tok::LParen: {
+            enter();
             advance();
             n = orExpr();
             if (m_tok.kind != Tok::RParen)
                 m_lexer.fail();
             advance();
+            leave();
             return n;
         }
         case Tok::Field: n = fieldNode(m_tok.text); break;
@@ -404,6 +538,7 @@ private:
     Token m_tok;
     const Criteria::FieldLookup &m_lookup;
     QList<int> &m_fields;
+    int m_depth = 0;
 };
 
 using Value = std::optional<QVariant>;
@@ -450,27 +585,22 @@ Truth evalTruth(const Criteria::Node &n, const std::function<QVariant(int)> &val
 {
     using K = Criteria::Node;
     switch (n.kind) {
-    case K::Or: {
-        const Truth l = evalTruth(*n.left, valueAt);
-        if (l == true)
-            return true;
-        const Truth r = evalTruth(*n.right, valueAt);
-        if (r == true)
-            return true;
-        if (!l || !r)
-            return std::nullopt;
-        return false;
-    }
+    case K::Or:
     case K::And: {
-        const Truth l = evalTruth(*n.left, valueAt);
-        if (l == false)
-            return false;
-        const Truth r = evalTruth(*n.right, valueAt);
-        if (r == false)
-            return false;
-        if (!l || !r)
+        // Three-valued: the first term that decides (True for Or, False for And) ends the chain;
+        // otherwise any Null term makes the chain Null.
+        const bool decisive = n.kind == K::Or;
+        bool unknown = false;
+        for (const auto &term : n.terms) {
+            const Truth t = evalTruth(*term, valueAt);
+            if (!t)
+                unknown = true;
+            else if (*t == decisive)
+                return decisive;
+        }
+        if (unknown)
             return std::nullopt;
-        return true;
+        return !decisive;
     }
     case K::Not: {
         const Truth t = evalTruth(*n.left, valueAt);

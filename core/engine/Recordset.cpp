@@ -648,8 +648,9 @@ const std::unordered_set<qint64> &Recordset::matchingRowids(const Criteria &crit
 
     std::unordered_set<qint64> matches;
     const auto simple = criteria.simpleLike();
-    if (simple && FieldTypes::isText(m_fields[simple->field].type) && simple->pattern->isAsciiText()) {
-        // The common search ("[LastName] Like '*son*'") tests the stored text as it is.
+    if (simple && FieldTypes::isText(m_fields[simple->field].type)) {
+        // The common search ("[LastName] Like '*son*'") tests the stored text as it is; the
+        // pattern answers for the bytes as it does for the decoded text of a snapshot.
         sql::Statement st(db,
                           QStringLiteral("SELECT rowid, %1 FROM %2")
                               .arg(sql::quoteId(m_fields[simple->field].origin), sql::quoteId(m_table)));

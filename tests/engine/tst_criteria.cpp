@@ -38,6 +38,8 @@ private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase()
     {
+        m_probeDb.reset();
+        m_probeDir.reset();
         m_db.reset();
         m_dir.reset();
     }
@@ -49,10 +51,17 @@ private Q_SLOTS:
     void malformedCriteria();
     void criteriaNeverReachTheDataBase();
     void findInSnapshotOfSavedQuery();
+    void deepCriteria_data();
+    void deepCriteria();
+    void likeTakesLinearTime();
+    void likeAgreesInDynasetAndSnapshot_data();
+    void likeAgreesInDynasetAndSnapshot();
 
 private:
     std::unique_ptr<TestProgramDir> m_dir;
     std::unique_ptr<Database> m_db;
+    std::unique_ptr<TestProgramDir> m_probeDir;
+    std::unique_ptr<Database> m_probeDb;
 };
 
 void TestCriteria::initTestCase()
@@ -268,6 +277,166 @@ void TestCriteria::findInSnapshotOfSavedQuery()
     QVERIFY(rs->noMatch());
     QCOMPARE(rs->value(QStringLiteral("Name")).toString(), QStringLiteral("Ann Smith"));
     QCOMPARE(errorOf([&] { rs->findFirst(QStringLiteral("[Name] = 'Ann Smith")); }), Err::MalformedCriterion);
+}
+
+// Chains of any length are read and evaluated; nesting past the limit is a malformed criterion,
+// never an overrun stack.
+void TestCriteria::deepCriteria_data()
+{
+    QTest::addColumn<QString>("criteria");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QStringList>("found");
+
+    const QString carl = QStringLiteral("[FirstName] = 'Carl'");
+    const auto nested = [&](const QString &open, const QString &close, int depth) {
+        return open.repeated(depth) + carl + close.repeated(depth);
+    };
+    const auto chain = [&](const QString &term, const QString &op, int terms, const QString &last) {
+        return (term + op).repeated(terms - 1) + last;
+    };
+    const int limit = Criteria::maxNesting;
+    const QStringList carlOnly {QStringLiteral("Carl")};
+
+    QTest::newRow("parentheses to the limit") << nested("(", ")", limit) << 0 << carlOnly;
+    QTest::newRow("parentheses past the limit")
+        << nested("(", ")", limit + 1) << int(Err::MalformedCriterion) << QStringList();
+    QTest::newRow("parentheses that once overran the stack")
+        << nested("(", ")", 11600) << int(Err::MalformedCriterion) << QStringList();
+    QTest::newRow("unclosed parentheses")
+        << QString(100000, QLatin1Char('(')) << int(Err::MalformedCriterion) << QStringList();
+    QTest::newRow("Not to the limit") << nested("Not ", "", limit) << 0 << carlOnly;
+    QTest::newRow("Not past the limit") << nested("Not ", "", limit + 1) << int(Err::MalformedCriterion)
+                                        << QStringList();
+    QTest::newRow("Not and parentheses count together")
+        << nested("Not (", ")", limit / 2 + 1) << int(Err::MalformedCriterion) << QStringList();
+    QTest::newRow("long Or chain") << chain("[NameID] = 0", " Or ", 50000, carl) << 0 << carlOnly;
+    QTest::newRow("long Or chain of parenthesised terms")
+        << chain("([LastName] = 'x')", " Or ", 50000, carl) << 0 << carlOnly;
+    QTest::newRow("long And chain") << chain("[NameID] > 0", " And ", 50000, "[FirstName] Like 'J*'") << 0
+                                    << QStringList {"Jan", "Jon", "Jen"};
+    QTest::newRow("long And chain inside an Or chain")
+        << chain("[NameID] > 0 And [NameID] < 100", " Or ", 25000, "[NameID] Is Null") << 0
+        << QStringList {"Ann", "Bob", "Carl", "Dana", "Jan", "Jon", "Jen"};
+    QTest::newRow("long chain ending in an operator")
+        << chain("[NameID] = 0", " Or ", 50000, "") << int(Err::MalformedCriterion) << QStringList();
+}
+
+void TestCriteria::deepCriteria()
+{
+    QFETCH(QString, criteria);
+    QFETCH(int, error);
+    QFETCH(QStringList, found);
+    for (RecordsetType kind : {RecordsetType::Dynaset, RecordsetType::Snapshot}) {
+        auto rs = m_db->openRecordset(QStringLiteral("TblNameAddress"), kind);
+        if (error) {
+            QCOMPARE(errorOf([&] { rs->findFirst(criteria); }), error);
+            continue;
+        }
+        QCOMPARE(findForward(*rs, criteria, QStringLiteral("FirstName")), found);
+    }
+}
+
+// A pattern of alternating stars and single characters over a long note: walking the text
+// with a step back to the last star answers at once, where backtracking over every way to
+// share the text among the stars would take minutes.
+void TestCriteria::likeTakesLinearTime()
+{
+    TestProgramDir dir;
+    auto db = openDb(dir);
+    const QString longText(5000, QLatin1Char('a'));
+    const auto withNotes = [](const QString &notes) { return QVariantMap {{QStringLiteral("Notes"), notes}}; };
+    addPerson(*db, QStringLiteral("Ann"), {}, withNotes(longText + QLatin1Char('7')));
+    addPerson(*db, QStringLiteral("Bob"), {}, withNotes(longText));
+    addPerson(*db, QStringLiteral("Carl"), {}, withNotes(QStringLiteral("a1")));
+    addPerson(*db, QStringLiteral("Dana"), {}, withNotes(QStringLiteral("abcde1")));
+    addPerson(*db, QStringLiteral("Eve"), {}, withNotes(longText + QStringLiteral("7a")));
+
+    for (RecordsetType kind : {RecordsetType::Dynaset, RecordsetType::Snapshot}) {
+        auto rs = db->openRecordset(QStringLiteral("TblNameAddress"), kind);
+        const QString first = QStringLiteral("FirstName");
+        QCOMPARE(findForward(*rs, QStringLiteral("[Notes] Like '*?*?*?*?*?#'"), first), QStringList({"Ann", "Dana"}));
+        QCOMPARE(findForward(*rs, QStringLiteral("[Notes] Not Like '*?*?*?*?*?#'"), first),
+                 QStringList({"Bob", "Carl", "Eve"}));
+        QCOMPARE(findForward(*rs, QStringLiteral("[Notes] Like '*a*a*a*a*a*#*'"), first), QStringList({"Ann", "Eve"}));
+    }
+}
+
+// A dynaset tests the stored text of a field as it is, a snapshot the decoded text: both follow
+// one rule, Unicode simple case folding character by character.
+void TestCriteria::likeAgreesInDynasetAndSnapshot_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<bool>("matches");
+
+    QTest::newRow("plain ASCII") << "Smith"
+                                 << "sm?TH" << true;
+    QTest::newRow("long s in the text") << "ſmith"
+                                        << "smith" << true;
+    QTest::newRow("long s in the pattern") << "SMITH"
+                                           << "ſmith" << true;
+    QTest::newRow("long s after a star") << "Goldſmith"
+                                         << "*SMITH" << true;
+    QTest::newRow("long s within a star") << "Goldſmith"
+                                          << "*dsm*" << true;
+    QTest::newRow("long s in a range") << "ſmith"
+                                       << "[r-t]mith" << true;
+    QTest::newRow("long s outside a negated range") << "ſmith"
+                                                    << "[!r-t]mith" << false;
+    QTest::newRow("Kelvin sign in the text") << "\u212Aelvin"
+                                             << "kelvin" << true;
+    QTest::newRow("Kelvin sign in the pattern") << "Kelvin"
+                                                << "*\u212A*" << true;
+    QTest::newRow("Kelvin sign is one character") << "\u212Aelvin"
+                                                  << "?elvin" << true;
+    QTest::newRow("accented capitals") << "MÜLLER"
+                                       << "müller" << true;
+    QTest::newRow("accented letter in a set") << "Müller"
+                                              << "M[ÜX]ller" << true;
+    QTest::newRow("accent makes another letter") << "Müller"
+                                                 << "Muller" << false;
+    QTest::newRow("sharp s is not ss") << "Straße"
+                                       << "STRASSE" << false;
+    QTest::newRow("final sigma") << "ΟΔΥΣΣΕΥΣ"
+                                 << "οδυσσευς" << true;
+    QTest::newRow("character beyond the basic plane is one character") << "a\U0001F600b"
+                                                                       << "a?b" << true;
+    QTest::newRow("combining mark is a character of its own") << "Zoe\u0308"
+                                                              << "Zoë" << false;
+    QTest::newRow("digit wildcard wants 0 to 9") << "\u0663"
+                                                 << "#" << false;
+}
+
+void TestCriteria::likeAgreesInDynasetAndSnapshot()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, pattern);
+    QFETCH(bool, matches);
+    // One person whose last name each case sets in turn.
+    if (!m_probeDb) {
+        m_probeDir = std::make_unique<TestProgramDir>();
+        m_probeDb = openDb(*m_probeDir);
+        addPerson(*m_probeDb, QStringLiteral("Probe"));
+    }
+    Database &db = *m_probeDb;
+    {
+        auto probe = db.openRecordset(QStringLiteral("TblNameAddress"));
+        probe->edit();
+        probe->setValue(QStringLiteral("LastName"), text);
+        probe->update();
+    }
+    const QString like = QStringLiteral("[LastName] Like ") + quotedText(pattern);
+    const QString notLike = QStringLiteral("[LastName] Not Like ") + quotedText(pattern);
+    for (RecordsetType kind : {RecordsetType::Dynaset, RecordsetType::Snapshot}) {
+        auto rs = db.openRecordset(QStringLiteral("TblNameAddress"), kind);
+        rs->findFirst(like);
+        QCOMPARE(!rs->noMatch(), matches);
+        rs->findFirst(notLike);
+        QCOMPARE(rs->noMatch(), matches);
+        // Inside a larger criterion the pattern is tested on the decoded text in both.
+        rs->findFirst(like + QStringLiteral(" And [FirstName] = 'Probe'"));
+        QCOMPARE(!rs->noMatch(), matches);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCriteria)
