@@ -39,11 +39,31 @@ void configure(sqlite3 *db)
 
 namespace {
 
-// True when the statement so far ends with the Like operator, so the literal that follows is a pattern.
+bool isAsciiBlank(QChar c) { return c == QLatin1Char(' ') || (c.unicode() >= '\t' && c.unicode() <= '\r'); }
+
+bool isAsciiWordChar(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_';
+}
+
+// True when the statement translated so far ends with the Like operator, so the literal that
+// follows is a pattern. It looks back over the blanks before the literal and one word only:
+// looking at all that was translated would make a long statement take quadratic time.
 bool followsLike(const QString &soFar)
 {
-    static const QRegularExpression like(QStringLiteral("\\bLIKE\\s*$"), QRegularExpression::CaseInsensitiveOption);
-    return like.match(soFar).hasMatch();
+    qsizetype end = soFar.size();
+    while (end > 0 && isAsciiBlank(soFar[end - 1]))
+        --end;
+    static constexpr char16_t like[] = u"LIKE";
+    if (end < 4)
+        return false;
+    for (int k = 0; k < 4; ++k) {
+        const char16_t u = soFar[end - 4 + k].unicode();
+        if ((u >= 'a' && u <= 'z' ? u - ('a' - 'A') : u) != like[k])
+            return false;
+    }
+    return end == 4 || !isAsciiWordChar(soFar[end - 5]);
 }
 
 // A Like pattern written with * and ? becomes SQLite's % and _, with SQLite's own wildcards
@@ -64,6 +84,24 @@ QString likePattern(const QString &quotedLiteral)
     return QLatin1Char('\'') + pattern + QStringLiteral("' ESCAPE '\\'");
 }
 
+// The statement from the faulty place on, short enough for a message box.
+QString excerpt(const QString &statement, qsizetype from)
+{
+    constexpr qsizetype shown = 80;
+    const QString rest = statement.mid(from);
+    return rest.size() > shown ? rest.left(shown) + QStringLiteral("...") : rest;
+}
+
+// A literal left open would run to the end of the statement (and a Like pattern or a double-quoted
+// text would even be closed for it), so what follows it would never be checked.
+[[noreturn]] void unterminatedLiteral(const QString &statement, qsizetype from)
+{
+    if (statement[from] == QLatin1Char('['))
+        throw EngineError::standard(Err::SyntaxError, excerpt(statement, from));
+    throw EngineError(Err::SyntaxError,
+                      QStringLiteral("Syntax error in string in query expression '%1'.").arg(excerpt(statement, from)));
+}
+
 } // namespace
 
 QString translateStatement(const QString &statement)
@@ -76,16 +114,17 @@ QString translateStatement(const QString &statement)
         if (c == QLatin1Char('\'') || c == QLatin1Char('[')) {
             const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
             qsizetype j = i + 1;
-            while (j < n) {
-                if (statement[j] == close) {
-                    if (close == QLatin1Char('\'') && j + 1 < n && statement[j + 1] == close) {
-                        j += 2;
-                        continue;
-                    }
-                    break;
+            for (; j < n; ++j) {
+                if (statement[j] != close)
+                    continue;
+                if (close == QLatin1Char('\'') && j + 1 < n && statement[j + 1] == close) {
+                    ++j;
+                    continue;
                 }
-                ++j;
+                break;
             }
+            if (j >= n)
+                unterminatedLiteral(statement, i);
             const QString literal = statement.mid(i, j - i + 1);
             out += (c == QLatin1Char('\'') && followsLike(out)) ? likePattern(literal) : literal;
             i = j;
@@ -104,17 +143,20 @@ QString translateStatement(const QString &statement)
                 }
                 literal += statement[j];
             }
+            if (j >= n)
+                unterminatedLiteral(statement, i);
             literal.replace(QLatin1Char('\''), QLatin1String("''"));
             const QString quoted = QLatin1Char('\'') + literal + QLatin1Char('\'');
             out += followsLike(out) ? likePattern(quoted) : quoted;
             i = j;
         } else if (c == QLatin1Char('#')) {
+            // # only ever opens a date; left as it is, SQLite would take "#name" for a parameter.
             const qsizetype end = statement.indexOf(QLatin1Char('#'), i + 1);
             const QDate d = end > 0 ? FieldTypes::parseDate(statement.mid(i + 1, end - i - 1)) : QDate();
-            if (!d.isValid()) {
-                out += c;
-                continue;
-            }
+            if (!d.isValid())
+                throw EngineError(
+                    Err::SyntaxError,
+                    QStringLiteral("Syntax error in date in query expression '%1'.").arg(excerpt(statement, i)));
             out += QLatin1Char('\'') + d.toString(Qt::ISODate) + QLatin1Char('\'');
             i = end;
         } else {
@@ -142,6 +184,24 @@ void stampEarlierBuild(sqlite3 *db, const QString &path)
     }
 }
 
+// A record set only reads: an action statement, even one behind WITH or in a saved query, runs
+// through execute alone, where a failure leaves the data as it was. Statements that return no
+// rows (BEGIN, ATTACH) are no source of rows either.
+void refuseActionStatement(const sql::Statement &st)
+{
+    if (st.columnCount() == 0 || !sqlite3_stmt_readonly(st.handle()))
+        throw EngineError::standard(Err::InvalidOperation);
+}
+
+// A parameter nobody gave a value would be taken for Null and match or change rows unasked.
+void refuseUnboundParameters(const sql::Statement &st)
+{
+    if (st.parameterCount() == 0)
+        return;
+    const QString name = st.parameterName(1);
+    throw EngineError::standard(Err::TooFewParameters, name.isEmpty() ? QString::number(st.parameterCount()) : name);
+}
+
 } // namespace
 
 Database::Database(QString path, sqlite3 *db, FileLock lock)
@@ -152,7 +212,7 @@ Database::Database(QString path, sqlite3 *db, FileLock lock)
 
 Database::~Database() { close(); }
 
-std::unique_ptr<Database> Database::open(const QString &path)
+std::unique_ptr<Database> Database::open(const QString &path, Access access)
 {
     const QFileInfo info(path);
     if (!info.exists() || !info.isFile())
@@ -174,12 +234,21 @@ std::unique_ptr<Database> Database::open(const QString &path)
         const FileCheck::Verdict verdict = FileCheck::examine(db, FileCheck::Kind::DataBase);
         if (verdict != FileCheck::Verdict::Marked && verdict != FileCheck::Verdict::EarlierBuild)
             throw EngineError::standard(Err::UnrecognizedFormat, path);
-        engine::configure(db);
+        if (access == Access::ReadWrite) {
+            engine::configure(db);
+        } else {
+            // The journal mode is written in the file's header: a look at the file leaves it as it is.
+            sql::exec(db, QStringLiteral("PRAGMA foreign_keys=ON;"));
+            engine::registerFunctions(db);
+        }
         const QString check = sql::scalar(db, QStringLiteral("PRAGMA quick_check(1)")).toString();
         if (check != QLatin1String("ok"))
             throw EngineError::standard(Err::DataBaseCorrupt, path);
         if (verdict == FileCheck::Verdict::EarlierBuild)
             stampEarlierBuild(db, path);
+        // After the one mark an earlier build's file is given on every open, nothing is written.
+        if (access == Access::ReadOnly)
+            sql::exec(db, QStringLiteral("PRAGMA query_only=ON"));
     } catch (const EngineError &error) {
         sqlite3_close_v2(db);
         if (error.number() == Err::SyntaxError || error.number() == 3000)
@@ -275,7 +344,11 @@ std::unique_ptr<Recordset> Database::openRecordset(const QString &source, Record
         if (!statement.match(trimmed).hasMatch())
             throw EngineError::standard(Err::ObjectNotFound, name);
     }
-    Recordset::Source s {engine::translateStatement(trimmed), {}, {}};
+    const QString text = engine::translateStatement(trimmed);
+    const sql::Statement st(handle(), text);
+    refuseActionStatement(st);
+    refuseUnboundParameters(st);
+    Recordset::Source s {text, {}, {}};
     return std::make_unique<Recordset>(this, s, type);
 }
 
@@ -299,6 +372,7 @@ void Database::execute(const QString &statement, int options)
         sql::exec(db, QStringLiteral("BEGIN IMMEDIATE"));
     try {
         sql::Statement st(db, text);
+        refuseUnboundParameters(st);
         while (st.step()) {}
         m_recordsAffected = sqlite3_changes(db);
         if (atomic)
@@ -336,6 +410,7 @@ QVariant QueryDef::parameter(const QString &name) const { return m_parameters.va
 
 std::unique_ptr<Recordset> QueryDef::openRecordset(RecordsetType type)
 {
+    refuseActionStatement(sql::Statement(m_db->handle(), m_sql));
     for (const QString &name : parameterNames())
         if (!m_parameters.contains(name))
             throw EngineError(3061, QStringLiteral("Too few parameters. Expected %1.").arg(name));

@@ -28,9 +28,13 @@ public:
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
 
-    // Opens an existing file shared and read/write; raises the engine's errors for a missing,
-    // foreign or damaged file. Used by Workspace and by the maintainers' tool.
-    static std::unique_ptr<Database> open(const QString &path);
+    enum class Access { ReadWrite, ReadOnly };
+
+    // Opens an existing file shared; raises the engine's errors for a missing, foreign or damaged
+    // file. Used by Workspace and by the maintainers' tool. ReadOnly is for a look at the file:
+    // it leaves the journal mode as it is and refuses every change, so no byte of the file changes
+    // (but for the mark that a file of an earlier build is given on any open).
+    static std::unique_ptr<Database> open(const QString &path, Access access = Access::ReadWrite);
 
     // `source` is a table name, a saved query name or an SQL statement.
     std::unique_ptr<Recordset> openRecordset(const QString &source, RecordsetType type = RecordsetType::Dynaset);

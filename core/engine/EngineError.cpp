@@ -35,6 +35,11 @@ QString EngineError::standardText(int number, const QString &subject)
         return QStringLiteral("The expression '%1' is not valid as a search criterion.").arg(subject);
     case Err::ObjectNotFound:
         return QStringLiteral("The data engine cannot find the input table or query '%1'.").arg(subject);
+    case Err::TooFewParameters: return QStringLiteral("Too few parameters. Expected %1.").arg(subject);
+    case Err::InvalidStatement:
+        return QStringLiteral(
+            "Invalid SQL statement; expected 'DELETE', 'INSERT', 'PROCEDURE', 'SELECT', or 'UPDATE'.");
+    case Err::InvalidOperation: return QStringLiteral("Invalid operation.");
     case Err::ItemNotFound: return QStringLiteral("Item '%1' not found in this collection.").arg(subject);
     case Err::FieldTooSmall:
         return QStringLiteral("The field is too small to accept the amount of data you attempted to add.");

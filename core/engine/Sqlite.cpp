@@ -41,6 +41,9 @@ Statement::Statement(sqlite3 *db, const QString &text) : m_db(db)
             throw EngineError(Err::SyntaxError, QString::fromUtf8(sqlite3_errmsg(db)));
         throw errorFrom(db, rc);
     }
+    // Blanks or a comment alone prepare to nothing; stepping that would report "not an error".
+    if (!m_stmt)
+        throw EngineError::standard(Err::InvalidStatement);
     // One statement at a time: a second one after the first would otherwise be dropped
     // without a word, and the caller would believe it had run.
     if (tail && *tail) {

@@ -82,6 +82,14 @@ QVariant parameterValue(const QString &text)
     return ok ? QVariant(n) : QVariant(text);
 }
 
+// A statement that returns rows; the engine refuses an action statement hidden behind WITH.
+bool isQuery(const QString &statement)
+{
+    const QString trimmed = statement.trimmed();
+    return trimmed.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive)
+        || trimmed.startsWith(QLatin1String("WITH"), Qt::CaseInsensitive);
+}
+
 int init(const QString &dir)
 {
     QDir().mkpath(dir);
@@ -121,7 +129,10 @@ int main(int argc, char *argv[])
         mv::Workspace ws = mv::Workspace::create(QString::fromLatin1(mv::DeliveredSchema::workspaceName()),
                                                  QString::fromLatin1(mv::DeliveredSchema::userName()),
                                                  QString::fromLatin1(mv::DeliveredSchema::password()));
-        auto db = ws.openDatabase(dir + QStringLiteral("/Memvora.mdb"));
+        // Listing, saved queries and SELECT statements only read: they leave the file as it is.
+        const bool reads = command != QLatin1String("sql") || (args.size() == 1 && isQuery(args.first()));
+        auto db = reads ? mv::Database::open(dir + QStringLiteral("/Memvora.mdb"), mv::Database::Access::ReadOnly)
+                        : ws.openDatabase(dir + QStringLiteral("/Memvora.mdb"));
         if (command == QLatin1String("tables") && args.isEmpty()) {
             out() << "Table\tField\tType\tSize\n";
             for (const QString &table : db->tableNames())
@@ -139,8 +150,7 @@ int main(int argc, char *argv[])
             printRows(*rs);
         } else if (command == QLatin1String("sql") && args.size() == 1) {
             const QString statement = args.first().trimmed();
-            if (statement.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive)
-                || statement.startsWith(QLatin1String("WITH"), Qt::CaseInsensitive)) {
+            if (isQuery(statement)) {
                 auto rs = db->openRecordset(statement, mv::RecordsetType::Snapshot);
                 printRows(*rs);
             } else {

@@ -1,5 +1,6 @@
 // The maintainers' tool mvdb, run as a program on a temporary program directory: the table
-// listing, saved queries and statements with their output, errors, and sharing the file.
+// listing, saved queries and statements with their output, errors, and sharing the file; and
+// malformed statements, which end in the engine's error and change nothing.
 
 #include "core/engine/FileCheck.h"
 #include "tests/engine/EngineTestSupport.h"
@@ -47,6 +48,21 @@ void addSampleRows(Database &db)
     addToDo(db, QStringLiteral("Taxes"), QDate(2027, 4, 15), false);
 }
 
+// What mvdb would print for a record set opened in this process on `source`: the way to reach
+// a record source that mvdb never opens on a statement of its own.
+Output openRecordsetHere(Database &db, const QString &source)
+{
+    Output out;
+    try {
+        db.openRecordset(source, RecordsetType::Snapshot);
+        out.exitCode = 0;
+    } catch (const EngineError &error) {
+        out.exitCode = 1;
+        out.errors = QStringLiteral("Error %1: %2\n").arg(error.number()).arg(error.description());
+    }
+    return out;
+}
+
 } // namespace
 
 class TestMvdb : public QObject {
@@ -62,6 +78,11 @@ private Q_SLOTS:
     void sharedLocksRefuseNothing();
     void onlyMemvorasFileIsListed_data();
     void onlyMemvorasFileIsListed();
+    void malformedStatementChangesNothing_data();
+    void malformedStatementChangesNothing();
+    void readingLeavesTheFileAsItIs_data();
+    void readingLeavesTheFileAsItIs();
+    void longStatementTranslates();
 };
 
 void TestMvdb::tablesListsEveryField()
@@ -287,6 +308,151 @@ void TestMvdb::onlyMemvorasFileIsListed()
     QVERIFY(out.lines.isEmpty());
     QCOMPARE(SqliteFiles::bytes(path), before);
     QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("Memvora.mdb-*")}), QStringList());
+}
+
+// Each statement ends in the engine's error before it touches a row: a literal or date left
+// open, a parameter nobody gave, an action statement where rows are read, nothing at all.
+void TestMvdb::malformedStatementChangesNothing_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // to mvdb, or "openRecordset" and a source opened here
+    QTest::addColumn<QString>("error");
+
+    const auto sql = [](const char *statement) {
+        return QStringList {QStringLiteral("sql"), QString::fromUtf8(statement)};
+    };
+    const auto source = [](const char *statement) {
+        return QStringList {QStringLiteral("openRecordset"), QString::fromUtf8(statement)};
+    };
+    const QString badString = QStringLiteral("Error 3075: Syntax error in string in query expression '%1'.\n");
+    const QString badDate = QStringLiteral("Error 3075: Syntax error in date in query expression '%1'.\n");
+    const QString tooFew = QStringLiteral("Error 3061: Too few parameters. Expected %1.\n");
+    const QString invalidOperation = QStringLiteral("Error 3219: Invalid operation.\n");
+    const QString noStatement = QStringLiteral(
+        "Error 3129: Invalid SQL statement; expected 'DELETE', 'INSERT', 'PROCEDURE', 'SELECT', or 'UPDATE'.\n");
+
+    QTest::newRow("nothing after Not Like")
+        << sql("DELETE * FROM TblToDoList WHERE Description Not Like '") << badString.arg(QStringLiteral("'"));
+    QTest::newRow("Like pattern left open")
+        << sql("DELETE FROM TblToDoList WHERE Description Like 'alphaX") << badString.arg(QStringLiteral("'alphaX"));
+    QTest::newRow("Like pattern left open, read")
+        << sql("SELECT Description FROM TblToDoList WHERE Description Like \"alphaX")
+        << badString.arg(QStringLiteral("\"alphaX"));
+    QTest::newRow("double quote left open")
+        << sql("UPDATE TblToDoList SET Description = \"gamma") << badString.arg(QStringLiteral("\"gamma"));
+    QTest::newRow("doubled quote at the end")
+        << sql("UPDATE TblToDoList SET Description = 'gamma''") << badString.arg(QStringLiteral("'gamma''"));
+    QTest::newRow("bracket left open")
+        << sql("UPDATE TblToDoList SET [Description = 'gamma'")
+        << QStringLiteral("Error 3075: Syntax error in query expression '[Description = 'gamma''.\n");
+    const QString longText = QStringLiteral("'gamma") + QStringLiteral(" and on").repeated(20);
+    QTest::newRow("long rest cut short") << QStringList {QStringLiteral("sql"),
+                                                         QStringLiteral("UPDATE TblToDoList SET Description = ")
+                                                             + longText}
+                                         << badString.arg(longText.left(80) + QStringLiteral("..."));
+    QTest::newRow("named parameter") << sql("DELETE FROM TblToDoList WHERE :anything IS NULL")
+                                     << tooFew.arg(QStringLiteral("anything"));
+    QTest::newRow("unnamed parameter") << sql("UPDATE TblToDoList SET Description = ?")
+                                       << tooFew.arg(QStringLiteral("1"));
+    QTest::newRow("parameter in a read") << sql("SELECT Description FROM TblToDoList WHERE Description = @who")
+                                         << tooFew.arg(QStringLiteral("who"));
+    QTest::newRow("date left open") << sql("DELETE FROM TblToDoList WHERE #gamma IS NULL")
+                                    << badDate.arg(QStringLiteral("#gamma IS NULL"));
+    QTest::newRow("not a date") << sql("UPDATE TblToDoList SET FollowUpDate = #gamma#")
+                                << badDate.arg(QStringLiteral("#gamma#"));
+    QTest::newRow("action behind WITH") << sql("WITH x AS (SELECT 1) DELETE FROM TblToDoList") << invalidOperation;
+    QTest::newRow("saved action query") << QStringList {QStringLiteral("query"), QStringLiteral("QryPurgeToDo")}
+                                        << invalidOperation;
+    QTest::newRow("saved action query behind WITH")
+        << QStringList {QStringLiteral("query"), QStringLiteral("QryCompleteAll")} << invalidOperation;
+    QTest::newRow("action statement as a record source")
+        << source("DELETE FROM TblToDoList WHERE Description = 'alpha'") << invalidOperation;
+    QTest::newRow("action statement returning rows as a record source")
+        << source("UPDATE TblToDoList SET Description = 'gamma' RETURNING Description") << invalidOperation;
+    QTest::newRow("transaction as a record source") << source("BEGIN;") << invalidOperation;
+    QTest::newRow("empty statement") << sql("") << noStatement;
+    QTest::newRow("comment alone") << sql("-- DELETE FROM TblToDoList") << noStatement;
+    QTest::newRow("empty record source") << source("  ") << noStatement;
+}
+
+void TestMvdb::malformedStatementChangesNothing()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, error);
+    TestProgramDir dir;
+    {
+        auto db = openDb(dir);
+        addToDo(*db, QStringLiteral("alpha"), {});
+        addToDo(*db, QStringLiteral("beta"), {});
+        db->execute(QStringLiteral("INSERT INTO MvSavedQueries (Name, SqlText) VALUES "
+                                   "('QryPurgeToDo', 'DELETE FROM TblToDoList'), ('QryCompleteAll', "
+                                   "'WITH x AS (SELECT 1) UPDATE TblToDoList SET Completed = 1')"),
+                    FailOnError);
+    }
+    const QByteArray before = fileHash(dir.dataBase());
+
+    Output out;
+    if (arguments.first() == QLatin1String("openRecordset"))
+        out = openRecordsetHere(*openDb(dir), arguments.last());
+    else
+        out = mvdb(dir.path(), arguments);
+    QCOMPARE(out.exitCode, 1);
+    QCOMPARE(out.errors, error);
+    QCOMPARE(out.lines, QStringList());
+    QCOMPARE(dump(*openDb(dir), QStringLiteral("SELECT Description, Completed FROM TblToDoList ORDER BY ToDoID")),
+             QStringList({QStringLiteral("alpha\tfalse"), QStringLiteral("beta\tfalse")}));
+    QCOMPARE(fileHash(dir.dataBase()), before);
+}
+
+// A data base another tool left in WAL mode keeps its journal mode, and every byte, when
+// mvdb only reads it.
+void TestMvdb::readingLeavesTheFileAsItIs_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("table listing") << QStringList {QStringLiteral("tables")};
+    QTest::newRow("saved query") << QStringList {QStringLiteral("query"), QStringLiteral("QryToDoListReminderRpt")};
+    QTest::newRow("statement") << QStringList {QStringLiteral("sql"), QStringLiteral("SELECT * FROM TblToDoList")};
+}
+
+void TestMvdb::readingLeavesTheFileAsItIs()
+{
+    QFETCH(QStringList, arguments);
+    TestProgramDir dir;
+    addSampleRows(*openDb(dir));
+    QCOMPARE(SqliteFiles::run(dir.dataBase(), QStringLiteral("PRAGMA journal_mode=WAL;")), QString());
+    const QByteArray before = SqliteFiles::bytes(dir.dataBase());
+    QCOMPARE(before.mid(18, 2), QByteArray("\x02\x02")); // the header's WAL mark
+
+    const Output out = mvdb(dir.path(), arguments);
+    QCOMPARE(out.exitCode, 0);
+    QCOMPARE(out.errors, QString());
+    QVERIFY(out.lines.size() > 1);
+    QCOMPARE(SqliteFiles::bytes(dir.dataBase()), before);
+}
+
+// Translation looks back at no more than the word before a literal, so a long statement
+// translates in one pass; a long list of every kind of literal comes out as SQLite's own.
+void TestMvdb::longStatementTranslates()
+{
+    QString list;
+    QString translated;
+    for (int i = 0; list.size() < 200 * 1024; ++i) {
+        list += QStringLiteral("'it''s %1', \"say \"\"%1\"\"\", #2026-12-25#, [ToDoID], ").arg(i);
+        translated += QStringLiteral("'it''s %1', 'say \"%1\"', '2026-12-25', [ToDoID], ").arg(i);
+    }
+    const QString head = QStringLiteral("SELECT Description FROM TblToDoList WHERE Description Like 'al*' AND "
+                                        "Description NOT IN (");
+    const QString statement = head + list + QStringLiteral("'')");
+    QCOMPARE(engine::translateStatement(statement),
+             QStringLiteral("SELECT Description FROM TblToDoList WHERE Description Like 'al%' ESCAPE '\\' AND "
+                            "Description NOT IN (")
+                 + translated + QStringLiteral("'')"));
+
+    TestProgramDir dir;
+    auto db = openDb(dir);
+    addToDo(*db, QStringLiteral("alpha"), {});
+    addToDo(*db, QStringLiteral("beta"), {});
+    auto rs = db->openRecordset(statement, RecordsetType::Snapshot);
+    QCOMPARE(column(*rs, QStringLiteral("Description")), QStringList(QStringLiteral("alpha")));
 }
 
 QTEST_GUILESS_MAIN(TestMvdb)
