@@ -4,6 +4,8 @@
 #include "core/engine/EngineError.h"
 #include "core/engine/FileCheck.h"
 #include "core/engine/Recordset.h"
+#include "core/engine/SavedQueries.h"
+#include "core/engine/SchemaUpgrade.h"
 #include "core/engine/Sqlite.h"
 
 #include <QDir>
@@ -174,12 +176,14 @@ std::unique_ptr<Database> Database::open(const QString &path)
         const FileCheck::Verdict verdict = FileCheck::examine(db, FileCheck::Kind::DataBase);
         if (verdict != FileCheck::Verdict::Marked && verdict != FileCheck::Verdict::EarlierBuild)
             throw EngineError::standard(Err::UnrecognizedFormat, path);
+        SchemaUpgrade::refuseNewer(db, path);
         engine::configure(db);
         const QString check = sql::scalar(db, QStringLiteral("PRAGMA quick_check(1)")).toString();
         if (check != QLatin1String("ok"))
             throw EngineError::standard(Err::DataBaseCorrupt, path);
         if (verdict == FileCheck::Verdict::EarlierBuild)
             stampEarlierBuild(db, path);
+        SchemaUpgrade::upgrade(db, path);
     } catch (const EngineError &error) {
         sqlite3_close_v2(db);
         if (error.number() == Err::SyntaxError || error.number() == 3000)
@@ -329,7 +333,7 @@ void QueryDef::setParameter(const QString &name, const QVariant &value)
                                  [&](const QString &n) { return n.compare(name, Qt::CaseInsensitive) == 0; });
     if (it == names.end())
         throw EngineError::standard(Err::ItemNotFound, name);
-    m_parameters.insert(*it, value);
+    m_parameters.insert(*it, SavedQueries::bindable(m_db->handle(), m_name, *it, value));
 }
 
 QVariant QueryDef::parameter(const QString &name) const { return m_parameters.value(name); }
