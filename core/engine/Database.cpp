@@ -4,6 +4,8 @@
 #include "core/engine/EngineError.h"
 #include "core/engine/FileCheck.h"
 #include "core/engine/Recordset.h"
+#include "core/engine/SavedQueries.h"
+#include "core/engine/SchemaUpgrade.h"
 #include "core/engine/Sqlite.h"
 
 #include <QDir>
@@ -234,6 +236,7 @@ std::unique_ptr<Database> Database::open(const QString &path, Access access)
         const FileCheck::Verdict verdict = FileCheck::examine(db, FileCheck::Kind::DataBase);
         if (verdict != FileCheck::Verdict::Marked && verdict != FileCheck::Verdict::EarlierBuild)
             throw EngineError::standard(Err::UnrecognizedFormat, path);
+        SchemaUpgrade::refuseNewer(db, path);
         if (access == Access::ReadWrite) {
             engine::configure(db);
         } else {
@@ -246,6 +249,10 @@ std::unique_ptr<Database> Database::open(const QString &path, Access access)
             throw EngineError::standard(Err::DataBaseCorrupt, path);
         if (verdict == FileCheck::Verdict::EarlierBuild)
             stampEarlierBuild(db, path);
+        // A look at an older file leaves it at its version: its saved queries fall back on the
+        // parameter types its version shipped with.
+        if (access == Access::ReadWrite)
+            SchemaUpgrade::upgrade(db, path);
         // After the one mark an earlier build's file is given on every open, nothing is written.
         if (access == Access::ReadOnly)
             sql::exec(db, QStringLiteral("PRAGMA query_only=ON"));
@@ -403,7 +410,7 @@ void QueryDef::setParameter(const QString &name, const QVariant &value)
                                  [&](const QString &n) { return n.compare(name, Qt::CaseInsensitive) == 0; });
     if (it == names.end())
         throw EngineError::standard(Err::ItemNotFound, name);
-    m_parameters.insert(*it, value);
+    m_parameters.insert(*it, SavedQueries::bindable(m_db->handle(), m_name, *it, value));
 }
 
 QVariant QueryDef::parameter(const QString &name) const { return m_parameters.value(name); }

@@ -25,6 +25,9 @@ constexpr std::int32_t kWorkgroupMark = 0x4D565747;
 constexpr int kWorkgroupVersion = 1;
 // Files made before the mark existed all hold the first version of the tables.
 constexpr int kFirstVersion = 1;
+// The version of the data base's tables this build makes, reads and upgrades older files to.
+// 2: the saved queries' parameters are declared with their types (MvQueryParameters).
+constexpr int kDataBaseVersion = 2;
 
 constexpr std::int32_t markOf(Kind kind) { return kind == Kind::DataBase ? kDataBaseMark : kWorkgroupMark; }
 

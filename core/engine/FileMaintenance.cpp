@@ -69,7 +69,7 @@ QStringList userTables(sqlite3 *db)
     QStringList tables;
     sql::Statement st(db,
                       QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' "
-                                     "AND name <> 'MvSavedQueries' ORDER BY rowid"));
+                                     "AND name NOT IN ('MvSavedQueries', 'MvQueryParameters') ORDER BY rowid"));
     while (st.step())
         tables << st.column(0).toString();
     return tables;

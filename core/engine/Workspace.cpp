@@ -19,6 +19,11 @@ namespace mv {
 namespace {
 
 constexpr int kIterations = 20000;
+// The counts an account record may hold. Below the floor the hash is too cheap to guess at;
+// above the ceiling every opening would spend minutes or days deriving the key, so the record
+// is not one Memvora wrote: the file is treated as damaged, before any hashing.
+constexpr qint64 kMinIterations = 1000;
+constexpr qint64 kMaxIterations = 200000;
 
 QString &systemPath()
 {
@@ -75,7 +80,7 @@ Workspace Workspace::create(const QString &name, const QString &user, const QStr
         throw EngineError::standard(Err::WorkgroupMissing, QFileInfo(path).fileName());
     }
     QByteArray salt, hash;
-    int iterations = 0;
+    qint64 iterations = 0;
     bool found = false;
     bool earlierBuild = false;
     try {
@@ -91,16 +96,16 @@ Workspace Workspace::create(const QString &name, const QString &user, const QStr
             found = true;
             salt = st.column(0).toByteArray();
             hash = st.column(1).toByteArray();
-            iterations = st.column(2).toInt();
+            iterations = st.column(2).toLongLong();
         }
     } catch (const EngineError &) {
         sqlite3_close_v2(db);
         throw EngineError::standard(Err::WorkgroupCorrupt, QFileInfo(path).fileName());
     }
     sqlite3_close_v2(db);
-    if (found && (salt.size() < 8 || hash.size() != 32 || iterations < 1000))
+    if (found && (salt.size() < 8 || hash.size() != 32 || iterations < kMinIterations || iterations > kMaxIterations))
         throw EngineError::standard(Err::WorkgroupCorrupt, QFileInfo(path).fileName());
-    if (!found || !sameBytes(derive(password, salt, iterations), hash))
+    if (!found || !sameBytes(derive(password, salt, int(iterations)), hash))
         throw EngineError::standard(Err::BadAccount);
     if (earlierBuild)
         stampEarlierBuild(path);

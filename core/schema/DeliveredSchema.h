@@ -1,11 +1,12 @@
 #pragma once
 
+#include "core/engine/FileCheck.h"
 #include "core/engine/FileMaintenance.h"
 
 namespace mv::DeliveredSchema {
 
 // Version of the tables and saved queries this build of Memvora delivers.
-constexpr int version = 1;
+constexpr int version = FileCheck::kDataBaseVersion;
 
 // The tables, saved queries and delivered rows of Memvora.mdb.
 SchemaScript script();

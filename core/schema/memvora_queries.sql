@@ -61,3 +61,7 @@ INSERT INTO MvSavedQueries (Name, SqlText) VALUES
          CAST(julianday(FollowUpDate) - julianday(mv_today()) AS INTEGER) AS ReminderDays
   FROM TblToDoList
   ORDER BY FollowUpDate');
+
+INSERT INTO MvQueryParameters (QueryName, Name, Type) VALUES
+('QrySpecOccReminder', 'ReminderDays', 'Short'),
+('QryToDoListReminder', 'ReminderDays', 'Short');

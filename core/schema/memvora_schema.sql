@@ -112,3 +112,13 @@ CREATE TABLE MvSavedQueries (
     Name    TEXT PRIMARY KEY COLLATE NOCASE,
     SqlText TEXT NOT NULL
 );
+
+-- The types of the saved queries' parameters, one row per parameter, as a PARAMETERS clause
+-- declares them ("ReminderDays Short"): Short, Long, Double, DateTime, YesNo or Text.
+CREATE TABLE MvQueryParameters (
+    QueryName TEXT NOT NULL COLLATE NOCASE
+              REFERENCES MvSavedQueries(Name) ON DELETE CASCADE,
+    Name      TEXT NOT NULL COLLATE NOCASE,
+    Type      TEXT NOT NULL,
+    PRIMARY KEY (QueryName, Name)
+);

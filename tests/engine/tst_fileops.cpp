@@ -131,6 +131,22 @@ QMap<QString, QStringList> dumpAll(const QString &path)
     return tables;
 }
 
+// Every row of every table, read outside the engine, each row as its values in text.
+QMap<QString, QStringList> rawRows(const QString &path)
+{
+    RawDb db(path, SQLITE_OPEN_READONLY);
+    QMap<QString, QStringList> tables;
+    for (const QString &table : db.rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"))) {
+        QStringList values;
+        for (const QString &c : db.rows(QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(table)))
+            values << QStringLiteral("quote([%1])").arg(c);
+        tables.insert(table,
+                      db.rows(QStringLiteral("SELECT %1 FROM [%2] ORDER BY rowid")
+                                  .arg(values.join(QStringLiteral(" || '|' || ")), table)));
+    }
+    return tables;
+}
+
 int modeOf(const QString &path)
 {
     struct stat st {};
@@ -170,6 +186,9 @@ private Q_SLOTS:
     void filesCarryMemvorasMarks();
     void theCheckForRestoreAndRepair_data();
     void theCheckForRestoreAndRepair();
+    void olderFileIsUpgradedOnce_data();
+    void olderFileIsUpgradedOnce();
+    void laterFileIsRefused();
 
 private:
     mode_t m_umask = 022;
@@ -195,6 +214,11 @@ void TestFileOps::openingFailures_data()
     QTest::newRow("work group garbage") << "garbage mdw" << user << password << QList<int> {Err::WorkgroupCorrupt};
     QTest::newRow("work group empty") << "empty mdw" << user << password << QList<int> {Err::WorkgroupCorrupt};
     QTest::newRow("data base as work group") << "mdb as mdw" << user << password << QList<int> {Err::WorkgroupCorrupt};
+    // Hashing with these counts would hold every opening for hours; refused before hashing.
+    QTest::newRow("work group with 2^31-1 iterations")
+        << "iterations 2147483647 mdw" << user << password << QList<int> {Err::WorkgroupCorrupt};
+    QTest::newRow("work group with more iterations than 32 bits hold")
+        << "iterations 4294987296 mdw" << user << password << QList<int> {Err::WorkgroupCorrupt};
     QTest::newRow("wrong password") << "" << user << "opensesame_now" << QList<int> {Err::BadAccount};
     QTest::newRow("empty password") << "" << user << "" << QList<int> {Err::BadAccount};
     QTest::newRow("unknown user") << ""
@@ -226,6 +250,10 @@ void TestFileOps::openingFailures()
         damagePage(target, leafPageOf(target, QStringLiteral("TblNameAddress")));
     else if (damage == QLatin1String("mdb as mdw"))
         QVERIFY(QFile::remove(target) && QFile::copy(dir.dataBase(), target));
+    else if (damage.startsWith(QLatin1String("iterations")))
+        QCOMPARE(
+            SqliteFiles::run(target, QStringLiteral("UPDATE MvAccounts SET Iterations = ") + damage.section(' ', 1, 1)),
+            QString());
 
     int number = 0;
     try {
@@ -718,6 +746,74 @@ void TestFileOps::theCheckForRestoreAndRepair()
     QCOMPARE(FileCheck::isMemvoraFile(path), memvoras);
     QCOMPARE(SqliteFiles::bytes(path), before);
     QCOMPARE(QFileInfo::exists(path), content != QLatin1String("missing"));
+}
+
+// A file made by an earlier build is brought up to this build's schema version the first
+// time it is opened, keeping every row, and only then: opened again, it is not written.
+void TestFileOps::olderFileIsUpgradedOnce_data()
+{
+    QTest::addColumn<QString>("older");
+    QTest::newRow("first schema version, marked") << "DROP TABLE MvQueryParameters; PRAGMA user_version=1;";
+    QTest::newRow("from before the mark")
+        << "DROP TABLE MvQueryParameters; PRAGMA user_version=0; PRAGMA application_id=0;";
+}
+
+void TestFileOps::olderFileIsUpgradedOnce()
+{
+    QFETCH(QString, older);
+    TestProgramDir dir;
+    const QString path = dir.dataBase();
+    {
+        auto db = openDb(dir);
+        addManyPeople(*db, 60);
+        addToDo(*db, QStringLiteral("Taxes"), QDate(2027, 4, 15));
+        db->execute(QStringLiteral("INSERT INTO MvSavedQueries (Name, SqlText) VALUES ('QryMine', 'SELECT :Who')"));
+    }
+    const QMap<QString, QStringList> delivered = rawRows(path);
+    const QString declarationsTable = RawDb(path, SQLITE_OPEN_READONLY)
+                                          .rows(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = "
+                                                               "'MvQueryParameters'"))
+                                          .value(0);
+    QVERIFY(!declarationsTable.isEmpty());
+    QCOMPARE(delivered.value(QStringLiteral("MvQueryParameters")).size(), 2);
+    QCOMPARE(SqliteFiles::run(path, older), QString());
+    QVERIFY(!rawRows(path).contains(QStringLiteral("MvQueryParameters")));
+
+    auto db = openDb(dir);
+    QCOMPARE(SqliteFiles::marks(path), (SqliteFiles::Marks {FileCheck::kDataBaseMark, FileCheck::kDataBaseVersion}));
+    // Every row as it was, and the declarations a new file is delivered with.
+    QCOMPARE(rawRows(path), delivered);
+    QCOMPARE(RawDb(path, SQLITE_OPEN_READONLY)
+                 .rows(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'MvQueryParameters'")),
+             QStringList(declarationsTable));
+    QueryDef query = db->queryDef(QStringLiteral("QrySpecOccReminder"));
+    QCOMPARE(errorOf([&] { query.setParameter(QStringLiteral("ReminderDays"), QStringLiteral("abc")); }),
+             Err::ConversionError);
+    db.reset();
+
+    const QByteArray upgraded = SqliteFiles::bytes(path);
+    openDb(dir);
+    QCOMPARE(SqliteFiles::bytes(path), upgraded);
+}
+
+// A file of a later build holds tables this build does not know: refused, and left untouched.
+void TestFileOps::laterFileIsRefused()
+{
+    TestProgramDir dir;
+    const QString path = dir.dataBase();
+    QCOMPARE(SqliteFiles::run(path, QStringLiteral("PRAGMA user_version=%1").arg(FileCheck::kDataBaseVersion + 1)),
+             QString());
+    const QByteArray before = SqliteFiles::bytes(path);
+    int number = 0;
+    try {
+        openDb(dir);
+    } catch (const EngineError &error) {
+        number = error.number();
+        QCOMPARE(error.description(), QStringLiteral("Unrecognized database format '%1'.").arg(path));
+    }
+    QCOMPARE(number, Err::UnrecognizedFormat);
+    QCOMPARE(SqliteFiles::bytes(path), before);
+    QCOMPARE(errorOf([&] { FileLock probe(path, FileLock::Mode::Exclusive); }), 0);
 }
 
 QTEST_GUILESS_MAIN(TestFileOps)

@@ -73,6 +73,8 @@ private Q_SLOTS:
     void queryPrintsHeaderAndRows_data();
     void queryPrintsHeaderAndRows();
     void sqlReadsAndWrites();
+    void queryParameterMustBeANumber_data();
+    void queryParameterMustBeANumber();
     void failureGivesTheErrorNumber_data();
     void failureGivesTheErrorNumber();
     void sharedLocksRefuseNothing();
@@ -180,6 +182,43 @@ void TestMvdb::sqlReadsAndWrites()
     auto db = openDb(dir);
     QCOMPARE(db->openRecordset(QStringLiteral("TblToDoList"))->recordCount(), 0);
     QCOMPARE(db->openRecordset(QStringLiteral("TblNameAddress"))->recordCount(), 2);
+}
+
+// ReminderDays=abc once returned every occasion: a number parameter takes a whole number
+// within its range or ends in error 3421.
+void TestMvdb::queryParameterMustBeANumber_data()
+{
+    QTest::addColumn<QString>("assignment");
+    QTest::addColumn<int>("rows"); // -1: refused
+
+    QTest::newRow("a year of days") << "ReminderDays=366" << 1;
+    QTest::newRow("with blanks around") << "ReminderDays= 366 " << 1;
+    QTest::newRow("none ahead") << "ReminderDays=-1" << 0;
+    QTest::newRow("words") << "ReminderDays=abc" << -1;
+    QTest::newRow("fraction") << "ReminderDays=1.5" << -1;
+    QTest::newRow("empty") << "ReminderDays=" << -1;
+    QTest::newRow("below Short") << "ReminderDays=-32769" << -1;
+    QTest::newRow("above Short") << "ReminderDays=32768" << -1;
+}
+
+void TestMvdb::queryParameterMustBeANumber()
+{
+    QFETCH(QString, assignment);
+    QFETCH(int, rows);
+    TestProgramDir dir;
+    addSampleRows(*openDb(dir));
+    const QByteArray before = fileHash(dir.dataBase());
+    const Output out = mvdb(dir.path(), {QStringLiteral("query"), QStringLiteral("QrySpecOccReminder"), assignment});
+    if (rows < 0) {
+        QCOMPARE(out.exitCode, 1);
+        QCOMPARE(out.errors, QStringLiteral("Error 3421: Data type conversion error.\n"));
+        QVERIFY(out.lines.isEmpty());
+    } else {
+        QCOMPARE(out.exitCode, 0);
+        QCOMPARE(out.lines.size(), 1 + rows);
+        QCOMPARE(out.lines.mid(1).filter(QStringLiteral("Ann O'Brien")).size(), rows);
+    }
+    QCOMPARE(fileHash(dir.dataBase()), before);
 }
 
 void TestMvdb::failureGivesTheErrorNumber_data()

@@ -62,6 +62,8 @@ private Q_SLOTS:
     void resultColumns_data();
     void resultColumns();
     void parameterMustBeGiven();
+    void numberParameterTakesOnlyANumber_data();
+    void numberParameterTakesOnlyANumber();
 
 private:
     std::unique_ptr<TestProgramDir> m_dir;
@@ -252,6 +254,61 @@ void TestSavedQueries::parameterMustBeGiven()
     QCOMPARE(errorOf([&] { m_db->queryDef(QStringLiteral("QryNope")); }), Err::ItemNotFound);
     query.setParameter(QStringLiteral("reminderdays"), 400);
     QCOMPARE(query.openRecordset(RecordsetType::Snapshot)->recordCount(), 8);
+}
+
+// ReminderDays is declared Short: a whole number from -32768 to 32767 or error 3421, never a
+// text that compares greater than every number and lets every row through.
+void TestSavedQueries::numberParameterTakesOnlyANumber_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QStringList>("rows"); // empty with `refused`
+    QTest::addColumn<bool>("refused");
+
+    const QString due = QStringLiteral("QrySpecOccReminder"), toDo = QStringLiteral("QryToDoListReminder");
+    const QStringList all = csv("Dec31,Jan1,Jan5,Jan6,Feb28,Leap,Mar1,Jun15");
+    QTest::newRow("number") << due << QVariant(5) << csv("Dec31,Jan1,Jan5") << false;
+    QTest::newRow("digits") << due << QVariant(QStringLiteral("5")) << csv("Dec31,Jan1,Jan5") << false;
+    QTest::newRow("digits with blanks around")
+        << due << QVariant(QStringLiteral(" 5 ")) << csv("Dec31,Jan1,Jan5") << false;
+    QTest::newRow("whole fraction") << due << QVariant(5.0) << csv("Dec31,Jan1,Jan5") << false;
+    QTest::newRow("largest Short") << due << QVariant(QStringLiteral("32767")) << all << false;
+    QTest::newRow("smallest Short") << due << QVariant(-32768) << csv("") << false;
+    QTest::newRow("words") << due << QVariant(QStringLiteral("abc")) << QStringList() << true;
+    QTest::newRow("fraction as text") << due << QVariant(QStringLiteral("1.5")) << QStringList() << true;
+    QTest::newRow("fraction") << due << QVariant(1.5) << QStringList() << true;
+    QTest::newRow("empty") << due << QVariant(QString()) << QStringList() << true;
+    QTest::newRow("blanks") << due << QVariant(QStringLiteral("   ")) << QStringList() << true;
+    QTest::newRow("no value") << due << QVariant() << QStringList() << true;
+    QTest::newRow("blank inside") << due << QVariant(QStringLiteral("3 0")) << QStringList() << true;
+    QTest::newRow("digits then words") << due << QVariant(QStringLiteral("5 days")) << QStringList() << true;
+    QTest::newRow("exponent") << due << QVariant(QStringLiteral("1e2")) << QStringList() << true;
+    QTest::newRow("below Short") << due << QVariant(-32769) << QStringList() << true;
+    QTest::newRow("above Short") << due << QVariant(32768) << QStringList() << true;
+    QTest::newRow("above Short as text") << due << QVariant(QStringLiteral("32768")) << QStringList() << true;
+    QTest::newRow("beyond 64 bits") << due << QVariant(QStringLiteral("99999999999999999999")) << QStringList() << true;
+    QTest::newRow("yes/no") << due << QVariant(true) << QStringList() << true;
+    QTest::newRow("to-do, digits") << toDo << QVariant(QStringLiteral("1")) << csv("T1,T2") << false;
+    QTest::newRow("to-do, words") << toDo << QVariant(QStringLiteral("abc")) << QStringList() << true;
+}
+
+void TestSavedQueries::numberParameterTakesOnlyANumber()
+{
+    QFETCH(QString, query);
+    QFETCH(QVariant, value);
+    QFETCH(QStringList, rows);
+    QFETCH(bool, refused);
+    Clock::pin(QDate(2026, 12, 31));
+    QueryDef def = m_db->queryDef(query);
+    const int error = errorOf([&] { def.setParameter(QStringLiteral("ReminderDays"), value); });
+    if (refused) {
+        QCOMPARE(error, Err::ConversionError);
+        // The refused value is not kept: the query still lacks its parameter.
+        QCOMPARE(errorOf([&] { def.openRecordset(RecordsetType::Snapshot); }), 3061);
+        return;
+    }
+    QCOMPARE(error, 0);
+    QCOMPARE(firstColumn(*def.openRecordset(RecordsetType::Snapshot)), rows);
 }
 
 QTEST_GUILESS_MAIN(TestSavedQueries)

@@ -1,0 +1,63 @@
+#include "core/engine/SchemaUpgrade.h"
+
+#include "core/engine/EngineError.h"
+#include "core/engine/FileCheck.h"
+#include "core/engine/SavedQueries.h"
+#include "core/engine/Sqlite.h"
+
+#include <algorithm>
+#include <sqlite3.h>
+
+namespace mv::SchemaUpgrade {
+
+namespace {
+
+int versionOf(sqlite3 *db) { return sql::scalar(db, QStringLiteral("PRAGMA user_version")).toInt(); }
+
+// What each version adds to the one before it. A step runs inside the upgrade's transaction
+// and must leave every row of the file as it found it.
+void runSteps(sqlite3 *db, int from)
+{
+    if (from < 2)
+        SavedQueries::addDeclarations(db);
+    static_assert(FileCheck::kDataBaseVersion == 2, "a new schema version needs its upgrade step here");
+}
+
+} // namespace
+
+void refuseNewer(sqlite3 *db, const QString &path)
+{
+    const int version = versionOf(db);
+    if (version <= FileCheck::kDataBaseVersion)
+        return;
+    qCWarning(sql::log()).noquote() << QStringLiteral("%1 has schema version %2; this build knows up to %3")
+                                           .arg(path)
+                                           .arg(version)
+                                           .arg(FileCheck::kDataBaseVersion);
+    throw EngineError::standard(Err::UnrecognizedFormat, path);
+}
+
+void upgrade(sqlite3 *db, const QString &path)
+{
+    if (versionOf(db) >= FileCheck::kDataBaseVersion)
+        return;
+    try {
+        sql::exec(db, QStringLiteral("BEGIN IMMEDIATE"));
+        // Read again under the write lock: another program may have upgraded the file meanwhile.
+        const int from = std::max(versionOf(db), FileCheck::kFirstVersion);
+        if (from < FileCheck::kDataBaseVersion) {
+            runSteps(db, from);
+            sql::exec(db, QStringLiteral("PRAGMA user_version=%1").arg(FileCheck::kDataBaseVersion));
+        }
+        sql::exec(db, QStringLiteral("COMMIT"));
+        if (from < FileCheck::kDataBaseVersion)
+            qCInfo(sql::log()).noquote() << "upgraded" << path << "from schema version" << from << "to"
+                                         << FileCheck::kDataBaseVersion;
+    } catch (const EngineError &error) {
+        if (!sqlite3_get_autocommit(db))
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        qCWarning(sql::log()).noquote() << "upgrading" << path << "failed, opened as it is:" << error.what();
+    }
+}
+
+} // namespace mv::SchemaUpgrade
