@@ -247,15 +247,16 @@ std::unique_ptr<Database> Database::open(const QString &path, Access access)
         const QString check = sql::scalar(db, QStringLiteral("PRAGMA quick_check(1)")).toString();
         if (check != QLatin1String("ok"))
             throw EngineError::standard(Err::DataBaseCorrupt, path);
-        if (verdict == FileCheck::Verdict::EarlierBuild)
-            stampEarlierBuild(db, path);
-        // A look at an older file leaves it at its version: its saved queries fall back on the
-        // parameter types its version shipped with.
-        if (access == Access::ReadWrite)
+        // A look at a file changes no byte of it: an earlier build's file is marked, and an
+        // older file brought up to this version, by the first program that opens it to work on
+        // it; until then its saved queries keep the parameter types its version shipped with.
+        if (access == Access::ReadWrite) {
+            if (verdict == FileCheck::Verdict::EarlierBuild)
+                stampEarlierBuild(db, path);
             SchemaUpgrade::upgrade(db, path);
-        // After the one mark an earlier build's file is given on every open, nothing is written.
-        if (access == Access::ReadOnly)
+        } else {
             sql::exec(db, QStringLiteral("PRAGMA query_only=ON"));
+        }
     } catch (const EngineError &error) {
         sqlite3_close_v2(db);
         if (error.number() == Err::SyntaxError || error.number() == 3000)

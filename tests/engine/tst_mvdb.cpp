@@ -2,7 +2,6 @@
 // listing, saved queries and statements with their output, errors, and sharing the file; and
 // malformed statements, which end in the engine's error and change nothing.
 
-#include "core/engine/FileCheck.h"
 #include "tests/engine/EngineTestSupport.h"
 #include "tests/support/SqliteFiles.h"
 
@@ -339,7 +338,8 @@ void TestMvdb::onlyMemvorasFileIsListed()
     if (error.isEmpty()) {
         QCOMPARE(out.exitCode, 0);
         QCOMPARE(out.lines.filter(QRegularExpression(QStringLiteral("^TblNameAddress\tFirstName\t"))).size(), 1);
-        QCOMPARE(SqliteFiles::marks(path).applicationId, FileCheck::kDataBaseMark);
+        // A look changes no byte: the programs mark the file when they first open it to work.
+        QCOMPARE(SqliteFiles::bytes(path), before);
         return;
     }
     QCOMPARE(out.exitCode, 1);
