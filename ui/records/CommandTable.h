@@ -34,15 +34,15 @@ bool withRecords(RecordMode mode);
 // with a tool index stands on the toolbar under its key.
 struct Command {
     const char *key = nullptr; // the command, and its tool's key on the toolbar
-    std::function<void()> run{}; // the one handler
+    std::function<void()> run {}; // the one handler
     EnableRule rule = nullptr; // null: always enabled
     int tool = -1; // index on the toolbar, or -1
-    QString toolTip{};
+    QString toolTip {};
     const char *menuItem = nullptr; // object name of the menu item, or null
-    QString menuCaption{};
-    QKeySequence shortcut{};
+    QString menuCaption {};
+    QKeySequence shortcut {};
     const char *popupItem = nullptr; // object name of the pop-up item, or null
-    QString popupCaption{};
+    QString popupCaption {};
     const char *icon = nullptr; // icon name when it differs from the key; "" for none
 };
 
