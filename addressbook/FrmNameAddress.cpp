@@ -62,6 +62,8 @@ const QString kCaption = QStringLiteral("Enter Name/Address details");
 constexpr int kHelpTopic = 1002;
 const QString kTable = QStringLiteral("TblNameAddress");
 const QString kOccasionTable = QStringLiteral("TblSpecOccDetails");
+// Said when Save, or a new person's first occasion, finds no first name.
+const QString kBlankFirstName = QStringLiteral("First name field cannot be blank; Could not save current record");
 const QString kTip =
     QStringLiteral("To add a new entry; Click the New Entry button on the toolbar or Select New from the Records Menu");
 
@@ -605,7 +607,7 @@ bool FrmNameAddress::hasPendingRows() const { return m_occasionsGrid->hasPending
 QString FrmNameAddress::saveRefusal(bool) const
 {
     if (firstNameBlank())
-        return QStringLiteral("First name field cannot be blank; Could not save current record");
+        return kBlankFirstName;
     if (m_occasionsGrid->hasPendingRow())
         return m_occasionsGrid->pendingRowProblem();
     return {};
@@ -657,8 +659,7 @@ bool FrmNameAddress::writeNewPersonFirst()
     // A person without a first name is not written by the back door.
     if (firstNameBlank()) {
         Messages::beep();
-        Messages::show(QStringLiteral("First name field cannot be blank; Could not save current record"),
-                       Msg::OkOnly | Msg::Exclamation, QStringLiteral("Save record"));
+        Messages::show(kBlankFirstName, Msg::OkOnly | Msg::Exclamation, QStringLiteral("Save record"));
         return false;
     }
     if (!writePerson())

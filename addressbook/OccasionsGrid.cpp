@@ -18,6 +18,9 @@ const QString kOccasionsOf = QStringLiteral("SELECT * FROM TblSpecOccDetails WHE
 
 enum Column { NameIdColumn = 0, DateColumn = 1, OccasionColumn = 2, NotesColumn = 3 };
 
+// Said of a row without a valid date by every check of a row: Save, leaving the person, storing it.
+const QString kInvalidDate = QStringLiteral("Date to Remember is Invalid - Cannot save changes");
+
 bool isBlank(const QVariant &value)
 {
     return value.isNull() || !value.isValid() || value.toString().trimmed().isEmpty();
@@ -102,7 +105,7 @@ OccasionsGrid::RowFault OccasionsGrid::pendingRowFault() const
 QString OccasionsGrid::pendingRowProblem() const
 {
     switch (pendingRowFault()) {
-    case RowFault::Date: return QStringLiteral("Date to Remember is Invalid - Cannot save changes");
+    case RowFault::Date: return kInvalidDate;
     case RowFault::Occasion: return QStringLiteral("Special Occasion cannot be blank - Cannot save changes");
     case RowFault::None: break;
     }
@@ -147,7 +150,7 @@ void OccasionsGrid::checkRow(bool &cancel)
             m_grid->column(NameIdColumn).setValue(m_owner);
         QString problem;
         switch (pendingRowFault()) {
-        case RowFault::Date: problem = QStringLiteral("Date to Remember is Invalid - Cannot save changes"); break;
+        case RowFault::Date: problem = kInvalidDate; break;
         case RowFault::Occasion: problem = QStringLiteral("Occasion cannot be blank"); break;
         case RowFault::None: break;
         }
