@@ -2,6 +2,8 @@
 
 #include "core/engine/Recordset.h"
 
+#include <QString>
+
 #include <memory>
 
 namespace mv {
@@ -31,6 +33,12 @@ struct ProgramState {
     // The printouts' report choices for the two lists: 4/5 today, 6/7 this month, 8/9 next month.
     int occasionReportOption = 4;
     int toDoReportOption = 5;
+
+    // The printouts' report state: the template chosen last (full path) and "Report File" once
+    // an option has been chosen. The printouts window clears both when it closes; every window
+    // that prints through it clears them after each run.
+    QString reportFile;
+    QString reportSource;
 
     static ProgramState &instance();
 };
