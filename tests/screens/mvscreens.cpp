@@ -11,6 +11,7 @@
 #include "core/engine/Recordset.h"
 #include "mainmenu/FrmMainMenu.h"
 #include "mainmenu/FrmSplashScreen.h"
+#include "printouts/FrmPrintouts.h"
 #include "tests/support/TestProgramDir.h"
 #include "ui/FrmAbout.h"
 #include "ui/FrmTipWizard.h"
@@ -126,6 +127,17 @@ int main(int argc, char *argv[])
             FrmFind find;
             save(&find, QStringLiteral("FrmFind-") + field);
         }
+    }
+
+    {
+        // The printouts with the mailing labels chosen, so that the label types show.
+        FrmPrintouts printouts;
+        printouts.showNormal();
+        printouts.resize(640, 560);
+        printouts.chooseOption(0);
+        save(&printouts, QStringLiteral("FrmPrintouts"));
+        printouts.chooseOption(1);
+        save(&printouts, QStringLiteral("FrmPrintouts-address-book"));
     }
 
     if (Help::showTopic(1002) && Help::window()) {
