@@ -42,6 +42,9 @@ QFont PageCanvas::font(const QString &family, double size, bool bold, bool itali
     font.setPointSizeF(size);
     font.setBold(bold);
     font.setItalic(italic);
+    // No ligatures where a script does not need them: a "fi" drawn as one glyph reads as a
+    // strange letter when the text is searched or copied out of the PDF. Arabic is still shaped.
+    font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }
 
