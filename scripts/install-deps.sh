@@ -7,6 +7,9 @@ packages=(
   libsqlite3-dev sqlite3
   xvfb xauth fonts-dejavu-core util-linux
   desktop-file-utils appstream
+  # Printouts: fonts for names in every script (the fallback covers Chinese and Japanese), and
+  # pdftotext/pdftoppm, with which the tests read the PDF files the reports write.
+  fonts-droid-fallback poppler-utils
   # The sanitizer build (CMake preset asan): clang, its sanitizer runtimes, lld, llvm-symbolizer.
   clang
   libclang-rt-14-dev

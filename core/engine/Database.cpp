@@ -7,6 +7,7 @@
 #include "core/engine/SavedQueries.h"
 #include "core/engine/SchemaUpgrade.h"
 #include "core/engine/Sqlite.h"
+#include "core/engine/TextFolding.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -24,12 +25,20 @@ void todayFunction(sqlite3_context *context, int, sqlite3_value **)
     const QByteArray today = Clock::today().toString(Qt::ISODate).toUtf8();
     sqlite3_result_text(context, today.constData(), int(today.size()), SQLITE_TRANSIENT);
 }
+
+int foldedCollation(void *, int lengthA, const void *a, int lengthB, const void *b)
+{
+    return TextFolding::compare(QString::fromUtf8(static_cast<const char *>(a), lengthA),
+                                QString::fromUtf8(static_cast<const char *>(b), lengthB));
+}
 } // namespace
 
 void registerFunctions(sqlite3 *db)
 {
     // "Today" of the saved queries comes from the program's clock, which tests pin.
     sqlite3_create_function(db, "mv_today", 0, SQLITE_UTF8, nullptr, todayFunction, nullptr, nullptr);
+    // Names in the order a person reads them: "Émile" beside "Emile", not after "Zoe".
+    sqlite3_create_collation(db, "mv_fold", SQLITE_UTF8, nullptr, foldedCollation);
 }
 
 void configure(sqlite3 *db)

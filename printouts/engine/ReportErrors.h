@@ -11,6 +11,7 @@ constexpr int UnknownField = 20502; // a template or formula names a field its s
 constexpr int FormulaInvalid = 20503; // the selection formula cannot be read
 constexpr int FormulaType = 20504; // a value of the wrong kind in the formula (a text where a number belongs)
 constexpr int OutputFailed = 20505; // the printer or the PDF file could not be written
+constexpr int NothingToPrint = 20506; // a label sheet with no one on it: nothing is printed
 } // namespace ReportErr
 
 } // namespace mv

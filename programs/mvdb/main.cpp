@@ -10,12 +10,16 @@
 #include "core/engine/Recordset.h"
 #include "core/engine/Workspace.h"
 #include "core/schema/DeliveredSchema.h"
+#include "printouts/engine/Report.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QTextStream>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -38,7 +42,9 @@ int usage()
              "       mvdb [--dir DIR] sql \"STATEMENT\"\n"
              "       mvdb [--dir DIR] init\n"
              "       mvdb [--dir DIR] folders\n"
-             "DIR is the folder of Memvora.mdb and MVSYSTEM.MDW; without it, the programs' data folder.\n";
+             "       mvdb [--dir DIR] report TEMPLATE [--formula TEXT] --pdf FILE\n"
+             "DIR is the folder of Memvora.mdb and MVSYSTEM.MDW; without it, the programs' data folder.\n"
+             "TEMPLATE is a .rpt file, or the name of one of the program's templates (AddressBook.rpt).\n";
     err().flush();
     return 2;
 }
@@ -106,12 +112,52 @@ int folders(const QString &dir)
     return 0;
 }
 
+// Renders a report to PDF, with the selection formula a window would give it.
+int report(mv::Database &db, QStringList args)
+{
+    if (args.isEmpty())
+        return usage();
+    const QString name = args.takeFirst();
+    QString formula;
+    QString pdf;
+    while (!args.isEmpty()) {
+        const QString option = args.takeFirst();
+        if (option == QLatin1String("--formula") && !args.isEmpty())
+            formula = args.takeFirst();
+        else if (option == QLatin1String("--pdf") && !args.isEmpty())
+            pdf = args.takeFirst();
+        else
+            return usage();
+    }
+    if (pdf.isEmpty())
+        return usage();
+    const QString path = QFileInfo::exists(name) ? name : mv::ProgramDirectory::file(name);
+    mv::Report report = mv::Report::load(path);
+    report.setSelectionFormula(formula);
+    const int pages = report.exportPdf(db, pdf);
+    out() << pdf << '\t' << pages << (pages == 1 ? " page\n" : " pages\n");
+    return 0;
+}
+
+// Reports need fonts, and so a graphical application, though never a window or a display.
+std::unique_ptr<QCoreApplication> makeApplication(int &argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "report") == 0) {
+            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+                qputenv("QT_QPA_PLATFORM", "offscreen");
+            return std::make_unique<QGuiApplication>(argc, argv);
+        }
+    }
+    return std::make_unique<QCoreApplication>(argc, argv);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
+    const std::unique_ptr<QCoreApplication> app = makeApplication(argc, argv);
+    QStringList args = app->arguments().mid(1);
     if (args.size() >= 2 && args[0] == QLatin1String("--dir")) {
         mv::ProgramDirectory::setDataFolder(args[1]);
         args = args.mid(2);
@@ -131,6 +177,10 @@ int main(int argc, char *argv[])
                                                  QString::fromLatin1(mv::DeliveredSchema::password()));
         // Listing, saved queries and SELECT statements only read: they leave the file as it is.
         const bool reads = command != QLatin1String("sql") || (args.size() == 1 && isQuery(args.first()));
+        if (command == QLatin1String("report")) {
+            auto db = mv::Database::open(dir + QStringLiteral("/Memvora.mdb"), mv::Database::Access::ReadOnly);
+            return report(*db, args);
+        }
         auto db = reads ? mv::Database::open(dir + QStringLiteral("/Memvora.mdb"), mv::Database::Access::ReadOnly)
                         : ws.openDatabase(dir + QStringLiteral("/Memvora.mdb"));
         if (command == QLatin1String("tables") && args.isEmpty()) {

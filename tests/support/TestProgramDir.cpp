@@ -20,6 +20,10 @@ TestProgramDir::TestProgramDir(bool withDataFiles)
                                             QString::fromLatin1(mv::DeliveredSchema::password()));
     }
     mv::Workspace::setSystemDatabase(workgroup());
+    // The report templates and their tables, which the programs find beside them.
+    const QDir bin(programBin());
+    for (const QString &name : bin.entryList({QStringLiteral("*.rpt"), QStringLiteral("*.csv")}, QDir::Files))
+        QFile::copy(bin.filePath(name), file(name));
 }
 
 TestProgramDir::~TestProgramDir() { mv::Clock::unpin(); }

@@ -4,7 +4,7 @@
 #include <QTemporaryDir>
 
 // A temporary program directory holding a fresh copy of the delivered data base and work
-// group file, as the build makes them. Also points the trash at a folder inside it, pins
+// group file, as the build makes them, and the report templates. Also points the trash at a folder inside it, pins
 // the clock to `today` and fixes the locale to en_US, so a test never touches the machine.
 class TestProgramDir {
 public:
