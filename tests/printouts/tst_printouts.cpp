@@ -147,10 +147,6 @@ private Q_SLOTS:
         prepareProgram(QDate(2026, 12, 11));
         state().occasionDays = 5;
         state().appointmentDays = 7;
-        // The templates, as the build puts them beside the programs.
-        const QDir bin(TestProgramDir::programBin());
-        for (const QString &name : bin.entryList({QStringLiteral("*.rpt")}, QDir::Files))
-            QFile::copy(bin.filePath(name), m_dir->file(name));
         Messages::clearLog();
         CommonDialogs::clear();
     }
@@ -497,6 +493,42 @@ private Q_SLOTS:
         QVERIFY(shown.text.size() > QStringLiteral("Error: 20500 - ").size());
         QCOMPARE(shown.title, QStringLiteral("Printing Error"));
         QCOMPARE(shown.icon, Msg::Information);
+        QCOMPARE(Messages::beeps(), 1);
+        QVERIFY(previews().isEmpty());
+        QVERIFY(!QFileInfo::exists(pdfPath()));
+    }
+
+    // A template that reads well but names a field its data lacks fails as the report runs:
+    // no preview window is left behind.
+    void reportFailingAsItRunsIsAPrintingError_data() { missingTemplateIsAPrintingError_data(); }
+
+    void reportFailingAsItRunsIsAPrintingError()
+    {
+        QFETCH(bool, print);
+        addPeople();
+        open();
+        option(1)->click();
+        QFile file(state().reportFile);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QString text = QString::fromUtf8(file.readAll());
+        file.close();
+        QVERIFY(text.contains(QStringLiteral("{EmailAddress}")));
+        text.replace(QStringLiteral("{EmailAddress}"), QStringLiteral("{NoSuchField}"));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text.toUtf8());
+        file.close();
+        if (print) {
+            answerPrintToPdf(pdfPath());
+            m_printouts->printReport();
+        } else {
+            m_printouts->previewReport();
+        }
+        QCOMPARE(Messages::log().size(), 1);
+        const ShownMessage shown = Messages::log().first();
+        QVERIFY2(shown.text.startsWith(QStringLiteral("Error: %1 - ").arg(ReportErr::UnknownField)),
+                 qPrintable(shown.text));
+        QVERIFY2(shown.text.contains(QStringLiteral("NoSuchField")), qPrintable(shown.text));
+        QCOMPARE(shown.title, QStringLiteral("Printing Error"));
         QCOMPARE(Messages::beeps(), 1);
         QVERIFY(previews().isEmpty());
         QVERIFY(!QFileInfo::exists(pdfPath()));

@@ -12,6 +12,7 @@
 #include "mainmenu/FrmMainMenu.h"
 #include "mainmenu/FrmSplashScreen.h"
 #include "printouts/FrmPrintouts.h"
+#include "printouts/ReportPreview.h"
 #include "tests/support/TestProgramDir.h"
 #include "ui/FrmAbout.h"
 #include "ui/FrmTipWizard.h"
@@ -138,6 +139,13 @@ int main(int argc, char *argv[])
         save(&printouts, QStringLiteral("FrmPrintouts"));
         printouts.chooseOption(1);
         save(&printouts, QStringLiteral("FrmPrintouts-address-book"));
+        printouts.previewReport();
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (window->objectName() == QLatin1String(ReportPreview::kObjectName) && window->isVisible()) {
+                window->resize(900, 700);
+                save(window, QStringLiteral("PrintPreviewWindow"));
+                window->close();
+            }
     }
 
     if (Help::showTopic(1002) && Help::window()) {
