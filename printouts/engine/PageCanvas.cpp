@@ -63,7 +63,7 @@ TextBlock PageCanvas::layoutText(const QString &text, const QFont &font, double 
     block.layout->setCacheEnabled(true);
     block.layout->beginLayout();
     double y = 0;
-    const double leading = QFontMetricsF(font, &m_device).leading();
+    const double leading = std::max(0.0, QFontMetricsF(font, &m_device).leading());
     for (QTextLine line = block.layout->createLine(); line.isValid(); line = block.layout->createLine()) {
         line.setLineWidth(widthPx);
         line.setPosition(QPointF(0, y));

@@ -113,8 +113,17 @@ QString ReportContext::groupOfRow() const
 
 QFont ReportContext::font(const PageCanvas &canvas, const ReportTemplate::Item &item, double scale) const
 {
-    return canvas.font(m_report.fontFamily, (item.size > 0 ? item.size : m_report.fontSize) * scale, item.bold,
-                       item.italic);
+    // A font is looked up once per item of the template, not once per row.
+    if (scale == 1) {
+        const auto cached = m_fonts.constFind(&item);
+        if (cached != m_fonts.constEnd())
+            return *cached;
+    }
+    const QFont font = canvas.font(m_report.fontFamily, (item.size > 0 ? item.size : m_report.fontSize) * scale,
+                                   item.bold, item.italic);
+    if (scale == 1)
+        m_fonts.insert(&item, font);
+    return font;
 }
 
 } // namespace mv

@@ -5,6 +5,7 @@
 #include "printouts/engine/RowSource.h"
 #include "printouts/engine/SelectionFormula.h"
 
+#include <QFont>
 #include <QHash>
 
 namespace mv {
@@ -41,6 +42,7 @@ private:
     SelectionFormula m_where;
     const SelectionFormula &m_selection;
     QHash<QString, int> m_columns; // lower-case name to column
+    mutable QHash<const ReportTemplate::Item *, QFont> m_fonts;
     int m_page = 1;
     QString m_group;
 };
