@@ -128,6 +128,34 @@ private:
             "('Rahul', 'Mehtasingh', '4 Mill Road', 'Leeds', 'Yorkshire', 'LS1', '555-0188', '', 0)"));
     }
 
+    // Four people with one occasion each, and three appointments: seen from 29 December, two
+    // occasions are due within 5 days (one of them early next year) and two are not; two
+    // appointments are due within 7 days (one of them overdue) and one is not.
+    void addOccasionsAndAppointments()
+    {
+        sql(QStringLiteral("INSERT INTO TblNameAddress (NameID, FirstName, LastName) VALUES "
+                           "(11, 'Annabel', 'Quillfeather'), (12, 'Rahul', 'Mehtasingh'), "
+                           "(13, 'Cora', 'Brightwater'), (14, 'Dmitri', 'Olvansky')"));
+        sql(QStringLiteral("INSERT INTO TblSpecOccDetails (NameID, DateToRemember, Occasion) VALUES "
+                           "(11, '1990-12-31', 'Birthday'), (12, '1985-01-02', 'Birthday'), "
+                           "(13, '1980-12-20', 'Birthday'), (14, '1980-01-10', 'Anniversary')"));
+        sql(QStringLiteral("INSERT INTO TblToDoList (EntryDate, Description, FollowUpDate, Completed) VALUES "
+                           "('2026-11-01', 'Dentist appointment', '2027-01-03', 0), "
+                           "('2026-11-01', 'Overdue tax return', '2026-12-01', 0), "
+                           "('2026-11-01', 'Holiday trip', '2027-01-20', 0)"));
+    }
+
+    // Prints the chosen printout to the PDF file and gives its text; fails on any message.
+    QString printToPdf()
+    {
+        QFile::remove(pdfPath());
+        answerPrintToPdf(pdfPath());
+        m_printouts->printReport();
+        if (!Messages::log().isEmpty())
+            qWarning("%s", qPrintable(Messages::log().first().text));
+        return Messages::log().isEmpty() ? pdfText(pdfPath()) : QString();
+    }
+
     void verifyOnlyMessage(const QString &text, const QString &title)
     {
         QCOMPARE(Messages::log().size(), 1);
@@ -549,6 +577,64 @@ private Q_SLOTS:
         QVERIFY2(text.contains(QStringLiteral("Quillfeather")), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("Mehtasingh")));
         QVERIFY(text.contains(QStringLiteral("12 Orchard Lane")));
+    }
+
+    void everyPrintoutPrints_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("title");
+        const char *titles[] = {"Address Book",
+                                "Occasions for the Year",
+                                "Appointments and To Do List",
+                                "Today's Occasions Reminder",
+                                "Today's Appointments Reminder",
+                                "This Month's Occasions",
+                                "This Month's Appointments",
+                                "Next Month's Occasions",
+                                "Next Month's Appointments",
+                                "Anniversary Symbols",
+                                "Birth Stones & Flowers"};
+        for (int i = 1; i < 12; ++i)
+            QTest::newRow(titles[i - 1]) << i << QString::fromLatin1(titles[i - 1]);
+    }
+
+    void everyPrintoutPrints()
+    {
+        QFETCH(int, index);
+        QFETCH(QString, title);
+        Clock::pin(QDate(2026, 12, 29));
+        addOccasionsAndAppointments();
+        open();
+        option(index)->click();
+        const QString text = printToPdf();
+        QVERIFY2(text.contains(title), qPrintable(text));
+    }
+
+    // Today's reminders print what the look-ahead days make due: occasions 0 to 5 days ahead
+    // or early next year, appointments up to 7 days ahead with the overdue ones.
+    void todaysRemindersPrintWhatIsDue()
+    {
+        Clock::pin(QDate(2026, 12, 29));
+        addOccasionsAndAppointments();
+        open();
+        option(4)->click();
+        const QString occasions = printToPdf();
+        QVERIFY2(occasions.contains(QStringLiteral("Quillfeather")), qPrintable(occasions));
+        QVERIFY(occasions.contains(QStringLiteral("Mehtasingh")));
+        QVERIFY(!occasions.contains(QStringLiteral("Brightwater")));
+        QVERIFY(!occasions.contains(QStringLiteral("Olvansky")));
+
+        option(5)->click();
+        const QString appointments = printToPdf();
+        QVERIFY2(appointments.contains(QStringLiteral("Dentist appointment")), qPrintable(appointments));
+        QVERIFY(appointments.contains(QStringLiteral("Overdue tax return")));
+        QVERIFY(!appointments.contains(QStringLiteral("Holiday trip")));
+
+        // The year's occasions, chosen next, print every one of them.
+        option(2)->click();
+        const QString year = printToPdf();
+        for (const char *name : {"Quillfeather", "Mehtasingh", "Brightwater", "Olvansky"})
+            QVERIFY2(year.contains(QLatin1String(name)), name);
     }
 
     // A label sheet prints on its own paper, and the paper the user set up holds afterwards.
