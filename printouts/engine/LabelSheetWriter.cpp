@@ -45,8 +45,12 @@ void drawLabel(ReportContext &context, PageCanvas &canvas, const ReportTemplate:
         height += canvas.lineHeight(font) + line.spaceBefore;
         smallest = std::min(smallest, font.pointSizeF());
     }
-    double scale = std::min({1.0, inner.width() / std::max(widest, 1.0), inner.height() / std::max(height, 1.0)});
-    scale = std::max(scale, std::min(1.0, labels.minimumSize / smallest));
+    // A line too wide makes the label smaller only so far (three quarters): one long name must
+    // not make a whole label unreadable; what is still too wide is shortened.
+    const double smallestScale = std::min(1.0, labels.minimumSize / smallest);
+    const double widthScale = std::max(inner.width() / std::max(widest, 1.0), std::max(0.75, smallestScale));
+    double scale = std::min({1.0, widthScale, inner.height() / std::max(height, 1.0)});
+    scale = std::max(scale, smallestScale);
 
     // At the smallest size the lines that still do not fit are left off from the end: the
     // name comes first and stays.

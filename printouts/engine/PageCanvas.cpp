@@ -9,6 +9,37 @@
 
 namespace mv {
 
+namespace {
+
+// Scripts whose letters stand alone, so a text in them prints the same without shaping.
+bool printsWithoutShaping(const QString &text)
+{
+    for (const QChar c : text) {
+        switch (c.script()) {
+        case QChar::Script_Common:
+        case QChar::Script_Inherited:
+        case QChar::Script_Latin:
+        case QChar::Script_Greek:
+        case QChar::Script_Cyrillic:
+        case QChar::Script_Han: break;
+        default: return false;
+        }
+    }
+    return true;
+}
+
+// No ligatures where the script does not need them: a "fi" drawn as one glyph reads as a
+// strange letter when the text is searched or copied out of the PDF. Arabic and the other
+// scripts that join their letters keep their shaping.
+QFont fontFor(const QString &text, QFont font)
+{
+    if (printsWithoutShaping(text))
+        font.setStyleStrategy(QFont::PreferNoShaping);
+    return font;
+}
+
+} // namespace
+
 PageCanvas::PageCanvas(QPagedPaintDevice &device, const QString &failureText) : m_device(device)
 {
     if (!m_painter.begin(&device))
@@ -42,9 +73,6 @@ QFont PageCanvas::font(const QString &family, double size, bool bold, bool itali
     font.setPointSizeF(size);
     font.setBold(bold);
     font.setItalic(italic);
-    // No ligatures where a script does not need them: a "fi" drawn as one glyph reads as a
-    // strange letter when the text is searched or copied out of the PDF. Arabic is still shaped.
-    font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }
 
@@ -56,7 +84,7 @@ TextBlock PageCanvas::layoutText(const QString &text, const QFont &font, double 
     QString shown = text;
     if (!wrap)
         shown = QFontMetricsF(font, &m_device).elidedText(text, Qt::ElideRight, widthPx);
-    block.layout = std::make_shared<QTextLayout>(shown, font, &m_device);
+    block.layout = std::make_shared<QTextLayout>(shown, fontFor(shown, font), &m_device);
     QTextOption option(align);
     option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     block.layout->setTextOption(option);
@@ -91,7 +119,7 @@ void PageCanvas::drawLine(const QString &text, const QFont &font, QPointF topLef
     const QString shown = metrics.elidedText(text, Qt::ElideRight, width * m_scale);
     m_painter.save();
     m_painter.setClipRect(QRectF(toDevice(clip.topLeft()), clip.size() * m_scale));
-    m_painter.setFont(font);
+    m_painter.setFont(fontFor(shown, font));
     m_painter.setPen(color);
     m_painter.drawText(toDevice(topLeft) + QPointF(0, metrics.ascent()), shown);
     m_painter.restore();

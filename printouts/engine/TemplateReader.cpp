@@ -437,6 +437,9 @@ void check(const ReportTemplate &report)
         const ReportTemplate::Labels &labels = *report.labels;
         if (labels.columns < 1 || labels.rows < 1 || labels.label.isEmpty())
             fail(QStringLiteral("a label sheet needs \"label\" (its size) and \"grid\" (columns and rows)"));
+        if ((labels.columns > 1 && labels.pitch.width() < labels.label.width() - 0.01)
+            || (labels.rows > 1 && labels.pitch.height() < labels.label.height() - 0.01))
+            fail(QStringLiteral("the labels overlap: \"pitch\" must be at least the size of a label"));
         const QSizeF sheet = labels.sheet.size(QPageSize::Point);
         const double right = labels.origin.x() + (labels.columns - 1) * labels.pitch.width() + labels.label.width();
         const double bottom = labels.origin.y() + (labels.rows - 1) * labels.pitch.height() + labels.label.height();

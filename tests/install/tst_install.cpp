@@ -111,7 +111,9 @@ private Q_SLOTS:
                                  "share/memvora/reminder.wav", "share/memvora/rusure.wav", "share/memvora/timetogo.wav",
                                  "share/memvora/icons/memvora.svg", "share/applications/org.memvora.Memvora.desktop",
                                  "share/icons/hicolor/scalable/apps/org.memvora.Memvora.svg",
-                                 "share/metainfo/org.memvora.Memvora.metainfo.xml"})
+                                 "share/metainfo/org.memvora.Memvora.metainfo.xml", "share/memvora/AddressBook.rpt",
+                                 "share/memvora/Av5160.rpt", "share/memvora/StonesFlowers.rpt",
+                                 "share/memvora/AnniversarySymbols.csv", "share/memvora/StonesFlowers.csv"})
             QTest::newRow(file) << QString::fromLatin1(file);
     }
 
