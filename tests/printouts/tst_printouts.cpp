@@ -5,6 +5,7 @@
 #include "printouts/ReportPreview.h"
 #include "printouts/engine/ReportErrors.h"
 #include "tests/addressbook/EditorTestBase.h"
+#include "tests/printouts/PdfReading.h"
 #include "tests/support/MessageChecks.h"
 #include "ui/Help.h"
 #include "ui/Printer.h"
@@ -38,22 +39,14 @@ const QString kOccasionsFormulaD5 =
                    "({QrySpecOccReminderRpt.ReminderDays} <= -(365-5))");
 const QString kAppointmentsFormulaD7 = QStringLiteral("({QryToDoListReminderRpt.ReminderDays} <= 7)");
 
-// The text of a PDF file as pdftotext reads it.
-QString pdfText(const QString &path, const QStringList &options = {QStringLiteral("-layout")})
-{
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), options + QStringList {path, QStringLiteral("-")});
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-QString pdfInfo(const QString &path)
+// The size of a PDF file's pages as pdfinfo gives it, e.g. "612 x 792 pts (letter)".
+QString pdfPageSize(const QString &path)
 {
     QProcess process;
     process.start(QStringLiteral("pdfinfo"), {path});
     process.waitForFinished(60000);
-    return QString::fromUtf8(process.readAllStandardOutput());
+    static const QRegularExpression line(QStringLiteral("Page size:\\s+([^\\n]+)"));
+    return line.match(QString::fromUtf8(process.readAllStandardOutput())).captured(1).trimmed();
 }
 
 // The preview windows open on the screen.
@@ -153,7 +146,7 @@ private:
         m_printouts->printReport();
         if (!Messages::log().isEmpty())
             qWarning("%s", qPrintable(Messages::log().first().text));
-        return Messages::log().isEmpty() ? pdfText(pdfPath()) : QString();
+        return Messages::log().isEmpty() ? pdf::text(pdfPath()) : QString();
     }
 
     void verifyOnlyMessage(const QString &text, const QString &title)
@@ -572,7 +565,7 @@ private Q_SLOTS:
         answerPrintToPdf(pdfPath());
         command(QStringLiteral("Print"))->trigger();
         QVERIFY2(Messages::log().isEmpty(), qPrintable(Messages::log().value(0).text));
-        const QString text = pdfText(pdfPath());
+        const QString text = pdf::text(pdfPath());
         QVERIFY2(!text.isEmpty(), "no PDF, or pdftotext (poppler-utils) is missing");
         QVERIFY2(text.contains(QStringLiteral("Quillfeather")), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("Mehtasingh")));
@@ -648,10 +641,11 @@ private Q_SLOTS:
         answerPrintToPdf(pdfPath());
         m_printouts->printReport();
         QVERIFY2(Messages::log().isEmpty(), qPrintable(Messages::log().value(0).text));
-        const QString text = pdfText(pdfPath());
+        const QString text = pdf::text(pdfPath());
         QVERIFY2(text.contains(QStringLiteral("Quillfeather")), qPrintable(text));
         QVERIFY2(!text.contains(QStringLiteral("Mehtasingh")), "printed a name left out of the labels");
-        QVERIFY2(pdfInfo(pdfPath()).contains(QStringLiteral("612 x 792 pts")), qPrintable(pdfInfo(pdfPath())));
+        QVERIFY2(pdfPageSize(pdfPath()).startsWith(QStringLiteral("612 x 792 pts")),
+                 qPrintable(pdfPageSize(pdfPath())));
         QCOMPARE(Printer::instance().pageLayout().pageSize().id(), QPageSize::A4);
     }
 
@@ -764,7 +758,7 @@ private Q_SLOTS:
         QCOMPARE(state().reportSource, QString());
         QWidget *printouts = WindowCatalog::loaded(QStringLiteral("FrmPrintouts"));
         QVERIFY(printouts && !printouts->isVisible());
-        const QString text = pdfText(pdfPath());
+        const QString text = pdf::text(pdfPath());
         QVERIFY2(text.contains(QStringLiteral("Quillfeather")), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("Mehtasingh")));
 
