@@ -1,6 +1,5 @@
 // Renders Memvora's windows with sample data to PNG files, so their layout can be looked at.
 
-#include "addressbook/FrmFind.h"
 #include "addressbook/FrmNameAddress.h"
 #include "core/Connection.h"
 #include "core/Messages.h"
@@ -17,6 +16,7 @@
 #include "ui/Help.h"
 #include "ui/HelpWindow.h"
 #include "ui/WindowRoutines.h"
+#include "ui/records/FrmFind.h"
 
 #include <QApplication>
 #include <QDir>
