@@ -8,6 +8,7 @@
 #include "mainmenu/FrmMainMenu.h"
 #include "mainmenu/MemvoraStartup.h"
 #include "printouts/FrmPrintouts.h"
+#include "todolist/FrmToDoList.h"
 #include "ui/FrmAbout.h"
 #include "ui/MessageBoxes.h"
 #include "ui/WindowCatalog.h"
@@ -50,6 +51,7 @@ int main(int argc, char *argv[])
 
     mv::WindowCatalog::registerWindow(QStringLiteral("FrmNameAddress"), [] { return new mv::FrmNameAddress; });
     mv::WindowCatalog::registerWindow(QStringLiteral("FrmPrintouts"), [] { return new mv::FrmPrintouts; });
+    mv::WindowCatalog::registerWindow(QStringLiteral("FrmToDoList"), [] { return new mv::FrmToDoList; });
 
     MemvoraHost host;
     mv::ProgramHost::set(&host);

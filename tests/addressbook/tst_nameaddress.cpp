@@ -2,7 +2,6 @@
 // base, driven as a user drives it: keys, clicks, menu items and tools. What the user sees
 // (texts, titles, icons of the messages) and the rows in the data base afterwards are checked.
 
-#include "addressbook/FrmFind.h"
 #include "addressbook/FrmNameAddress.h"
 #include "core/Connection.h"
 #include "core/Messages.h"
@@ -19,6 +18,7 @@
 #include "tests/support/CellTyping.h"
 #include "tests/support/MessageChecks.h"
 #include "tests/support/TestProgramDir.h"
+#include "tests/support/UserHands.h"
 #include "ui/CommonDialogs.h"
 #include "ui/Help.h"
 #include "ui/WindowCatalog.h"
@@ -26,6 +26,7 @@
 #include "ui/binding/DataCombo.h"
 #include "ui/binding/DataControl.h"
 #include "ui/binding/DataGrid.h"
+#include "ui/records/FrmFind.h"
 
 #include <QAction>
 #include <QApplication>
@@ -53,22 +54,8 @@ namespace {
 
 const QDate kToday(2026, 12, 11);
 
-// Answers the modal window that opens next from inside its event loop.
-template<typename F> void whenModalOpens(F answer)
-{
-    QTimer::singleShot(0, [answer] {
-        QTRY_VERIFY(QApplication::activeModalWidget() != nullptr);
-        answer(QApplication::activeModalWidget());
-    });
-}
-
-QStringList texts(const QList<ShownMessage> &log)
-{
-    QStringList result;
-    for (const ShownMessage &m : log)
-        result << m.text;
-    return result;
-}
+using MessageChecks::texts;
+using UserHands::whenModalOpens;
 
 } // namespace
 

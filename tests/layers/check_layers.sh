@@ -33,6 +33,7 @@ check ui/binding 1 core/engine core ui/binding
 check ui 1 core/engine core/schema core ui/binding ui resources/icons
 check ui/records 1 core/engine core ui/binding ui ui/records resources/icons
 check addressbook 1 core/engine core ui/binding ui/records ui resources/icons addressbook
+check todolist 1 core/engine core ui/binding ui/records ui resources/icons todolist
 check printouts/engine 1 core/engine printouts/engine
 check printouts 1 core/engine core ui/binding ui/records ui resources/icons printouts/engine printouts
 check mainmenu 1 core/engine core/schema core ui/binding ui resources/icons mainmenu

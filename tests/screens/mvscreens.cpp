@@ -1,6 +1,5 @@
 // Renders Memvora's windows with sample data to PNG files, so their layout can be looked at.
 
-#include "addressbook/FrmFind.h"
 #include "addressbook/FrmNameAddress.h"
 #include "core/Connection.h"
 #include "core/Messages.h"
@@ -14,11 +13,13 @@
 #include "printouts/FrmPrintouts.h"
 #include "printouts/ReportPreview.h"
 #include "tests/support/TestProgramDir.h"
+#include "todolist/FrmToDoList.h"
 #include "ui/FrmAbout.h"
 #include "ui/FrmTipWizard.h"
 #include "ui/Help.h"
 #include "ui/HelpWindow.h"
 #include "ui/WindowRoutines.h"
+#include "ui/records/FrmFind.h"
 
 #include <QApplication>
 #include <QDir>
@@ -55,8 +56,13 @@ void fillSampleData()
         "INSERT INTO TblSpecOccDetails (NameID, DateToRemember, Occasion, Notes) VALUES "
         "(1, '1984-12-14', 'Birthday', 'Call in the morning'), (1, '2009-06-20', 'Wedding anniversary', ''),"
         "(2, '1979-12-12', 'Birthday', 'Book lunch')",
-        "INSERT INTO TblToDoList (EntryDate, Description, FollowUpDate, AppointmentTime, Completed) VALUES "
-        "('2026-12-01', 'Dentist', '2026-12-13', '10:30', 0)"};
+        "INSERT INTO TblToDoList (EntryDate, Description, FollowUpDate, AppointmentTime, ContactPhoneNo, "
+        "ContactPerson, AdditionalNotes, Completed) VALUES "
+        "('2026-12-01', 'Dentist', '2026-12-13', '10:30', '555-0140', 'Dr. Hill', 'Bring the insurance card', 0),"
+        "('2026-11-20', 'Pay the rent', '2026-12-01', NULL, NULL, NULL, NULL, 0),"
+        "('2026-12-05', 'Call Ann about the party', '2027-01-05', '18:00', '555-0101', 'Ann O''Brien', "
+        "'Ask what to bring', 0),"
+        "('2026-12-09', 'Car service', '2026-12-18', '08:15', '555-0199', 'Garage', NULL, 0)"};
     for (const QString &statement : people)
         db->execute(statement, FailOnError);
 }
@@ -148,6 +154,18 @@ int main(int argc, char *argv[])
             }
     }
 
+    {
+        // The to-do list in both views, on the dentist's appointment.
+        Settings::setToDoListFormView(true);
+        FrmToDoList todo;
+        todo.showNormal();
+        todo.resize(900, 620);
+        todo.goNext();
+        save(&todo, QStringLiteral("FrmToDoList-form"));
+        todo.switchView(false);
+        save(&todo, QStringLiteral("FrmToDoList-tabular"));
+    }
+
     if (Help::showTopic(1002) && Help::window()) {
         Help::window()->resize(820, 600);
         save(Help::window(), QStringLiteral("FrmHelp"));
@@ -159,6 +177,17 @@ int main(int argc, char *argv[])
         FrmNameAddress empty;
         empty.showNormal();
         save(&empty, QStringLiteral("FrmNameAddress-empty"));
+    }
+    {
+        Connection::instance().database()->execute(QStringLiteral("DELETE FROM TblToDoList"), FailOnError);
+        for (const bool formView : {true, false}) {
+            Settings::setToDoListFormView(formView);
+            FrmToDoList empty;
+            empty.showNormal();
+            empty.resize(900, 620);
+            save(&empty,
+                 formView ? QStringLiteral("FrmToDoList-empty-form") : QStringLiteral("FrmToDoList-empty-tabular"));
+        }
     }
 
     Connection::instance().closeDataBase();
