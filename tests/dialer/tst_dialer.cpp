@@ -386,26 +386,31 @@ private Q_SLOTS:
 
     void aPortThatCannotBeOpened_data()
     {
-        QTest::addColumn<QString>("device"); // "" for the fake modem, held by another program
+        QTest::addColumn<int>("comPort");
+        // The device of COM2: a path, or the fake modem "held" by another program, or "free".
+        QTest::addColumn<QString>("device");
         QTest::addColumn<bool>("reminderProgram");
-        QTest::newRow("no such device") << "/dev/memvora-no-such-port" << false;
-        QTest::newRow("held by another program") << "" << false;
-        QTest::newRow("Reminder program: no beep") << "/dev/memvora-no-such-port" << true;
+        QTest::newRow("no such device") << 2 << "/dev/memvora-no-such-port" << false;
+        QTest::newRow("held by another program") << 2 << "held" << false;
+        QTest::newRow("a port number beyond COM4") << 9 << "free" << false;
+        QTest::newRow("Reminder program: no beep") << 2 << "/dev/memvora-no-such-port" << true;
     }
 
     void aPortThatCannotBeOpened()
     {
+        QFETCH(int, comPort);
         QFETCH(QString, device);
         QFETCH(bool, reminderProgram);
-        if (!device.isEmpty())
+        if (device.startsWith(QLatin1Char('/')))
             qputenv("MV_TEST_COM2", device.toLocal8Bit());
         QSerialPort otherProgram(m_modem->devicePath());
-        if (device.isEmpty())
+        if (device == QLatin1String("held"))
             QVERIFY(otherProgram.open(QIODevice::ReadWrite));
         if (reminderProgram)
             Connection::instance().setProgram(Connection::Program::Reminder);
         openDialer(kAnnsNumbers);
         useModem(60s);
+        Settings::setUseComPort(comPort);
         button("cmdDial")->click();
         QCOMPARE(Messages::log().size(), 1);
         MessageChecks::verify(Messages::log().first(), kNotAvailable, Msg::OkOnly, Msg::Information,
