@@ -187,7 +187,8 @@ FrmDialer::FrmDialer(QWidget *parent) : QWidget(parent, Qt::Dialog)
     resize(430, 300);
 }
 
-FrmDialer::~FrmDialer() { m_comDialer->close(); }
+// A window unloaded without being closed (the program ending) releases the modem too.
+FrmDialer::~FrmDialer() { m_comDialer->hangUpAndClose(); }
 
 void FrmDialer::setNumbers(const QStringList &entries)
 {

@@ -376,7 +376,18 @@ private Q_SLOTS:
         QTest::qWait(600);
         QVERIFY(Messages::log().isEmpty());
         verifyIdle();
+        // A window that goes without being closed hangs up as well.
+        m_modem->clearCommands();
+        openDialer(kAnnsNumbers);
+        m_w->setModemAnswerTimeout(60s);
+        button("cmdDial")->click();
+        QTRY_COMPARE(m_modem->commands(), QStringList {QStringLiteral("ATDT555-0101;")});
+        delete m_w;
+        QTRY_COMPARE(m_modem->commands(), (QStringList {QStringLiteral("ATDT555-0101;"), QStringLiteral("ATH")}));
+        QVERIFY(Messages::log().isEmpty());
+
         // The window unloads cleanly, and opens again ready to dial.
+        openDialer(kAnnsNumbers);
         QVERIFY(WindowCatalog::unload(m_w));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(m_w.isNull());
