@@ -15,12 +15,12 @@
 #include "core/engine/FieldType.h"
 #include "core/engine/Recordset.h"
 #include "resources/icons/Icons.h"
+#include "ui/DialerWindow.h"
 #include "ui/FrmTipWizard.h"
 #include "ui/Help.h"
 #include "ui/RecordEditing.h"
 #include "ui/ReportRunner.h"
 #include "ui/ToolTips.h"
-#include "ui/WindowCatalog.h"
 #include "ui/WindowLayout.h"
 #include "ui/binding/DataCombo.h"
 #include "ui/binding/DataControl.h"
@@ -39,7 +39,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -782,21 +781,8 @@ QStringList FrmNameAddress::dialerEntries() const
 
 void FrmNameAddress::dial()
 {
-    ignoringErrors(lcAddressBook(), "open the dialer", [this] {
-        const QStringList entries = dialerEntries();
-        // The dialer arrives with its own part of Memvora; once a program registers it, it
-        // gets the person's numbers in its list and shows.
-        if (!WindowCatalog::has(QStringLiteral("FrmDialer")))
-            return;
-        QWidget *dialer = WindowCatalog::load(QStringLiteral("FrmDialer"));
-        if (!dialer)
-            return;
-        if (auto *list = dialer->findChild<QListWidget *>(QStringLiteral("lstPhoneNumbers")))
-            list->addItems(entries);
-        dialer->show();
-        dialer->raise();
-        dialer->activateWindow();
-    });
+    // A program without a dialer window simply does not dial.
+    ignoringErrors(lcAddressBook(), "open the dialer", [this] { Dialer::open(dialerEntries()); });
 }
 
 void FrmNameAddress::sendMail()

@@ -8,10 +8,13 @@
 #include "core/Sound.h"
 #include "core/engine/Clock.h"
 #include "core/engine/Recordset.h"
+#include "dialer/FrmDialer.h"
+#include "greetings/frmSendGreeting.h"
 #include "mainmenu/FrmMainMenu.h"
 #include "mainmenu/FrmSplashScreen.h"
 #include "printouts/FrmPrintouts.h"
 #include "printouts/ReportPreview.h"
+#include "tests/support/FakeModem.h"
 #include "tests/support/TestProgramDir.h"
 #include "todolist/FrmToDoList.h"
 #include "ui/FrmAbout.h"
@@ -164,6 +167,26 @@ int main(int argc, char *argv[])
         save(&todo, QStringLiteral("FrmToDoList-form"));
         todo.switchView(false);
         save(&todo, QStringLiteral("FrmToDoList-tabular"));
+        FrmDialer dialer;
+        dialer.setNumbers({QStringLiteral("Home Phone\t555-0101"), QStringLiteral("Mobile Phone\t087 555 0199"),
+                           QStringLiteral("Work Phone\t+353 1 555 0202")});
+        save(&dialer, QStringLiteral("FrmDialer"));
+        // Dialling through a modem that has not answered yet: the status shows, Cancel is offered.
+        FakeModem modem;
+        modem.setDialReply(FakeModem::Reply::Nothing);
+        qputenv("MV_TEST_COM1", modem.devicePath().toLocal8Bit());
+        Settings::setUseWin95Dialer(false);
+        Settings::setUseComPort(1);
+        dialer.dial();
+        save(&dialer, QStringLiteral("FrmDialer-dialling"));
+        dialer.cancel();
+        Settings::setUseWin95Dialer(true);
+        qunsetenv("MV_TEST_COM1");
+    }
+
+    {
+        frmSendGreeting greeting;
+        save(&greeting, QStringLiteral("frmSendGreeting"));
     }
 
     if (Help::showTopic(1002) && Help::window()) {
