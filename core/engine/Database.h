@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/engine/CleanClose.h"
 #include "core/engine/FieldType.h"
 #include "core/engine/FileLock.h"
 
@@ -59,6 +60,7 @@ private:
     QString m_path;
     sqlite3 *m_db = nullptr;
     FileLock m_lock;
+    CleanClose::Verdict m_cleanness; // how the file was found when it was opened
     int m_recordsAffected = 0;
 };
 
