@@ -52,6 +52,8 @@ public:
     void close();
     bool isOpen() const { return m_db != nullptr; }
     const QString &path() const { return m_path; }
+    // Whether opening read every page of the file to check it (CleanClose says when).
+    bool checkedWhole() const { return m_cleanness.checkWhole; }
     sqlite3 *handle() const;
 
 private:
