@@ -96,7 +96,7 @@ Verdict atOpen(const QString &path, const FileLock &lock)
     return verdict;
 }
 
-void atClose(sqlite3 *db, const QString &path, FileLock &lock, const Verdict &opened, bool checkedWhole)
+void atClose(sqlite3 *db, const QString &path, FileLock &lock, const Verdict &opened)
 {
     QByteArray note;
     if (sql::takeDamageSeen(db)) {
@@ -107,7 +107,7 @@ void atClose(sqlite3 *db, const QString &path, FileLock &lock, const Verdict &op
     } else {
         const QByteArray current = lock.note();
         const bool damageNoted = unsealed(current).startsWith(kDamaged);
-        if (damageNoted && !(checkedWhole && current == opened.noteAtOpen))
+        if (damageNoted && !(opened.checkWhole && current == opened.noteAtOpen))
             return;
         const QByteArray state = settledStateOf(db, path);
         if (state.isEmpty())

@@ -33,9 +33,9 @@ Verdict atOpen(const QString &path, const FileLock &lock);
 
 // At the clean close of a connection (`db` still open): notes the file's state, taken under
 // SQLite's shared lock so that no other program is halfway through writing it. A connection
-// that met a damaged page notes that instead. `checkedWhole` says the connection checked the
-// file whole when it opened it.
-void atClose(sqlite3 *db, const QString &path, FileLock &lock, const Verdict &opened, bool checkedWhole);
+// that met a damaged page notes that instead; a note of damage stays until a connection that
+// opened the file after it was written, and checked it whole, closes cleanly.
+void atClose(sqlite3 *db, const QString &path, FileLock &lock, const Verdict &opened);
 
 } // namespace CleanClose
 

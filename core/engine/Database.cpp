@@ -298,7 +298,7 @@ sqlite3 *Database::handle() const
 void Database::close()
 {
     if (m_db) {
-        CleanClose::atClose(m_db, m_path, m_lock, m_cleanness, m_cleanness.checkWhole);
+        CleanClose::atClose(m_db, m_path, m_lock, m_cleanness);
         sqlite3_close_v2(m_db);
         m_db = nullptr;
     }

@@ -103,10 +103,9 @@ void TestDueOccasions::initTestCase()
 void TestDueOccasions::theIndexAnswersTheQueries()
 {
     for (const char *name : {"QrySpecOccReminder", "QrySpecOccCurrMonth", "QrySpecOccNextMonth"}) {
-        const QString text = m_db->queryDef(QString::fromLatin1(name)).sql();
-        auto plan = m_db->openRecordset(QStringLiteral("EXPLAIN QUERY PLAN ") + text.section(QLatin1Char(':'), 0, 0)
-                                            + (text.contains(QLatin1Char(':')) ? QStringLiteral("30") : QString())
-                                            + text.section(QLatin1String(":ReminderDays"), 1),
+        QString text = m_db->queryDef(QString::fromLatin1(name)).sql();
+        auto plan = m_db->openRecordset(QStringLiteral("EXPLAIN QUERY PLAN ")
+                                            + text.replace(QLatin1String(":ReminderDays"), QLatin1String("30")),
                                         RecordsetType::Snapshot);
         QStringList steps;
         for (plan->moveFirst(); !plan->eof(); plan->moveNext())

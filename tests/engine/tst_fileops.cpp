@@ -310,6 +310,9 @@ void TestFileOps::damagedFileOpensAfterRepair()
 void TestFileOps::createdFilesAreOwnerOnly()
 {
     TestProgramDir dir;
+    // The report templates copied in beside the programs are delivered files, not made here.
+    const QStringList templates =
+        QDir(dir.path()).entryList({QStringLiteral("*.rpt"), QStringLiteral("*.csv")}, QDir::Files);
     {
         auto db = openDb(dir);
         addManyPeople(*db, 20);
@@ -334,6 +337,8 @@ void TestFileOps::createdFilesAreOwnerOnly()
                           QStringLiteral("Broken.ldb"),
                           QFileInfo(report.keptOriginal).fileName()};
     QStringList present = QDir(dir.path()).entryList(QDir::Files);
+    for (const QString &name : templates)
+        present.removeOne(name);
     expected.sort();
     present.sort();
     QCOMPARE(present, expected); // no temporary file left behind
