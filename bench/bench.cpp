@@ -1,7 +1,7 @@
 // mvbench: times the data engine's everyday work on a large address book and sets each figure
 // beside the same work done by the sqlite3 shell on the same file in the same run.
 //
-//   mvbench [N] [--dir DIR] [--repeat R] [--today YYYY-MM-DD] [--sqlite3 PATH]
+//   mvbench [N] [--dir DIR] [--repeat R] [--today YYYY-MM-DD] [--sqlite3 PATH] [--reminder PATH]
 //   mvbench --only-open FILE      (internal: one measurement of opening the address book)
 //   mvbench --only-open-todo FILE (internal: one measurement of opening the to-do list's grid)
 //   mvbench --only-find FILE      (the find loop alone, three times, to run under a profiler)
@@ -15,6 +15,7 @@
 #include "core/engine/Clock.h"
 #include "core/engine/Database.h"
 #include "core/engine/EngineError.h"
+#include "core/engine/FileLock.h"
 #include "core/engine/FileMaintenance.h"
 #include "core/engine/Recordset.h"
 #include "ui/binding/RecordsetModel.h"
@@ -108,8 +109,9 @@ int onlyOpen(const QString &file)
     const double openRs = msSince(timer);
     const long hwmKiB = statusKiB("VmHWM");
     const long rssKiB = statusKiB("VmRSS");
-    std::printf("open_db_ms=%.3f open_rs_ms=%.3f base_kib=%ld hwm_kib=%ld rss_kib=%ld records=%d filled=%d\n", openDb,
-                openRs, baseKiB, hwmKiB, rssKiB, rs->recordCount(), filled);
+    std::printf("open_db_ms=%.3f open_rs_ms=%.3f base_kib=%ld hwm_kib=%ld rss_kib=%ld records=%d filled=%d "
+                "checked_whole=%d\n",
+                openDb, openRs, baseKiB, hwmKiB, rssKiB, rs->recordCount(), filled, db->checkedWhole() ? 1 : 0);
     return 0;
 }
 
@@ -247,9 +249,10 @@ QString sqlLiteral(const QString &text)
     return QLatin1Char('\'') + q + QLatin1Char('\'');
 }
 
-// The saved query as the shell can run it: the view it reads written out in place, today as
-// a date literal and the parameter as a number, since the shell has no mv_today().
-QString shellReminderQuery(mv::Database &db, const QDate &today)
+// The saved query as the shell can run it: the view it reads written out in front of it, today
+// as a date literal and the parameter as a number, since the shell has no mv_today().
+QString shellReminderQuery(mv::Database &db, const QDate &today, const QString &name = reminderQuery,
+                           int days = reminderDays)
 {
     QString viewSql;
     {
@@ -265,11 +268,18 @@ QString shellReminderQuery(mv::Database &db, const QDate &today)
     viewSql.remove(head);
     if (viewSql.isEmpty())
         throw std::runtime_error("the data base has no view MvOccurrences");
-    QString text = db.queryDef(reminderQuery).sql();
-    text.replace(QRegularExpression(QStringLiteral("\\bMvOccurrences\\b")),
-                 QStringLiteral("(%1) AS MvOccurrences").arg(viewSql));
+    QString text = db.queryDef(name).sql();
+    // The view as a common table expression of the same name, which SQLite plans as it plans the view.
+    if (text.contains(QRegularExpression(QStringLiteral("\\bMvOccurrences\\b")))) {
+        static const QRegularExpression with(QStringLiteral("^\\s*WITH\\s"), QRegularExpression::CaseInsensitiveOption);
+        const QString definition = QStringLiteral("MvOccurrences AS (%1)").arg(viewSql);
+        if (const auto m = with.match(text); m.hasMatch())
+            text.insert(m.capturedEnd(), definition + QStringLiteral(", "));
+        else
+            text.prepend(QStringLiteral("WITH ") + definition + QLatin1Char(' '));
+    }
     text.replace(QLatin1String("mv_today()"), sqlLiteral(today.toString(Qt::ISODate)));
-    text.replace(QRegularExpression(QStringLiteral(":ReminderDays\\b")), QString::number(reminderDays));
+    text.replace(QRegularExpression(QStringLiteral(":ReminderDays\\b")), QString::number(days));
     return text;
 }
 
@@ -309,8 +319,10 @@ int usage()
 {
     std::fprintf(stderr,
                  "usage: mvbench [N] [--dir DIR] [--repeat R] [--today YYYY-MM-DD] [--sqlite3 PATH]\n"
+                 "               [--reminder PATH]\n"
                  "  N people (default 100000); the data base is generated into DIR (default\n"
-                 "  mvbench-data-N beside this program) unless it already holds N people.\n");
+                 "  mvbench-data-N beside this program) unless it already holds N people.\n"
+                 "  --reminder times PATH --list (the Reminder program) as a whole process.\n");
     return 2;
 }
 
@@ -325,6 +337,7 @@ int runAll(const QStringList &args)
     int repeat = 7;
     QString dir;
     QString shellProgram = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    QString reminderProgram;
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
         const bool hasValue = i + 1 < args.size();
@@ -339,6 +352,8 @@ int runAll(const QStringList &args)
             mv::Clock::pin(d);
         } else if (a == QLatin1String("--sqlite3") && hasValue)
             shellProgram = args[++i];
+        else if (a == QLatin1String("--reminder") && hasValue)
+            reminderProgram = QFileInfo(args[++i]).absoluteFilePath();
         else if (!a.startsWith(QLatin1String("--")) && a.toInt() > 0)
             people = a.toInt();
         else
@@ -391,6 +406,7 @@ int runAll(const QStringList &args)
     struct OpenRun {
         double openDb, openRs;
         long base, hwm, rss;
+        bool checkedWhole;
     };
     std::vector<OpenRun> openRuns;
     const auto openOnce = [&] {
@@ -408,7 +424,7 @@ int runAll(const QStringList &args)
             throw std::runtime_error("the dynaset does not hold every person: " + line.toStdString());
         openRuns.push_back({v.value(QStringLiteral("open_db_ms")), v.value(QStringLiteral("open_rs_ms")),
                             long(v.value(QStringLiteral("base_kib"))), long(v.value(QStringLiteral("hwm_kib"))),
-                            long(v.value(QStringLiteral("rss_kib")))});
+                            long(v.value(QStringLiteral("rss_kib"))), v.value(QStringLiteral("checked_whole")) != 0});
         return openRuns.back().openRs;
     };
     int firstRowLines = 0;
@@ -417,7 +433,9 @@ int runAll(const QStringList &args)
                 shellEmpty);
     openRuns.erase(openRuns.begin()); // the round that is not counted
     Figures openDb, peak, held;
+    int checkedWhole = 0;
     for (const OpenRun &r : openRuns) {
+        checkedWhole += r.checkedWhole ? 1 : 0;
         openDb.samples.push_back(r.openDb);
         peak.samples.push_back(double(r.hwm - r.base) / 1024.0);
         held.samples.push_back(double(r.rss - r.base) / 1024.0);
@@ -431,9 +449,33 @@ int runAll(const QStringList &args)
                     QStringLiteral("%1 MiB").arg(peakMiB, 0, 'f', 1), QStringLiteral("-"), QStringLiteral("< 40 MiB"),
                     peakMiB < 40});
     detail(QStringLiteral("(a) dynaset and first row / `SELECT * FROM TblNameAddress LIMIT 1`"), open);
-    details << QStringLiteral("- (a) `Database::open` (with its check of the file), before the dynaset and not in its "
-                              "figure: median %1 (runs %2 ms)")
+    details << QStringLiteral("- (a) `Database::open` of the file as the last clean close left it (the whole file "
+                              "checked in %1 of %2 runs), before the dynaset and not in its figure: median %3 (runs %4 "
+                              "ms)")
+                   .arg(checkedWhole)
+                   .arg(openRuns.size())
                    .arg(ms(openDb.median()), samplesText(openDb));
+    // The same opening after a program ended without closing the file: no note of a clean
+    // close in the lock file, so every page is read and checked.
+    {
+        const QString lockFile = mv::FileLock::lockFileFor(file);
+        Figures unclean;
+        int uncleanChecked = 0;
+        for (int i = 0; i < repeat; ++i) {
+            QFile::resize(lockFile, 0);
+            openOnce();
+            unclean.samples.push_back(openRuns.back().openDb);
+            uncleanChecked += openRuns.back().checkedWhole ? 1 : 0;
+            openRuns.pop_back();
+        }
+        details << QStringLiteral("- (a) `Database::open` after an unclean end (the whole file checked with `PRAGMA "
+                                  "quick_check` in %1 of %2 runs): median %3 (runs %4 ms)")
+                       .arg(uncleanChecked)
+                       .arg(repeat)
+                       .arg(ms(unclean.median()), samplesText(unclean));
+        openOnce(); // leaves the note of a clean close again
+        openRuns.pop_back();
+    }
     details << QStringLiteral("- (a) peak above the empty process, runs %1 MiB; still held after the first row: %2 MiB")
                    .arg(samplesText(peak), QString::number(held.median(), 'f', 1));
 
@@ -552,9 +594,63 @@ int runAll(const QStringList &args)
                             .arg(reminders),
                         ms(query.engine.median()) + QStringLiteral(" (%1 of shell net)").arg(ratio(r)),
                         QStringLiteral("%1 raw, %2").arg(ms(query.shell.median()), netMs(net)),
-                        QStringLiteral("<= 2x shell"), r <= 2});
-        detail(QStringLiteral("(c) reminder query / its text with today and 30 written in"), query);
+                        QStringLiteral("<= 1.5x shell"), r <= 1.5});
+        detail(QStringLiteral("(c) reminder query / its text with today and 30 written in (read through the index "
+                              "IdxSpecOccMonthDay)"),
+               query);
     }
+    // (f) The Reminder program's list for a terminal, whole process to the last line printed,
+    // beside the shell's whole process printing the rows of the same two queries. The program
+    // runs from a folder of its own that holds a copy of the data.
+    if (!reminderProgram.isEmpty()) {
+        const auto setting = [&](const char *field) {
+            auto rs = db->openRecordset(QStringLiteral("TblPersonalInfo"), mv::RecordsetType::Snapshot);
+            const QVariant v = rs->recordCount() > 0 ? rs->value(QString::fromLatin1(field)) : QVariant();
+            bool ok = false;
+            const int days = v.toInt(&ok);
+            return ok ? days : 5;
+        };
+        const int occasionDays = setting("ReminderDays1");
+        const int toDoDays = setting("ReminderDays2");
+        const QString runDir = dir + QStringLiteral("/reminder-program");
+        QDir().mkpath(runDir);
+        const QString program = runDir + QLatin1Char('/') + QFileInfo(reminderProgram).fileName();
+        for (const auto &[from, to] :
+             {std::pair {reminderProgram, program}, std::pair {file, runDir + QStringLiteral("/Memvora.mdb")},
+              std::pair {dir + QStringLiteral("/MVSYSTEM.MDW"), runDir + QStringLiteral("/MVSYSTEM.MDW")}}) {
+            QFile::remove(to);
+            if (!QFile::copy(from, to))
+                throw std::runtime_error("could not copy " + from.toStdString() + " to " + to.toStdString());
+        }
+        int listed = 0;
+        const auto listOnce = [&] {
+            QProcess p;
+            p.setWorkingDirectory(runDir);
+            QElapsedTimer timer;
+            timer.start();
+            p.start(program, {QStringLiteral("--list")});
+            if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+                throw std::runtime_error("Reminder --list failed: " + p.readAllStandardError().toStdString());
+            const double t = msSince(timer);
+            listed = lineCount(p.readAllStandardOutput());
+            return t;
+        };
+        int shellListed = 0;
+        const QString shellList = shellReminderQuery(*db, today, reminderQuery, occasionDays) + QStringLiteral(";\n")
+            + shellReminderQuery(*db, today, QStringLiteral("QryToDoListReminder"), toDoDays);
+        const Compared list = compare(repeat, listOnce, shellCounting(shellList, &shellListed), shellEmpty);
+        const double r = list.engine.median() / list.shell.median();
+        rows.push_back({QStringLiteral("(f) `Reminder --list`, whole process (%1 lines; occasions %2 days, to-dos %3 "
+                                       "days ahead)")
+                            .arg(listed)
+                            .arg(occasionDays)
+                            .arg(toDoDays),
+                        ms(list.engine.median()) + QStringLiteral(" (%1 of shell whole)").arg(ratio(r)),
+                        QStringLiteral("%1 whole process (%2 rows)").arg(ms(list.shell.median())).arg(shellListed),
+                        QStringLiteral("<= 2x shell"), r <= 2});
+        detail(QStringLiteral("(f) `Reminder --list` / the two queries printed by the shell"), list);
+    }
+
     db.reset(); // compacting needs the file to itself
 
     // (d) Compact into a new file.

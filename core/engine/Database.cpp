@@ -1,5 +1,6 @@
 #include "core/engine/Database.h"
 
+#include "core/engine/CleanClose.h"
 #include "core/engine/Clock.h"
 #include "core/engine/EngineError.h"
 #include "core/engine/FileCheck.h"
@@ -234,10 +235,13 @@ std::unique_ptr<Database> Database::open(const QString &path, Access access)
         sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const EngineError error = sql::errorFrom(db, rc, path);
+        sql::takeDamageSeen(db);
         sqlite3_close_v2(db);
         throw error;
     }
     sqlite3_extended_result_codes(db, 1);
+    // Before anything is written to the file, even the journal mode.
+    const CleanClose::Verdict cleanness = CleanClose::atOpen(path, lock);
     try {
         // SQLite opens any SQLite file, and an empty file as a new data base: only a file that
         // is Memvora's is taken, before anything (even the journal mode) is written to it.
@@ -253,9 +257,13 @@ std::unique_ptr<Database> Database::open(const QString &path, Access access)
             sql::exec(db, QStringLiteral("PRAGMA foreign_keys=ON;"));
             engine::registerFunctions(db);
         }
-        const QString check = sql::scalar(db, QStringLiteral("PRAGMA quick_check(1)")).toString();
-        if (check != QLatin1String("ok"))
-            throw EngineError::standard(Err::DataBaseCorrupt, path);
+        // Reading every page costs more than the rest of opening together: it is done when the
+        // file is not as a program that closed it cleanly left it.
+        if (cleanness.checkWhole) {
+            const QString check = sql::scalar(db, QStringLiteral("PRAGMA quick_check(1)")).toString();
+            if (check != QLatin1String("ok"))
+                throw EngineError::standard(Err::DataBaseCorrupt, path);
+        }
         // A look at a file changes no byte of it: an earlier build's file is marked, and an
         // older file brought up to this version, by the first program that opens it to work on
         // it; until then its saved queries keep the parameter types its version shipped with.
@@ -267,6 +275,7 @@ std::unique_ptr<Database> Database::open(const QString &path, Access access)
             sql::exec(db, QStringLiteral("PRAGMA query_only=ON"));
         }
     } catch (const EngineError &error) {
+        sql::takeDamageSeen(db);
         sqlite3_close_v2(db);
         if (error.number() == Err::SyntaxError || error.number() == 3000)
             throw EngineError::standard(Err::DataBaseCorrupt, path);
@@ -274,7 +283,9 @@ std::unique_ptr<Database> Database::open(const QString &path, Access access)
             throw EngineError::standard(error.number(), path);
         throw;
     }
-    return std::unique_ptr<Database>(new Database(path, db, std::move(lock)));
+    auto opened = std::unique_ptr<Database>(new Database(path, db, std::move(lock)));
+    opened->m_cleanness = cleanness;
+    return opened;
 }
 
 sqlite3 *Database::handle() const
@@ -287,6 +298,7 @@ sqlite3 *Database::handle() const
 void Database::close()
 {
     if (m_db) {
+        CleanClose::atClose(m_db, m_path, m_lock, m_cleanness);
         sqlite3_close_v2(m_db);
         m_db = nullptr;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/engine/CleanClose.h"
 #include "core/engine/FieldType.h"
 #include "core/engine/FileLock.h"
 
@@ -51,6 +52,8 @@ public:
     void close();
     bool isOpen() const { return m_db != nullptr; }
     const QString &path() const { return m_path; }
+    // Whether opening read every page of the file to check it (CleanClose says when).
+    bool checkedWhole() const { return m_cleanness.checkWhole; }
     sqlite3 *handle() const;
 
 private:
@@ -59,6 +62,7 @@ private:
     QString m_path;
     sqlite3 *m_db = nullptr;
     FileLock m_lock;
+    CleanClose::Verdict m_cleanness; // how the file was found when it was opened
     int m_recordsAffected = 0;
 };
 

@@ -27,7 +27,8 @@ constexpr int kWorkgroupVersion = 1;
 constexpr int kFirstVersion = 1;
 // The version of the data base's tables this build makes, reads and upgrades older files to.
 // 2: the saved queries' parameters are declared with their types (MvQueryParameters).
-constexpr int kDataBaseVersion = 2;
+// 3: occasions are found by their month and day through an index (IdxSpecOccMonthDay).
+constexpr int kDataBaseVersion = 3;
 
 constexpr std::int32_t markOf(Kind kind) { return kind == Kind::DataBase ? kDataBaseMark : kWorkgroupMark; }
 

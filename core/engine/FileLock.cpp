@@ -97,6 +97,27 @@ FileLock &FileLock::operator=(FileLock &&other) noexcept
     return *this;
 }
 
+QByteArray FileLock::note() const
+{
+    const auto it = registry().constFind(m_key);
+    if (m_key.isEmpty() || it == registry().cend())
+        return {};
+    constexpr qsizetype kLongest = 512;
+    QByteArray text(kLongest, Qt::Uninitialized);
+    const ssize_t n = ::pread(it->fd, text.data(), size_t(text.size()), 0);
+    text.resize(n > 0 ? qsizetype(n) : 0);
+    return text;
+}
+
+bool FileLock::setNote(const QByteArray &note)
+{
+    const auto it = registry().constFind(m_key);
+    if (m_key.isEmpty() || it == registry().cend())
+        return false;
+    return ::pwrite(it->fd, note.constData(), size_t(note.size()), 0) == ssize_t(note.size())
+        && ::ftruncate(it->fd, off_t(note.size())) == 0;
+}
+
 void FileLock::release()
 {
     if (m_key.isEmpty())

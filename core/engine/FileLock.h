@@ -24,6 +24,13 @@ public:
     bool isHeld() const { return !m_key.isEmpty(); }
     void release();
 
+    // A short note kept in the lock file for the next program that opens the data base
+    // (CleanClose); empty when there is none or the lock is not held. Writing it is not
+    // atomic: a note must tell for itself whether it was read whole. False when it could not
+    // be written.
+    QByteArray note() const;
+    bool setNote(const QByteArray &note);
+
     static QString lockFileFor(const QString &dataFile);
 
 private:

@@ -1,10 +1,41 @@
 #include "core/engine/Sqlite.h"
 
+#include <QMutex>
+#include <QSet>
+
 namespace mv::sql {
+
+namespace {
+
+// The connections that met a damaged page. Connections are used from one thread at a time,
+// but the engine may run in several threads (tests, the maintainers' tool).
+QMutex &damageMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+QSet<sqlite3 *> &damageSeen()
+{
+    static QSet<sqlite3 *> connections;
+    return connections;
+}
+
+} // namespace
+
+bool takeDamageSeen(sqlite3 *db)
+{
+    const QMutexLocker locker(&damageMutex());
+    return damageSeen().remove(db);
+}
 
 EngineError errorFrom(sqlite3 *db, int rc, const QString &subject)
 {
     const int primary = rc & 0xff;
+    if (db && (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)) {
+        const QMutexLocker locker(&damageMutex());
+        damageSeen().insert(db);
+    }
     const QString detail = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
     switch (primary) {
     case SQLITE_NOTADB: return EngineError::standard(Err::UnrecognizedFormat, subject);

@@ -13,8 +13,12 @@
 
 namespace mv::sql {
 
-// Maps an SQLite result code to the engine's error numbers.
+// Maps an SQLite result code to the engine's error numbers. A damaged page met by a connection
+// is remembered for it (takeDamageSeen).
 EngineError errorFrom(sqlite3 *db, int rc, const QString &subject = {});
+
+// Whether the connection met a damaged page since it was last asked; forgets it.
+bool takeDamageSeen(sqlite3 *db);
 
 class Statement {
 public:

@@ -1,5 +1,7 @@
 #include "core/schema/DeliveredSchema.h"
 
+#include "core/engine/OccasionQueries.h"
+
 #include <QFile>
 
 #include <stdexcept>
@@ -23,7 +25,8 @@ QString resource(const QString &name)
 SchemaScript script()
 {
     SchemaScript s;
-    s.definitions = resource(QStringLiteral("memvora_schema.sql")) + resource(QStringLiteral("memvora_queries.sql"));
+    s.definitions = resource(QStringLiteral("memvora_schema.sql")) + OccasionQueries::deliveredDefinitions()
+        + resource(QStringLiteral("memvora_queries.sql"));
     s.seedRows = resource(QStringLiteral("memvora_seed.sql"));
     s.seedTables = {QStringLiteral("TblLkpOccPreRel"), QStringLiteral("TblWebSites")};
     s.version = version;

@@ -1,6 +1,9 @@
 -- The saved queries of Memvora.mdb. An occasion recurs every year on its month and day;
 -- one dated 29 February recurs on 28 February in years without that day.
--- Occurrences are worked out in MvOccurrences, a view every occasion query reads.
+-- Occurrences are worked out in MvOccurrences, a view every occasion query reads. The queries
+-- that find occasions by month and day (QrySpecOccReminder, QrySpecOccCurrMonth,
+-- QrySpecOccNextMonth) are added with their index from the engine (OccasionQueries), which
+-- also writes them into files made before the index existed.
 
 CREATE VIEW MvOccurrences AS
 SELECT o.SpecOccID, o.NameID, o.DateToRemember, o.Occasion, o.Notes,
@@ -21,21 +24,6 @@ CROSS JOIN (SELECT mv_today() AS Today, CAST(strftime('%Y', mv_today()) AS INTEG
 WHERE o.DateToRemember IS NOT NULL;
 
 INSERT INTO MvSavedQueries (Name, SqlText) VALUES
-('QrySpecOccReminder',
- 'SELECT PersonName AS [Name], DateToRemember AS [Date to remember], Occasion, HomePhone, EmailAddress, Notes
-  FROM (SELECT *, CASE WHEN ThisYear >= Today THEN ThisYear ELSE NextYear END AS NextDate FROM MvOccurrences)
-  WHERE julianday(NextDate) - julianday(Today) BETWEEN 0 AND :ReminderDays
-  ORDER BY NextDate, PersonName'),
-('QrySpecOccCurrMonth',
- 'SELECT PersonName AS [Name], DateToRemember AS [Date to remember], Occasion, HomePhone, EmailAddress, Notes
-  FROM MvOccurrences
-  WHERE substr(DateToRemember, 6, 2) = strftime(''%m'', Today)
-  ORDER BY substr(DateToRemember, 9, 2), PersonName'),
-('QrySpecOccNextMonth',
- 'SELECT PersonName AS [Name], DateToRemember AS [Date to remember], Occasion, HomePhone, EmailAddress, Notes
-  FROM MvOccurrences
-  WHERE substr(DateToRemember, 6, 2) = strftime(''%m'', date(Today, ''start of month'', ''+1 month''))
-  ORDER BY substr(DateToRemember, 9, 2), PersonName'),
 ('QrySpecOccReminderRpt',
  'SELECT PersonName AS [Name], DateToRemember AS [Date to remember], Occasion, HomePhone, EmailAddress, Notes,
          CAST(julianday(ThisYear) - julianday(Today) AS INTEGER) AS ReminderDays

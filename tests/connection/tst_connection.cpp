@@ -7,6 +7,7 @@
 #include "core/Settings.h"
 #include "core/engine/EngineError.h"
 #include "core/engine/FileCheck.h"
+#include "core/engine/FileLock.h"
 #include "core/engine/FileMaintenance.h"
 #include "core/engine/Recordset.h"
 #include "core/engine/Workspace.h"
@@ -39,6 +40,18 @@ int countRows(const QString &dataBase, const QString &table)
     return db->openRecordset(QStringLiteral("SELECT count(*) AS n FROM ") + table, RecordsetType::Snapshot)
         ->value(0)
         .toInt();
+}
+
+// Overwrites the page in the middle of the file with junk, as a failing disk leaves it.
+void damageMiddlePage(const QString &dataBase)
+{
+    QFile f(dataBase);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    const QByteArray header = f.read(18);
+    const int pageSize = (quint8(header[16]) << 8) | quint8(header[17]);
+    const qint64 pages = f.size() / pageSize;
+    QVERIFY(f.seek(pages / 2 * pageSize));
+    f.write(QByteArray(pageSize, char(0xA5)));
 }
 
 void addPeople(const QString &dataBase, int count)
@@ -552,6 +565,41 @@ private Q_SLOTS:
         QVERIFY(Connection::instance().openDataBase());
         Connection::instance().closeDataBase();
         QCOMPARE(SqliteFiles::bytes(dir.dataBase()), marked);
+    }
+
+    // A program that ended without closing the data base leaves no note of a clean close; a page
+    // damaged while it ran is found by the next opening, which reads every page, and the user is
+    // asked to repair.
+    void damagedPageAfterAnUncleanEnd()
+    {
+        TestProgramDir dir;
+        ProgramDirectory::set(dir.path());
+        addPeople(dir.dataBase(), 600);
+        const QString lockFile = FileLock::lockFileFor(dir.dataBase());
+        const QByteArray noteBefore = SqliteFiles::bytes(lockFile);
+        QVERIFY(noteBefore.startsWith("clean "));
+        {
+            auto running = Database::open(dir.dataBase());
+            QVERIFY(!running->checkedWhole());
+            running->execute(QStringLiteral("UPDATE TblNameAddress SET City = 'Oslo' WHERE NameID = 1"));
+            damageMiddlePage(dir.dataBase());
+        }
+        // The program's end as if it had never closed the file: the note it left is taken back.
+        QFile note(lockFile);
+        QVERIFY(note.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        note.write(noteBefore);
+        note.close();
+        const QByteArray damaged = SqliteFiles::bytes(dir.dataBase());
+
+        Messages::queueAnswer(Msg::Cancel);
+        QVERIFY(!Connection::instance().openDataBase());
+        QCOMPARE(Messages::log().size(), 1);
+        const ShownMessage m = Messages::log().first();
+        QCOMPARE(m.text, QStringLiteral("Unable to open Database; it may be corrupt. Attempt to repair? ") + kPressF1);
+        QCOMPARE(m.buttons, Msg::OkCancel);
+        QCOMPARE(m.icon, Msg::Critical);
+        QCOMPARE(m.helpTopic, 1009);
+        QCOMPARE(SqliteFiles::bytes(dir.dataBase()), damaged);
     }
 
     void repairQuestionTopicPerProgram_data()

@@ -2,10 +2,12 @@
 // it is compacted or repaired, two programs writing at once, and what compact and repair
 // leave behind.
 
+#include "core/engine/Clock.h"
 #include "core/engine/FileCheck.h"
 #include "core/engine/FileLock.h"
 #include "core/engine/FileMaintenance.h"
 #include "tests/engine/EngineTestSupport.h"
+#include "tests/engine/SecondVersionQueries.h"
 #include "tests/support/SqliteFiles.h"
 
 #include <QDir>
@@ -189,6 +191,10 @@ private Q_SLOTS:
     void olderFileIsUpgradedOnce_data();
     void olderFileIsUpgradedOnce();
     void laterFileIsRefused();
+    void secondVersionFileGetsTheOccasionIndex_data();
+    void secondVersionFileGetsTheOccasionIndex();
+    void wholeFileCheckedUnlessLeftByACleanClose_data();
+    void wholeFileCheckedUnlessLeftByACleanClose();
 
 private:
     mode_t m_umask = 022;
@@ -818,6 +824,165 @@ void TestFileOps::laterFileIsRefused()
     QCOMPARE(number, Err::UnrecognizedFormat);
     QCOMPARE(SqliteFiles::bytes(path), before);
     QCOMPARE(errorOf([&] { FileLock probe(path, FileLock::Mode::Exclusive); }), 0);
+}
+
+// The index and the saved queries' texts of a file, as sqlite_master and MvSavedQueries hold them.
+QStringList occasionDefinitions(const QString &path)
+{
+    RawDb db(path, SQLITE_OPEN_READONLY);
+    return db.rows(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'IdxSpecOccMonthDay'"))
+        + db.rows(QStringLiteral("SELECT Name || ': ' || SqlText FROM MvSavedQueries ORDER BY Name"));
+}
+
+// A file of schema version 2 gets the index by month and day and the queries that read it, in
+// one transaction: upgraded whole, or, when the upgrade cannot be done, left byte for byte as it
+// was and opened as it is, its queries still giving the same rows.
+void TestFileOps::secondVersionFileGetsTheOccasionIndex_data()
+{
+    QTest::addColumn<QString>("obstacle");
+    QTest::newRow("upgraded") << "";
+    QTest::newRow("a step refused halfway") << "trigger";
+    QTest::newRow("another program holds the write lock") << "lock";
+}
+
+void TestFileOps::secondVersionFileGetsTheOccasionIndex()
+{
+    QFETCH(QString, obstacle);
+    TestProgramDir dir;
+    const QString path = dir.dataBase();
+    {
+        auto db = openDb(dir);
+        addManyPeople(*db, 60);
+        db->execute(QStringLiteral("INSERT INTO TblSpecOccDetails (NameID, DateToRemember, Occasion) "
+                                   "SELECT NameID, '2000-02-29', 'Leap day' FROM TblNameAddress WHERE NameID % 7 = 0"),
+                    FailOnError);
+    }
+    const QStringList delivered = occasionDefinitions(path);
+    QCOMPARE(delivered.size(), 1 + 8);
+    QCOMPARE(SqliteFiles::run(path, toSecondVersion()), QString());
+    if (obstacle == QLatin1String("trigger"))
+        QCOMPARE(SqliteFiles::run(path,
+                                  QStringLiteral("CREATE TRIGGER NoNewTexts BEFORE UPDATE ON MvSavedQueries "
+                                                 "BEGIN SELECT RAISE(ABORT, 'refused'); END;")),
+                 QString());
+    const QStringList secondVersion = occasionDefinitions(path);
+    QCOMPARE(secondVersion.size(), 8);
+    // Every row but the queries' texts stays as it was.
+    const auto rowsBesideTheQueries = [&] {
+        QMap<QString, QStringList> rows = rawRows(path);
+        rows.remove(QStringLiteral("MvSavedQueries"));
+        return rows;
+    };
+    const QMap<QString, QStringList> rows = rowsBesideTheQueries();
+    const QByteArray before = SqliteFiles::bytes(path);
+
+    std::unique_ptr<RawDb> other;
+    if (obstacle == QLatin1String("lock")) {
+        other = std::make_unique<RawDb>(path);
+        QCOMPARE(other->exec(QStringLiteral("BEGIN IMMEDIATE")), QString());
+    }
+    if (!obstacle.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("upgrading .* failed, opened as it is")));
+    Clock::pin(QDate(2027, 2, 27));
+    auto db = openDb(dir);
+    if (obstacle.isEmpty()) {
+        QCOMPARE(SqliteFiles::marks(path).version, qint64(FileCheck::kDataBaseVersion));
+        QCOMPARE(occasionDefinitions(path), delivered);
+        QCOMPARE(rowsBesideTheQueries(), rows);
+    } else {
+        QCOMPARE(SqliteFiles::bytes(path), before);
+        QCOMPARE(SqliteFiles::marks(path).version, qint64(2));
+        QCOMPARE(occasionDefinitions(path), secondVersion);
+    }
+    // The leap day falls on 28 February in 2027, two days ahead.
+    QueryDef due = db->queryDef(QStringLiteral("QrySpecOccReminder"));
+    due.setParameter(QStringLiteral("ReminderDays"), 2);
+    auto rs = due.openRecordset(RecordsetType::Snapshot);
+    QCOMPARE(rs->recordCount(), 8);
+    QCOMPARE(rs->value(QStringLiteral("Occasion")).toString(), QStringLiteral("Leap day"));
+    Clock::unpin();
+    rs.reset();
+    db.reset();
+    if (other)
+        QCOMPARE(other->exec(QStringLiteral("ROLLBACK")), QString());
+}
+
+// Reading every page is what opening costs most; it is done unless the file is exactly as a
+// program that closed it cleanly left it.
+void TestFileOps::wholeFileCheckedUnlessLeftByACleanClose_data()
+{
+    QTest::addColumn<QString>("since");
+    QTest::addColumn<bool>("checkedWhole");
+    QTest::newRow("closed cleanly, untouched since") << "" << false;
+    QTest::newRow("closed cleanly, then read") << "read" << false;
+    QTest::newRow("closed cleanly, then written by another program") << "written outside" << true;
+    QTest::newRow("same bytes written back over it") << "rewritten" << true;
+    QTest::newRow("a program wrote and ended without closing it") << "unclean end" << true;
+    QTest::newRow("no note of a close (lock file removed)") << "no note" << true;
+    QTest::newRow("the note cut short") << "cut note" << true;
+    QTest::newRow("a program met a damaged page") << "damage met" << true;
+    QTest::newRow("damage met, then another program closed cleanly") << "damage met, other closed" << true;
+}
+
+void TestFileOps::wholeFileCheckedUnlessLeftByACleanClose()
+{
+    QFETCH(QString, since);
+    QFETCH(bool, checkedWhole);
+    TestProgramDir dir;
+    const QString path = dir.dataBase();
+    const QString lockFile = FileLock::lockFileFor(path);
+    {
+        auto db = openDb(dir);
+        QVERIFY(db->checkedWhole()); // the first opening: no note yet
+        addManyPeople(*db, 200);
+    }
+    {
+        auto db = openDb(dir);
+        QVERIFY(!db->checkedWhole());
+    }
+    if (since == QLatin1String("read")) {
+        auto db = openDb(dir);
+        QCOMPARE(dump(*db, QStringLiteral("TblNameAddress")).size(), 200);
+    } else if (since == QLatin1String("written outside")) {
+        QCOMPARE(SqliteFiles::run(path, QStringLiteral("UPDATE TblNameAddress SET City = 'Oslo'")), QString());
+    } else if (since == QLatin1String("rewritten")) {
+        writeFile(path, SqliteFiles::bytes(path));
+    } else if (since == QLatin1String("unclean end")) {
+        const QByteArray note = SqliteFiles::bytes(lockFile);
+        {
+            auto db = openDb(dir);
+            addPerson(*db, QStringLiteral("Written Last"));
+        }
+        writeFile(lockFile, note);
+    } else if (since == QLatin1String("no note")) {
+        QVERIFY(QFile::remove(lockFile));
+    } else if (since == QLatin1String("cut note")) {
+        writeFile(lockFile, SqliteFiles::bytes(lockFile).chopped(5));
+    } else if (since.startsWith(QLatin1String("damage met"))) {
+        // The damage is met by one program while another has the file open too; the page is
+        // mended afterwards, so only the note can tell.
+        const int page = leafPageOf(path, QStringLiteral("TblNameAddress"));
+        const QByteArray sound = SqliteFiles::bytes(path);
+        std::unique_ptr<Database> other;
+        if (since.endsWith(QLatin1String("other closed")))
+            other = openDb(dir);
+        {
+            auto db = openDb(dir);
+            damagePage(path, page);
+            QVERIFY(errorOf([&] { dump(*db, QStringLiteral("TblNameAddress")); }) == Err::DataBaseCorrupt);
+            writeFile(path, sound);
+        }
+        QVERIFY(SqliteFiles::bytes(lockFile).startsWith("damaged "));
+        other.reset();
+        QVERIFY(SqliteFiles::bytes(lockFile).startsWith("damaged "));
+    }
+    {
+        auto db = openDb(dir);
+        QCOMPARE(db->checkedWhole(), checkedWhole);
+    }
+    // A full check that passes leaves the note of a clean close again.
+    auto db = openDb(dir);
+    QVERIFY(!db->checkedWhole());
 }
 
 QTEST_GUILESS_MAIN(TestFileOps)
