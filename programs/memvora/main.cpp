@@ -7,6 +7,7 @@
 #include "core/SingleInstance.h"
 #include "mainmenu/FrmMainMenu.h"
 #include "mainmenu/MemvoraStartup.h"
+#include "reminders/FrmReminder.h"
 #include "ui/FrmAbout.h"
 #include "ui/MessageBoxes.h"
 #include "ui/WindowCatalog.h"
@@ -48,6 +49,7 @@ int main(int argc, char *argv[])
         return 0;
 
     mv::WindowCatalog::registerWindow(QStringLiteral("FrmNameAddress"), [] { return new mv::FrmNameAddress; });
+    mv::WindowCatalog::registerWindow(QStringLiteral("FrmReminder"), [] { return new mv::FrmReminder; });
 
     MemvoraHost host;
     mv::ProgramHost::set(&host);
