@@ -3,6 +3,7 @@
 // it links are registered in the window catalog, and the start-up takes it to the reminder window.
 
 #include "core/Connection.h"
+#include "core/Log.h"
 #include "core/ProgramDirectory.h"
 #include "core/ProgramHost.h"
 #include "core/SingleInstance.h"
@@ -91,8 +92,10 @@ int main(int argc, char *argv[])
     if (!window)
         return 1;
     host.window = window;
-    QObject::connect(&instance, &mv::SingleInstance::activationRequested, window,
-                     [window] { mv::WindowRoutines::bringToFront(window); });
+    QObject::connect(&instance, &mv::SingleInstance::activationRequested, window, [window] {
+        qCInfo(lcReminders) << "a later start brought the reminder window to the front";
+        mv::WindowRoutines::bringToFront(window);
+    });
     // Closing the reminder window ends the program, and whatever it opened (the dialer hangs up).
     QObject::connect(window, &mv::FrmReminder::closed, &app, [window] {
         for (QWidget *other : mv::WindowCatalog::loadedWindows(window))
