@@ -112,8 +112,13 @@ void FrmReminder::load()
     ignoringErrors(lcReminders(), "restore the reminder window's layout", [this] {
         resize(900, 620);
         WindowLayout::restoreWindow(this);
-        WindowLayout::restoreGrid(m_toDoGrid);
-        WindowLayout::restoreGrid(m_occasionGrid);
+        for (DataGrid *grid : {m_toDoGrid, m_occasionGrid}) {
+            WindowLayout::restoreGrid(grid);
+            // A column still at the default width shows its whole caption.
+            for (int c = 0; c < grid->columnCount(); ++c)
+                if (grid->columnWidth(c) == WindowLayout::kDefaultColumnWidth)
+                    grid->setColumnWidth(c, qMax(grid->columnWidth(c), grid->horizontalHeader()->sectionSizeHint(c)));
+        }
     });
     ignoringErrors(lcReminders(), "set the toolbar's tips", [this] { ToolTips::applySetting(m_toolbar); });
 }

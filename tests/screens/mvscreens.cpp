@@ -5,11 +5,13 @@
 #include "core/Connection.h"
 #include "core/Messages.h"
 #include "core/ProgramDirectory.h"
+#include "core/ReminderSets.h"
 #include "core/Settings.h"
 #include "core/Sound.h"
 #include "core/engine/Clock.h"
 #include "core/engine/Recordset.h"
 #include "mainmenu/FrmMainMenu.h"
+#include "reminders/FrmReminder.h"
 #include "tests/support/TestProgramDir.h"
 #include "ui/FrmAbout.h"
 #include "ui/FrmSplashScreen.h"
@@ -17,6 +19,7 @@
 #include "ui/Help.h"
 #include "ui/HelpWindow.h"
 #include "ui/WindowRoutines.h"
+#include "ui/binding/DataGrid.h"
 
 #include <QApplication>
 #include <QDir>
@@ -54,7 +57,8 @@ void fillSampleData()
         "(1, '1984-12-14', 'Birthday', 'Call in the morning'), (1, '2009-06-20', 'Wedding anniversary', ''),"
         "(2, '1979-12-12', 'Birthday', 'Book lunch')",
         "INSERT INTO TblToDoList (EntryDate, Description, FollowUpDate, AppointmentTime, Completed) VALUES "
-        "('2026-12-01', 'Dentist', '2026-12-13', '10:30', 0)"};
+        "('2026-12-01', 'Dentist', '2026-12-13', '10:30', 0), "
+        "('2026-12-02', 'Collect the cake', '2026-12-14', '17:00', 0)"};
     for (const QString &statement : people)
         db->execute(statement, FailOnError);
 }
@@ -126,6 +130,18 @@ int main(int argc, char *argv[])
             FrmFind find;
             save(&find, QStringLiteral("FrmFind-") + field);
         }
+    }
+
+    {
+        // Today's reminders: Rahul's and Ann's birthdays and the dentist, the first ticked done.
+        ReminderSets::open(ReminderSets::Period::Today);
+        FrmReminder reminder;
+        reminder.showNormal();
+        reminder.resize(980, 620);
+        QAbstractItemModel *tasks = reminder.toDoGrid()->model();
+        tasks->setData(tasks->index(0, 3), int(Qt::Checked), Qt::CheckStateRole);
+        save(&reminder, QStringLiteral("FrmReminder"));
+        reminder.close();
     }
 
     if (Help::showTopic(1002) && Help::window()) {
