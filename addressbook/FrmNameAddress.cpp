@@ -7,7 +7,6 @@
 #include "core/Launchers.h"
 #include "core/Log.h"
 #include "core/Messages.h"
-#include "core/ProgramHost.h"
 #include "core/ProgramState.h"
 #include "core/Settings.h"
 #include "core/Sound.h"
@@ -17,10 +16,11 @@
 #include "core/engine/FieldType.h"
 #include "core/engine/Recordset.h"
 #include "resources/icons/Icons.h"
-#include "ui/FrmAbout.h"
 #include "ui/FrmTipWizard.h"
 #include "ui/Help.h"
+#include "ui/HostCommands.h"
 #include "ui/RecordEditing.h"
+#include "ui/ReportRunner.h"
 #include "ui/ToolTips.h"
 #include "ui/WindowCatalog.h"
 #include "ui/WindowLayout.h"
@@ -89,6 +89,9 @@ const TextField kTextFields[] = {
 // The toolbar's groups: a new one begins at each of these tool indexes.
 const QList<int> kToolGroupStarts = {4, 8, 9, 13, 15, 17, 18};
 
+// The printout of the address book among the printouts.
+constexpr int kAddressBookReport = 1;
+
 // The width of the three frames; the window centres them.
 constexpr int kFrameWidth = 760;
 
@@ -148,16 +151,8 @@ void FrmNameAddress::addCommands()
 {
     using namespace EnableRules;
     CommandTable &table = commands();
-    const auto exitProgram = [] {
-        if (ProgramHost *host = ProgramHost::current())
-            host->exitProgram();
-    };
-    const auto about = [this] {
-        if (ProgramHost *host = ProgramHost::current())
-            host->showAbout();
-        else
-            FrmAbout(this).exec();
-    };
+    const auto exitProgram = [] { HostCommands::exitProgram(); };
+    const auto about = [this] { HostCommands::showAbout(this); };
     const QKeySequence none;
     // clang-format off
     // key, handler, enabling rule, tool index, tool tip,
@@ -809,11 +804,8 @@ void FrmNameAddress::find()
 
 void FrmNameAddress::print(bool preview)
 {
-    // The address book prints through the printouts window: report option 1 ("Address
-    // book"), its print or print preview command, and the chosen report file and source
-    // cleared afterwards. That window arrives with its own part of Memvora; until a program
-    // provides it, print and print preview do nothing.
-    Q_UNUSED(preview);
+    // The address book prints through the printouts window, which reports its own failures.
+    ReportRunner::run(kAddressBookReport, preview ? ReportRunner::Output::Preview : ReportRunner::Output::Printer);
 }
 
 QStringList FrmNameAddress::dialerEntries() const

@@ -4,7 +4,6 @@
 #include "core/ErrorReport.h"
 #include "core/Log.h"
 #include "core/Messages.h"
-#include "core/ProgramHost.h"
 #include "core/ProgramState.h"
 #include "core/Sound.h"
 #include "core/WaitCursor.h"
@@ -12,9 +11,9 @@
 #include "mainmenu/ReminderOptions.h"
 #include "resources/icons/Icons.h"
 #include "ui/CommonDialogs.h"
-#include "ui/FrmAbout.h"
 #include "ui/FrmTipWizard.h"
 #include "ui/Help.h"
+#include "ui/HostCommands.h"
 #include "ui/Printer.h"
 #include "ui/ToolTips.h"
 #include "ui/WindowCatalog.h"
@@ -155,9 +154,7 @@ void FrmMainMenu::buildMenus()
          reporting(helpError, [this] { Help::technicalSupport(this); }));
     help->addSeparator();
     item(help, "mnuHelpAbout", QStringLiteral("About ") + WindowRoutines::programTitle() + QStringLiteral("..."),
-         reporting(QStringLiteral("About error"), [this] {
-             ProgramHost::current() ? ProgramHost::current()->showAbout() : void(FrmAbout(this).exec());
-         }));
+         reporting(QStringLiteral("About error"), [this] { HostCommands::showAbout(this); }));
 }
 
 void FrmMainMenu::buildToolbar()

@@ -5,7 +5,6 @@
 #include "core/Launchers.h"
 #include "core/Log.h"
 #include "core/Messages.h"
-#include "core/ProgramHost.h"
 #include "core/ProgramState.h"
 #include "core/ReminderSets.h"
 #include "core/Sound.h"
@@ -13,8 +12,8 @@
 #include "core/engine/Clock.h"
 #include "core/engine/EngineError.h"
 #include "resources/icons/Icons.h"
-#include "ui/FrmAbout.h"
 #include "ui/Help.h"
+#include "ui/HostCommands.h"
 #include "ui/ToolTips.h"
 #include "ui/WindowCatalog.h"
 #include "ui/WindowLayout.h"
@@ -139,18 +138,8 @@ void FrmReminder::reportLoadFailure(const std::exception &error)
 void FrmReminder::addCommands()
 {
     CommandTable &table = *m_commands;
-    const auto exitProgram = [this] {
-        if (ProgramHost *host = ProgramHost::current())
-            host->exitProgram();
-        else
-            close();
-    };
-    const auto about = [this] {
-        if (ProgramHost *host = ProgramHost::current())
-            host->showAbout();
-        else
-            FrmAbout(this).exec();
-    };
+    const auto exitProgram = [] { HostCommands::exitProgram(); };
+    const auto about = [this] { HostCommands::showAbout(this); };
     const auto preview = [this] { print(ReportRunner::Output::Preview); };
     const auto print = [this] { this->print(ReportRunner::Output::Printer); };
     const QKeySequence none;

@@ -72,6 +72,10 @@ bool print(QWidget *parent, QPrinter &printer)
     if (state().testMode)
         return nextPrinterAnswer(QStringLiteral("Print"), printer);
     QPrintDialog dialog(&printer, parent);
+    // A report prints whole: no page range, selection or current page to offer.
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
     return dialog.exec() == QDialog::Accepted;
 }
 

@@ -7,6 +7,7 @@
 #include "core/SingleInstance.h"
 #include "mainmenu/FrmMainMenu.h"
 #include "mainmenu/MemvoraStartup.h"
+#include "printouts/FrmPrintouts.h"
 #include "reminders/FrmReminder.h"
 #include "ui/FrmAbout.h"
 #include "ui/MessageBoxes.h"
@@ -50,6 +51,7 @@ int main(int argc, char *argv[])
 
     mv::WindowCatalog::registerWindow(QStringLiteral("FrmNameAddress"), [] { return new mv::FrmNameAddress; });
     mv::WindowCatalog::registerWindow(QStringLiteral("FrmReminder"), [] { return new mv::FrmReminder; });
+    mv::WindowCatalog::registerWindow(QStringLiteral("FrmPrintouts"), [] { return new mv::FrmPrintouts; });
 
     MemvoraHost host;
     mv::ProgramHost::set(&host);

@@ -7,6 +7,7 @@
 #include "core/ProgramDirectory.h"
 #include "core/ProgramHost.h"
 #include "core/SingleInstance.h"
+#include "printouts/FrmPrintouts.h"
 #include "reminders/FrmReminder.h"
 #include "reminders/ReminderListing.h"
 #include "reminders/ReminderStartup.h"
@@ -85,6 +86,8 @@ int main(int argc, char *argv[])
         return 0;
 
     mv::WindowCatalog::registerWindow(QStringLiteral("FrmReminder"), [] { return new mv::FrmReminder; });
+    // Never shown here: the reminder window prints and previews through it.
+    mv::WindowCatalog::registerWindow(QStringLiteral("FrmPrintouts"), [] { return new mv::FrmPrintouts; });
 
     ReminderHost host;
     mv::ProgramHost::set(&host);

@@ -11,6 +11,8 @@
 #include "core/engine/Clock.h"
 #include "core/engine/Recordset.h"
 #include "mainmenu/FrmMainMenu.h"
+#include "printouts/FrmPrintouts.h"
+#include "printouts/ReportPreview.h"
 #include "reminders/FrmReminder.h"
 #include "tests/support/TestProgramDir.h"
 #include "ui/FrmAbout.h"
@@ -130,6 +132,24 @@ int main(int argc, char *argv[])
             FrmFind find;
             save(&find, QStringLiteral("FrmFind-") + field);
         }
+    }
+
+    {
+        // The printouts with the mailing labels chosen, so that the label types show.
+        FrmPrintouts printouts;
+        printouts.showNormal();
+        printouts.resize(640, 560);
+        printouts.chooseOption(0);
+        save(&printouts, QStringLiteral("FrmPrintouts"));
+        printouts.chooseOption(1);
+        save(&printouts, QStringLiteral("FrmPrintouts-address-book"));
+        printouts.previewReport();
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (window->objectName() == QLatin1String(ReportPreview::kObjectName) && window->isVisible()) {
+                window->resize(900, 700);
+                save(window, QStringLiteral("PrintPreviewWindow"));
+                window->close();
+            }
     }
 
     {
