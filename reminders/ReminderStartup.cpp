@@ -134,4 +134,13 @@ FrmReminder *ReminderStartup::run()
     return window;
 }
 
+void ReminderStartup::endProgramWhenClosed(FrmReminder *window)
+{
+    QObject::connect(window, &FrmReminder::closed, qApp, [window] {
+        for (QWidget *other : WindowCatalog::loadedWindows(window))
+            WindowCatalog::unload(other);
+        QCoreApplication::quit();
+    });
+}
+
 } // namespace mv

@@ -14,6 +14,10 @@ public:
 
     // Runs the start-up; returns the reminder window, or null when the program must end.
     static FrmReminder *run();
+
+    // Closing the reminder window ends the program, and with it every window it opened (a
+    // dialer hangs up, the hidden printouts window goes).
+    static void endProgramWhenClosed(FrmReminder *window);
 };
 
 } // namespace mv

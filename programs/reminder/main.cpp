@@ -99,12 +99,7 @@ int main(int argc, char *argv[])
         qCInfo(lcReminders) << "a later start brought the reminder window to the front";
         mv::WindowRoutines::bringToFront(window);
     });
-    // Closing the reminder window ends the program, and whatever it opened (the dialer hangs up).
-    QObject::connect(window, &mv::FrmReminder::closed, &app, [window] {
-        for (QWidget *other : mv::WindowCatalog::loadedWindows(window))
-            mv::WindowCatalog::unload(other);
-        QCoreApplication::quit();
-    });
+    mv::ReminderStartup::endProgramWhenClosed(window);
     const int result = app.exec();
     mv::ProgramHost::set(nullptr);
     mv::Connection::instance().closeStandingRecordsets();

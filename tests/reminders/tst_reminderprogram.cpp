@@ -236,9 +236,19 @@ private Q_SLOTS:
                                    "('2026-12-01', 'Done', '2026-12-12', 1)"));
         FrmReminder *w = ReminderStartup::run();
         QVERIFY(w);
+        ReminderStartup::endProgramWhenClosed(w);
+        // A window the reminder window opened, here one that stays loaded without showing.
+        WindowCatalog::registerWindow(QStringLiteral("FrmOther"), [] {
+            auto *other = new QWidget;
+            other->setObjectName(QStringLiteral("FrmOther"));
+            return other;
+        });
+        QPointer<QWidget> other = WindowCatalog::load(QStringLiteral("FrmOther"));
+        QVERIFY(other);
         QSignalSpy closed(w, &FrmReminder::closed);
         w->findChild<QAction *>(QStringLiteral("Close"))->trigger();
         QCOMPARE(closed.size(), 1);
+        QVERIFY(!WindowCatalog::loaded(QStringLiteral("FrmOther")));
         auto rs = Connection::instance().database()->openRecordset(QStringLiteral("SELECT count(*) FROM TblToDoList"),
                                                                    RecordsetType::Snapshot);
         QCOMPARE(rs->value(0).toInt(), 0);

@@ -6,6 +6,7 @@
 #include "core/Launchers.h"
 #include "core/Messages.h"
 #include "core/ProgramDirectory.h"
+#include "core/ProgramHost.h"
 #include "core/ProgramState.h"
 #include "core/ReminderSets.h"
 #include "core/Settings.h"
@@ -15,9 +16,12 @@
 #include "mainmenu/FrmMainMenu.h"
 #include "mainmenu/MemvoraStartup.h"
 #include "mainmenu/ReminderOptions.h"
+#include "printouts/FrmPrintouts.h"
 #include "reminders/FrmReminder.h"
+#include "tests/printouts/PdfReading.h"
 #include "tests/support/MessageChecks.h"
 #include "tests/support/TestProgramDir.h"
+#include "ui/CommonDialogs.h"
 #include "ui/Help.h"
 #include "ui/WindowCatalog.h"
 #include "ui/binding/DataControl.h"
@@ -27,7 +31,9 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QPointer>
+#include <QPrinter>
 #include <QToolBar>
 #include <QtTest>
 
@@ -143,6 +149,8 @@ private Q_SLOTS:
         Messages::clearLog();
         Sound::setTestMode(true);
         Sound::clearPlayed();
+        CommonDialogs::setTestMode(true);
+        CommonDialogs::clear();
         ProgramState::instance() = ProgramState();
         m_dir = std::make_unique<TestProgramDir>();
         ProgramDirectory::set(m_dir->path());
@@ -472,6 +480,76 @@ private Q_SLOTS:
         QCOMPARE(Messages::beeps(), beeps + 2);
         QCOMPARE(Messages::log().size(), 0);
         QVERIFY(ProgramState::instance().reportFile.isEmpty());
+    }
+
+    // Print and print preview run the focused list's report through the printouts window,
+    // which stays hidden; the report state is cleared afterwards.
+    void printTheFocusedList()
+    {
+        WindowCatalog::registerWindow(QStringLiteral("FrmPrintouts"), [] { return new FrmPrintouts; });
+        addFriend(QStringLiteral("Quillfeather"), QStringLiteral("1984-12-13"));
+        addTask(QStringLiteral("Dentist appointment"), QStringLiteral("2026-12-12"));
+        FrmReminder *w = openWindow();
+        const QString pdfPath = m_dir->file(QStringLiteral("printed.pdf"));
+        const auto printFocused = [&](DataGrid *grid) {
+            grid->setFocus();
+            QCOMPARE(w->focusedGrid(), grid);
+            QFile::remove(pdfPath);
+            CommonDialogs::queuePrinterAnswer(true, [pdfPath](QPrinter &printer) {
+                printer.setOutputFormat(QPrinter::PdfFormat);
+                printer.setOutputFileName(pdfPath);
+            });
+            w->findChild<QAction *>(QStringLiteral("Print"))->trigger();
+        };
+        printFocused(w->occasionGrid());
+        QVERIFY2(Messages::log().isEmpty(), qPrintable(Messages::log().value(0).text));
+        QString text = pdf::text(pdfPath);
+        QVERIFY2(text.contains(QStringLiteral("Quillfeather")), qPrintable(text));
+        QVERIFY(!text.contains(QStringLiteral("Dentist")));
+        QWidget *printouts = WindowCatalog::loaded(QStringLiteral("FrmPrintouts"));
+        QVERIFY(printouts && !printouts->isVisible());
+        QVERIFY(ProgramState::instance().reportFile.isEmpty());
+        QVERIFY(ProgramState::instance().reportSource.isEmpty());
+
+        printFocused(w->toDoGrid());
+        text = pdf::text(pdfPath);
+        QVERIFY2(text.contains(QStringLiteral("Dentist appointment")), qPrintable(text));
+        QVERIFY(!text.contains(QStringLiteral("Quillfeather")));
+        QCOMPARE(CommonDialogs::shown(), (QStringList {"Print", "Print"}));
+    }
+
+    // Exit is the program's: Memvora's main window ends, the Reminder program's window closes.
+    void exitGoesToTheProgram()
+    {
+        struct Host : ProgramHost {
+            void exitProgram() override { ++exits; }
+            void showAbout() override {}
+            int exits = 0;
+        } host;
+        ProgramHost::set(&host);
+        FrmReminder *w = openWindow();
+        w->findChild<QAction *>(QStringLiteral("mnuFileExit"))->trigger();
+        ProgramHost::set(nullptr);
+        QCOMPARE(host.exits, 1);
+        QVERIFY(w->isVisible());
+    }
+
+    // The right button over the window, a frame or a list offers mail, dial and greeting.
+    void rightButtonOffersThePopUpMenu()
+    {
+        FrmReminder *w = openWindow();
+        auto *popup = w->findChild<QMenu *>(QStringLiteral("FormPopupMenu"));
+        QVERIFY(popup);
+        QStringList items;
+        for (QAction *item : popup->actions())
+            items << item->objectName();
+        QCOMPARE(items, (QStringList {"PopUp_SendMail", "PopUp_Dial", "PopUp_SendGreeting"}));
+        for (QWidget *target : {w->centralWidget(), w->findChild<QWidget *>(QStringLiteral("FrameToDoList")),
+                                static_cast<QWidget *>(w->occasionGrid()->viewport())}) {
+            QTest::mouseRelease(target, Qt::RightButton, {}, QPoint(5, 5));
+            QTRY_VERIFY(popup->isVisible());
+            popup->hide();
+        }
     }
 
     // Options 3 to 5 of the main menu: the window keeps its caption, an empty period is said in
