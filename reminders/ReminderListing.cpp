@@ -80,6 +80,7 @@ QStringList lines()
 int run(QTextStream &out, QTextStream &err)
 {
     tellOn(err);
+    auto quiet = qScopeGuard([] { Messages::setPresenter({}); });
     Connection &connection = Connection::instance();
     connection.setProgram(Connection::Program::Reminder);
     if (!connection.openDataBase()) {
