@@ -92,6 +92,10 @@ void FrmReminder::load()
                               + QLocale().toString(Clock::today(), QLocale::LongFormat));
 
         ProgramState &state = ProgramState::instance();
+        // A list its caller has closed already cannot be shown.
+        for (const Recordset *list : {state.toDoReminders.get(), state.occasionReminders.get()})
+            if (list && !list->isOpen())
+                throw EngineError::standard(Err::ObjectInvalid);
         if (state.toDoReminders)
             m_toDoControl->setRecordset(state.toDoReminders.get());
         if (state.occasionReminders)

@@ -28,6 +28,7 @@
 #include "ui/binding/DataGrid.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -550,6 +551,64 @@ private Q_SLOTS:
             QTRY_VERIFY(popup->isVisible());
             popup->hide();
         }
+    }
+
+    // A window that cannot show its lists says so (silently while Memvora loads windows in
+    // advance) and is never shown.
+    void loadFailure_data()
+    {
+        QTest::addColumn<bool>("preloading");
+        QTest::newRow("reported") << false;
+        QTest::newRow("while loading in advance") << true;
+    }
+
+    void loadFailure()
+    {
+        QFETCH(bool, preloading);
+        ReminderSets::open(ReminderSets::Period::Today);
+        ProgramState::instance().toDoReminders->close();
+        ProgramState::instance().preloading = preloading;
+        QVERIFY(!WindowCatalog::load(QStringLiteral("FrmReminder")));
+        if (preloading) {
+            QCOMPARE(Messages::log().size(), 0);
+        } else {
+            QCOMPARE(Messages::log().size(), 1);
+            MessageChecks::verify(Messages::log().first(),
+                                  QStringLiteral("Error: 3420 - Object invalid or no longer set."), Msg::OkOnly,
+                                  Msg::Information, QStringLiteral("Reminder List Load Error"));
+            QVERIFY(Messages::beeps() > 0);
+        }
+    }
+
+    // The greeting dialog opens modally and goes when it closes; the dialer is shown beside the
+    // window. Stand-ins take their places in the window catalog.
+    void greetingAndDialerOpenThroughTheCatalog()
+    {
+        static bool wasModal = false;
+        wasModal = false;
+        WindowCatalog::registerWindow(QStringLiteral("frmSendGreeting"), [] {
+            auto *dialog = new QDialog;
+            dialog->setObjectName(QStringLiteral("frmSendGreeting"));
+            QTimer::singleShot(0, dialog, [dialog] {
+                wasModal = dialog->isModal() && dialog->isVisible();
+                dialog->accept();
+            });
+            return dialog;
+        });
+        WindowCatalog::registerWindow(QStringLiteral("FrmDialer"), [] {
+            auto *dialer = new QWidget;
+            dialer->setObjectName(QStringLiteral("FrmDialer"));
+            return dialer;
+        });
+        FrmReminder *w = openWindow();
+        w->findChild<QAction *>(QStringLiteral("PopUp_SendGreeting"))->trigger();
+        QVERIFY(wasModal);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!WindowCatalog::loaded(QStringLiteral("frmSendGreeting")));
+        w->findChild<QAction *>(QStringLiteral("PopUp_Dial"))->trigger();
+        QWidget *dialer = WindowCatalog::loaded(QStringLiteral("FrmDialer"));
+        QVERIFY(dialer && dialer->isVisible());
+        QCOMPARE(Messages::log().size(), 0);
     }
 
     // Options 3 to 5 of the main menu: the window keeps its caption, an empty period is said in
