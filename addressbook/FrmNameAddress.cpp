@@ -1,6 +1,5 @@
 #include "addressbook/FrmNameAddress.h"
 
-#include "addressbook/FrmFind.h"
 #include "addressbook/OccasionsGrid.h"
 #include "core/Connection.h"
 #include "core/ErrorReport.h"
@@ -16,19 +15,18 @@
 #include "core/engine/FieldType.h"
 #include "core/engine/Recordset.h"
 #include "resources/icons/Icons.h"
+#include "ui/DialerWindow.h"
 #include "ui/FrmTipWizard.h"
 #include "ui/Help.h"
-#include "ui/HostCommands.h"
 #include "ui/RecordEditing.h"
 #include "ui/ReportRunner.h"
 #include "ui/ToolTips.h"
-#include "ui/WindowCatalog.h"
 #include "ui/WindowLayout.h"
-#include "ui/WindowRoutines.h"
 #include "ui/binding/DataCombo.h"
 #include "ui/binding/DataControl.h"
 #include "ui/binding/DataGrid.h"
 #include "ui/binding/DropDown.h"
+#include "ui/records/FrmFind.h"
 
 #include <QAction>
 #include <QApplication>
@@ -41,9 +39,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
-#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
@@ -151,8 +147,6 @@ void FrmNameAddress::addCommands()
 {
     using namespace EnableRules;
     CommandTable &table = commands();
-    const auto exitProgram = [] { HostCommands::exitProgram(); };
-    const auto about = [this] { HostCommands::showAbout(this); };
     const QKeySequence none;
     // clang-format off
     // key, handler, enabling rule, tool index, tool tip,
@@ -198,62 +192,36 @@ void FrmNameAddress::addCommands()
     table.add({"Help", [this] { Help::contextHelp(this); }, nullptr, 18, QStringLiteral("Help")});
     table.add({"PrintPreview", [this] { print(true); }, withRecords, -1, {},
                "mnuPrintPreview", QStringLiteral("Print Pre&view"), none, nullptr, {}, "Preview"});
-    table.add({"Exit", exitProgram, nullptr, -1, {}, "mnuFileExit", QStringLiteral("E&xit"), none, nullptr, {}, ""});
     table.add({"Refresh", [this] { refreshRecords(); }, nullptr, -1, {}, "mnuRecordsRefresh", QStringLiteral("Refresh")});
-    table.add({"HelpContents", [this] { Help::contents(this); }, nullptr, -1, {},
-               "mnuHelpContents", QStringLiteral("&Contents"), none, nullptr, {}, "Help"});
-    table.add({"HelpSearch", [this] { Help::search(this); }, nullptr, -1, {},
-               "mnuHelpSearch", QStringLiteral("&Search for Help On..."), none, nullptr, {}, ""});
-    table.add({"TechnicalSupport", [this] { Help::technicalSupport(this); }, nullptr, -1, {},
-               "mnuHelpTechSup", QStringLiteral("&Technical Support..."), none, nullptr, {}, ""});
-    table.add({"About", about, nullptr, -1, {}, "mnuHelpAbout", QStringLiteral("About..."), none, nullptr, {}, ""});
     // clang-format on
+    addProgramCommands();
 }
 
 void FrmNameAddress::buildMenus()
 {
     CommandTable &table = commands();
-    auto menu = [this](QMenu *parent, const char *name, const QString &title) {
-        QMenu *m = parent ? parent->addMenu(title) : menuBar()->addMenu(title);
-        m->setObjectName(QLatin1String(name));
-        m->menuAction()->setObjectName(QLatin1String(name));
-        return m;
-    };
 
-    QMenu *file = menu(nullptr, "mnuFile", QStringLiteral("&File"));
+    QMenu *file = addMenu(nullptr, "mnuFile", QStringLiteral("&File"));
     connect(file, &QMenu::aboutToShow, this, &FrmNameAddress::refreshCommands);
     table.fillMenu(file,
                    {"mnuPrintPreview", "mnuFilePrint", "", "mnuFileSave", "", "mnuFileSendMail", "mnuFileCallUp", "",
                     "mnuFileClose", "mnuFileExit"});
 
-    QMenu *edit = menu(nullptr, "mnuEdit", QStringLiteral("&Edit"));
+    QMenu *edit = addMenu(nullptr, "mnuEdit", QStringLiteral("&Edit"));
     table.fillMenu(
         edit, {"mnuEditUndo", "", "mnuEditCut", "mnuEditCopy", "mnuEditPaste", "", "mnuEditDelete", "", "mnuEditFind"});
-    const QList<QAction *> clipboardItems = {table.item(QStringLiteral("mnuEditCut")),
-                                             table.item(QStringLiteral("mnuEditCopy")),
-                                             table.item(QStringLiteral("mnuEditPaste"))};
-    connect(edit, &QMenu::aboutToShow, this, [this, clipboardItems] {
-        refreshCommands();
-        RecordEditing::updateEditMenu(clipboardItems[0], clipboardItems[1], clipboardItems[2]);
-    });
-    // The items carry the keyboard's Ctrl+X, Ctrl+C and Ctrl+V: once the menu has closed they
-    // must not stay disabled for a control that no longer has the focus.
-    connect(edit, &QMenu::aboutToHide, this, [this, clipboardItems] {
-        QTimer::singleShot(0, this, [this, clipboardItems] {
-            for (QAction *item : clipboardItems)
-                commands().resync(item);
-        });
-    });
+    followEditMenu(edit, table.item(QStringLiteral("mnuEditCut")), table.item(QStringLiteral("mnuEditCopy")),
+                   table.item(QStringLiteral("mnuEditPaste")));
 
-    QMenu *records = menu(nullptr, "mnuRecords", QStringLiteral("&Records"));
+    QMenu *records = addMenu(nullptr, "mnuRecords", QStringLiteral("&Records"));
     table.fillMenu(records, {"mnuRecordsNew"});
-    table.fillMenu(menu(records, "mnuRecordsGoTo", QStringLiteral("Go To")),
+    table.fillMenu(addMenu(records, "mnuRecordsGoTo", QStringLiteral("Go To")),
                    {"mnuGoToFirst", "mnuGoToLast", "mnuGoToNext", "mnuGoToPrevious"});
-    table.fillMenu(menu(records, "mnuQuickSort", QStringLiteral("Quick Sort")),
+    table.fillMenu(addMenu(records, "mnuQuickSort", QStringLiteral("Quick Sort")),
                    {"mnuQuickSortAsc", "mnuQuickSortDesc"});
     table.fillMenu(records, {"", "mnuRecordsRefresh"});
 
-    QMenu *help = menu(nullptr, "mnuHelp", QStringLiteral("&Help"));
+    QMenu *help = addMenu(nullptr, "mnuHelp", QStringLiteral("&Help"));
     table.fillMenu(help, {"mnuHelpContents", "mnuHelpSearch", "mnuHelpTechSup", "", "mnuHelpAbout"});
 
     // The pop-up menu of the window, never shown on the menu bar.
@@ -262,17 +230,7 @@ void FrmNameAddress::buildMenus()
                     "PopUp_Next", "PopUp_Previous"});
 }
 
-void FrmNameAddress::buildToolbar()
-{
-    m_toolbar = addToolBar(QStringLiteral("Records"));
-    m_toolbar->setObjectName(QStringLiteral("tbNameAddress"));
-    m_toolbar->setMovable(false);
-    m_toolbar->setFloatable(false);
-    m_toolbar->setIconSize(QSize(24, 24));
-    m_toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    m_toolbar->setContextMenuPolicy(Qt::PreventContextMenu);
-    commands().fillToolbar(m_toolbar, kToolGroupStarts);
-}
+void FrmNameAddress::buildToolbar() { m_toolbar = addCommandToolbar("tbNameAddress", kToolGroupStarts); }
 
 QLineEdit *FrmNameAddress::textBox(int index)
 {
@@ -540,9 +498,6 @@ void FrmNameAddress::load()
     auto loaded = qScopeGuard([this] { m_loading = false; });
     try {
         setModeQuietly(RecordMode::Browse);
-        commands()
-            .item(QStringLiteral("mnuHelpAbout"))
-            ->setText(QStringLiteral("About ") + WindowRoutines::programTitle() + QStringLiteral("..."));
         Database *db = Connection::instance().database();
         if (!db)
             throw EngineError::standard(Err::ObjectInvalid);
@@ -826,21 +781,8 @@ QStringList FrmNameAddress::dialerEntries() const
 
 void FrmNameAddress::dial()
 {
-    ignoringErrors(lcAddressBook(), "open the dialer", [this] {
-        const QStringList entries = dialerEntries();
-        // The dialer arrives with its own part of Memvora; once a program registers it, it
-        // gets the person's numbers in its list and shows.
-        if (!WindowCatalog::has(QStringLiteral("FrmDialer")))
-            return;
-        QWidget *dialer = WindowCatalog::load(QStringLiteral("FrmDialer"));
-        if (!dialer)
-            return;
-        if (auto *list = dialer->findChild<QListWidget *>(QStringLiteral("lstPhoneNumbers")))
-            list->addItems(entries);
-        dialer->show();
-        dialer->raise();
-        dialer->activateWindow();
-    });
+    // A program without a dialer window simply does not dial.
+    ignoringErrors(lcAddressBook(), "open the dialer", [this] { Dialer::open(dialerEntries()); });
 }
 
 void FrmNameAddress::sendMail()

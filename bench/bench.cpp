@@ -3,6 +3,7 @@
 //
 //   mvbench [N] [--dir DIR] [--repeat R] [--today YYYY-MM-DD] [--sqlite3 PATH]
 //   mvbench --only-open FILE      (internal: one measurement of opening the address book)
+//   mvbench --only-open-todo FILE (internal: one measurement of opening the to-do list's grid)
 //   mvbench --only-find FILE      (the find loop alone, three times, to run under a profiler)
 //
 // N people (100,000 unless told) are generated once by mvbench_generate into DIR and reused
@@ -16,6 +17,8 @@
 #include "core/engine/EngineError.h"
 #include "core/engine/FileMaintenance.h"
 #include "core/engine/Recordset.h"
+#include "ui/binding/RecordsetModel.h"
+#include "ui/binding/ValueText.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -47,6 +50,9 @@ const QString addressBook = QStringLiteral("TblNameAddress");
 const QString lastNameCriterion = QStringLiteral("[LastName] Like '*son*'");
 const QString reminderQuery = QStringLiteral("QrySpecOccReminder");
 constexpr int reminderDays = 30;
+// The to-do list's record source, and the rows its grid shows on a maximised window.
+const QString toDoSource = QStringLiteral("SELECT * FROM [TblToDoList] ORDER BY [FollowUpDate]");
+constexpr int toDoScreenRows = 40;
 
 QTextStream &out()
 {
@@ -104,6 +110,37 @@ int onlyOpen(const QString &file)
     const long rssKiB = statusKiB("VmRSS");
     std::printf("open_db_ms=%.3f open_rs_ms=%.3f base_kib=%ld hwm_kib=%ld rss_kib=%ld records=%d filled=%d\n", openDb,
                 openRs, baseKiB, hwmKiB, rssKiB, rs->recordCount(), filled);
+    return 0;
+}
+
+// --only-open-todo: what the to-do list does when it opens in its tabular view, in a process of
+// its own as (a) is: the dynaset on its record source, and the grid's model over it asked for
+// every cell of the first screen of rows, as the grid paints them.
+int onlyOpenToDo(const QString &file)
+{
+    auto db = mv::Database::open(file);
+    QElapsedTimer timer;
+    timer.start();
+    auto rs = db->openRecordset(toDoSource);
+    mv::RecordsetModel model;
+    const QList<std::pair<QString, QString>> columns = {{QStringLiteral("EntryDate"), mv::ValueText::ShortDate},
+                                                        {QStringLiteral("FollowUpDate"), mv::ValueText::ShortDate},
+                                                        {QStringLiteral("AppointmentTime"), QString()},
+                                                        {QStringLiteral("Description"), QString()},
+                                                        {QStringLiteral("ContactPhoneNo"), QString()},
+                                                        {QStringLiteral("ContactPerson"), QString()},
+                                                        {QStringLiteral("AdditionalNotes"), QString()}};
+    QList<mv::GridColumnDefinition> definitions;
+    for (const auto &[field, format] : columns)
+        definitions << mv::GridColumnDefinition {field, field, format, Qt::AlignLeft | Qt::AlignVCenter};
+    model.setColumns(definitions);
+    model.setRecordset(rs.get());
+    int filled = 0;
+    for (int row = 0; row < std::min(toDoScreenRows, model.recordCount()); ++row)
+        for (int column = 0; column < model.columnCount(); ++column)
+            filled += model.data(model.index(row, column)).toString().isEmpty() ? 0 : 1;
+    const double ms = msSince(timer);
+    std::printf("open_todo_ms=%.3f records=%d filled=%d\n", ms, model.recordCount(), filled);
     return 0;
 }
 
@@ -400,6 +437,42 @@ int runAll(const QStringList &args)
     details << QStringLiteral("- (a) peak above the empty process, runs %1 MiB; still held after the first row: %2 MiB")
                    .arg(samplesText(peak), QString::number(held.median(), 'f', 1));
 
+    // (e) Opening the to-do list in its tabular view, each run in a fresh process like (a),
+    // beside (a) of this same run.
+    int toDoEntries = 0;
+    const auto openToDoOnce = [&] {
+        QProcess p;
+        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--only-open-todo"), file});
+        if (!p.waitForFinished(-1) || p.exitCode() != 0)
+            throw std::runtime_error("mvbench --only-open-todo failed: " + p.readAllStandardError().toStdString());
+        const QString line = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+        QHash<QString, double> v;
+        for (const QString &pair : line.split(QLatin1Char(' '))) {
+            const qsizetype eq = pair.indexOf(QLatin1Char('='));
+            v.insert(pair.left(eq), pair.mid(eq + 1).toDouble());
+        }
+        toDoEntries = int(v.value(QStringLiteral("records")));
+        return v.value(QStringLiteral("open_todo_ms"));
+    };
+    int toDoScreenLines = 0;
+    const Compared openToDo = compare(
+        repeat, openToDoOnce,
+        shellCounting(QStringLiteral("SELECT * FROM TblToDoList ORDER BY FollowUpDate LIMIT %1").arg(toDoScreenRows),
+                      &toDoScreenLines),
+        shellEmpty);
+    const double toDoRatio = openToDo.engine.median() / open.engine.median();
+    const Row toDoRow {
+        QStringLiteral("(e) open the to-do list's dynaset (%1 entries) ordered by follow-up date and read "
+                       "its grid's first %2 rows")
+            .arg(toDoEntries)
+            .arg(toDoScreenRows),
+        ms(openToDo.engine.median()) + QStringLiteral(" (%1 of (a))").arg(ratio(toDoRatio)),
+        QStringLiteral("%1 raw, %2").arg(ms(openToDo.shell.median()), netMs(openToDo.net())),
+        QStringLiteral("<= 2x (a)"), toDoRatio <= 2};
+    detail(QStringLiteral("(e) to-do grid / `SELECT * FROM TblToDoList ORDER BY FollowUpDate LIMIT %1`")
+               .arg(toDoScreenRows),
+           openToDo);
+
     auto db = mv::Database::open(file);
 
     // (b) Find first, then find next to the last match.
@@ -514,6 +587,8 @@ int runAll(const QStringList &args)
         detail(QStringLiteral("(d) compact / `VACUUM INTO`"), compact);
     }
 
+    rows.push_back(toDoRow);
+
     const QString shellVersion =
         QString::fromUtf8(shell.run(QStringLiteral("SELECT sqlite_version()")).output).trimmed();
     out() << "\n## mvbench: " << people << " people, " << 2 * people << " occasions, " << people / 2
@@ -544,6 +619,8 @@ int main(int argc, char *argv[])
     try {
         if (args.size() == 2 && args[0] == QLatin1String("--only-open"))
             return onlyOpen(args[1]);
+        if (args.size() == 2 && args[0] == QLatin1String("--only-open-todo"))
+            return onlyOpenToDo(args[1]);
         if (args.size() == 2 && args[0] == QLatin1String("--only-find"))
             return onlyFind(args[1]);
         return runAll(args);

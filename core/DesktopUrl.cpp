@@ -9,6 +9,7 @@ namespace {
 
 struct State {
     bool testMode = false;
+    bool testRefuses = false;
     QList<QUrl> opened;
 };
 
@@ -32,7 +33,7 @@ bool DesktopUrl::open(const QUrl &url)
         return false;
     if (state().testMode) {
         state().opened.append(url);
-        return true;
+        return !state().testRefuses;
     }
     return QDesktopServices::openUrl(url);
 }
@@ -75,6 +76,7 @@ QUrl DesktopUrl::mailMessage(const QString &recipients, QString *refusal)
 }
 
 void DesktopUrl::setTestMode(bool on) { state().testMode = on; }
+void DesktopUrl::setTestRefuses(bool refuses) { state().testRefuses = refuses; }
 QList<QUrl> DesktopUrl::opened() { return state().opened; }
 void DesktopUrl::clearOpened() { state().opened.clear(); }
 

@@ -22,8 +22,10 @@ public:
     // recipients; control characters are refused. No recipient gives an empty message.
     static QUrl mailMessage(const QString &recipients, QString *refusal = nullptr);
 
-    // Test seam: record the addresses instead of opening them.
+    // Test seam: record the addresses instead of opening them, and answer as a desktop that
+    // has a handler for them (or, with setTestRefuses, as one that has none).
     static void setTestMode(bool on);
+    static void setTestRefuses(bool refuses);
     static QList<QUrl> opened();
     static void clearOpened();
 };

@@ -12,6 +12,7 @@
 #include "core/engine/Clock.h"
 #include "core/engine/EngineError.h"
 #include "resources/icons/Icons.h"
+#include "ui/DialerWindow.h"
 #include "ui/Help.h"
 #include "ui/HostCommands.h"
 #include "ui/ToolTips.h"
@@ -52,14 +53,6 @@ enum ToDoColumn {
 enum OccasionColumn { Name, DateToRemember, Occasion, HomePhone, EmailAddress, Notes };
 
 const QString kMonthDay = QStringLiteral("MMMM d");
-
-// Hands the dialer its list of numbers: cleared, then one entry a line. The dialer window
-// defines how its list is filled; until it is part of the program this is where it plugs in.
-void fillDialerNumbers(QWidget *dialer, const QStringList &entries)
-{
-    Q_UNUSED(dialer)
-    Q_UNUSED(entries)
-}
 
 bool isBlank(const QVariant &value) { return value.isNull() || value.toString().isEmpty(); }
 
@@ -396,16 +389,8 @@ void FrmReminder::dial()
             WaitCursor busy;
             entries = dialerEntries(grid ? grid : m_occasionGrid);
         }
-        // The dialer arrives with its own part of Memvora; a program without it dials nothing.
-        if (!WindowCatalog::has(QStringLiteral("FrmDialer")))
-            return;
-        QWidget *dialer = WindowCatalog::load(QStringLiteral("FrmDialer"));
-        if (!dialer)
-            return;
-        fillDialerNumbers(dialer, entries);
-        dialer->show();
-        dialer->raise();
-        dialer->activateWindow();
+        // A program without the dialer dials nothing.
+        Dialer::open(entries);
     });
 }
 

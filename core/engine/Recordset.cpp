@@ -58,6 +58,78 @@ bool readsOneTable(sqlite3 *db, const QString &text)
     return tables <= 1;
 }
 
+// The keys of a statement's ORDER BY clause, as plain names (or numbers): no table, brackets,
+// quotes or direction.
+QStringList orderKeys(const QString &text)
+{
+    static const QRegularExpression orderBy(QStringLiteral("\\bORDER\\s+BY\\b(.*)$"),
+                                            QRegularExpression::CaseInsensitiveOption
+                                                | QRegularExpression::DotMatchesEverythingOption);
+    const auto m = orderBy.match(text);
+    if (!m.hasMatch())
+        return {};
+    static const QRegularExpression direction(QStringLiteral("\\s+(ASC|DESC)\\s*;?\\s*$|;\\s*$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    QStringList keys;
+    for (QString key : m.captured(1).split(QLatin1Char(','))) {
+        key = key.trimmed().remove(direction).trimmed();
+        if (const qsizetype dot = key.lastIndexOf(QLatin1Char('.')); dot >= 0)
+            key = key.mid(dot + 1);
+        key.remove(QLatin1Char('[')).remove(QLatin1Char(']')).remove(QLatin1Char('"'));
+        keys << key;
+    }
+    return keys;
+}
+
+// A "SELECT * FROM ..." of one table with its select list cut down to the row id: the same
+// rows in the same order, which SQLite reads from an index alone where one holds the order
+// (a dynaset ordered by an indexed field opens without reading a single row). Empty when the
+// statement is of another shape, or its order names a column by number, which would then
+// name another column.
+QString rowidsOnly(const QString &text, const QString &table)
+{
+    static const QRegularExpression selectAll(QStringLiteral("^\\s*SELECT\\s+\\*\\s+FROM\\b"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    const auto m = selectAll.match(text);
+    if (!m.hasMatch())
+        return {};
+    static const QRegularExpression number(QStringLiteral("^\\d+$"));
+    for (const QString &key : orderKeys(text))
+        if (number.match(key).hasMatch())
+            return {};
+    return QStringLiteral("SELECT %1.rowid FROM").arg(sql::quoteId(table)) + text.mid(m.capturedEnd());
+}
+
+// Where the select list of a statement ends: at the FROM that stands outside quotes, brackets
+// and parentheses. -1 when there is none.
+qsizetype selectListEnd(const QString &text)
+{
+    const auto partOfName = [&](qsizetype i) {
+        return i >= 0 && i < text.size() && (text[i].isLetterOrNumber() || text[i] == QLatin1Char('_'));
+    };
+    int depth = 0;
+    QChar closing;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (!closing.isNull()) {
+            if (c == closing)
+                closing = QChar();
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
+            closing = c;
+        } else if (c == QLatin1Char('[')) {
+            closing = QLatin1Char(']');
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')')) {
+            --depth;
+        } else if (depth == 0 && text.mid(i, 4).compare(QLatin1String("FROM"), Qt::CaseInsensitive) == 0
+                   && !partOfName(i - 1) && !partOfName(i + 4)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
 } // namespace
 
 Recordset::Recordset(Database *db, Source source, RecordsetType type)
@@ -158,19 +230,7 @@ void Recordset::describe(const QString &text)
 // The engine cannot order on a memo field; say so instead of quietly sorting.
 void Recordset::checkOrderKeys(const QString &text) const
 {
-    static const QRegularExpression orderBy(QStringLiteral("\\bORDER\\s+BY\\b(.*)$"),
-                                            QRegularExpression::CaseInsensitiveOption
-                                                | QRegularExpression::DotMatchesEverythingOption);
-    const auto m = orderBy.match(text);
-    if (!m.hasMatch())
-        return;
-    static const QRegularExpression direction(QStringLiteral("\\s+(ASC|DESC)\\s*;?\\s*$|;\\s*$"),
-                                              QRegularExpression::CaseInsensitiveOption);
-    for (QString key : m.captured(1).split(QLatin1Char(','))) {
-        key = key.trimmed().remove(direction).trimmed();
-        if (const qsizetype dot = key.lastIndexOf(QLatin1Char('.')); dot >= 0)
-            key = key.mid(dot + 1);
-        key.remove(QLatin1Char('[')).remove(QLatin1Char(']')).remove(QLatin1Char('"'));
+    for (const QString &key : orderKeys(text)) {
         const int index = fieldIndex(key);
         if (index >= 0 && m_fields[index].type == DataType::Memo)
             throw EngineError::standard(Err::MemoSortKey, m_fields[index].name);
@@ -180,36 +240,45 @@ void Recordset::checkOrderKeys(const QString &text) const
 void Recordset::loadKeyset()
 {
     sqlite3 *db = m_db->handle();
-    QString keysetSql;
+    // Each statement with the column that holds the row id (-1: its last).
+    QList<std::pair<QString, int>> statements;
     if (!m_source.table.isEmpty()) {
         // SQLite reads the row ids from the smallest index that holds them, in the order of
         // that index's field; they are put back in the order the rows were added below,
         // which costs less than making SQLite walk the table itself.
-        keysetSql = QStringLiteral("SELECT rowid FROM %1").arg(sql::quoteId(m_table));
+        statements.append({QStringLiteral("SELECT rowid FROM %1").arg(sql::quoteId(m_table)), 0});
     } else {
-        static const QRegularExpression select(QStringLiteral("^\\s*SELECT\\s"),
-                                               QRegularExpression::CaseInsensitiveOption);
-        const auto m = select.match(m_source.sql);
-        keysetSql = m_source.sql;
-        keysetSql.insert(m.capturedEnd(), QStringLiteral("%1.rowid, ").arg(sql::quoteId(m_table)));
+        if (const QString lean = rowidsOnly(m_source.sql, m_table); !lean.isEmpty())
+            statements.append({lean, 0});
+        // The source as it stands with the row id after its columns, where an ORDER BY that
+        // names a column by its number still finds the column it means.
+        if (const qsizetype end = selectListEnd(m_source.sql); end > 0) {
+            QString keysetSql = m_source.sql;
+            keysetSql.insert(end, QStringLiteral(", %1.rowid ").arg(sql::quoteId(m_table)));
+            statements.append({keysetSql, -1});
+        }
     }
-    std::vector<qint64> rowids;
-    try {
-        sql::Statement st(db, keysetSql);
-        bindAll(st, m_source.parameters);
-        while (st.step())
-            rowids.push_back(sqlite3_column_int64(st.handle(), 0));
-    } catch (const EngineError &) {
-        // A source whose rows cannot be named by row id is held whole and read-only.
-        m_keyset = false;
-        m_table.clear();
-        loadRows();
+    for (const auto &[keysetSql, column] : statements) {
+        std::vector<qint64> rowids;
+        try {
+            sql::Statement st(db, keysetSql);
+            bindAll(st, m_source.parameters);
+            const int rowidColumn = column >= 0 ? column : st.columnCount() - 1;
+            while (st.step())
+                rowids.push_back(sqlite3_column_int64(st.handle(), rowidColumn));
+        } catch (const EngineError &) {
+            continue;
+        }
+        if (!m_source.table.isEmpty())
+            std::sort(rowids.begin(), rowids.end());
+        m_rowids = std::move(rowids);
+        m_deleted.assign(m_rowids.size(), 0);
         return;
     }
-    if (!m_source.table.isEmpty())
-        std::sort(rowids.begin(), rowids.end());
-    m_rowids = std::move(rowids);
-    m_deleted.assign(m_rowids.size(), 0);
+    // A source whose rows cannot be named by row id is held whole and read-only.
+    m_keyset = false;
+    m_table.clear();
+    loadRows();
 }
 
 void Recordset::loadRows()

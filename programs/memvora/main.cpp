@@ -5,10 +5,13 @@
 #include "core/ProgramDirectory.h"
 #include "core/ProgramHost.h"
 #include "core/SingleInstance.h"
+#include "dialer/FrmDialer.h"
+#include "greetings/frmSendGreeting.h"
 #include "mainmenu/FrmMainMenu.h"
 #include "mainmenu/MemvoraStartup.h"
 #include "printouts/FrmPrintouts.h"
 #include "reminders/FrmReminder.h"
+#include "todolist/FrmToDoList.h"
 #include "ui/FrmAbout.h"
 #include "ui/MessageBoxes.h"
 #include "ui/WindowCatalog.h"
@@ -52,6 +55,9 @@ int main(int argc, char *argv[])
     mv::WindowCatalog::registerWindow(QStringLiteral("FrmNameAddress"), [] { return new mv::FrmNameAddress; });
     mv::WindowCatalog::registerWindow(QStringLiteral("FrmReminder"), [] { return new mv::FrmReminder; });
     mv::WindowCatalog::registerWindow(QStringLiteral("FrmPrintouts"), [] { return new mv::FrmPrintouts; });
+    mv::WindowCatalog::registerWindow(QStringLiteral("FrmToDoList"), [] { return new mv::FrmToDoList; });
+    mv::WindowCatalog::registerWindow(QStringLiteral("FrmDialer"), [] { return new mv::FrmDialer; });
+    mv::WindowCatalog::registerWindow(QStringLiteral("frmSendGreeting"), [] { return new mv::frmSendGreeting; });
 
     MemvoraHost host;
     mv::ProgramHost::set(&host);

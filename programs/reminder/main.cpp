@@ -7,6 +7,8 @@
 #include "core/ProgramDirectory.h"
 #include "core/ProgramHost.h"
 #include "core/SingleInstance.h"
+#include "dialer/FrmDialer.h"
+#include "greetings/frmSendGreeting.h"
 #include "printouts/FrmPrintouts.h"
 #include "reminders/FrmReminder.h"
 #include "reminders/ReminderListing.h"
@@ -88,6 +90,8 @@ int main(int argc, char *argv[])
     mv::WindowCatalog::registerWindow(QStringLiteral("FrmReminder"), [] { return new mv::FrmReminder; });
     // Never shown here: the reminder window prints and previews through it.
     mv::WindowCatalog::registerWindow(QStringLiteral("FrmPrintouts"), [] { return new mv::FrmPrintouts; });
+    mv::WindowCatalog::registerWindow(QStringLiteral("FrmDialer"), [] { return new mv::FrmDialer; });
+    mv::WindowCatalog::registerWindow(QStringLiteral("frmSendGreeting"), [] { return new mv::frmSendGreeting; });
 
     ReminderHost host;
     mv::ProgramHost::set(&host);

@@ -2,7 +2,6 @@
 // base, driven as a user drives it: keys, clicks, menu items and tools. What the user sees
 // (texts, titles, icons of the messages) and the rows in the data base afterwards are checked.
 
-#include "addressbook/FrmFind.h"
 #include "addressbook/FrmNameAddress.h"
 #include "core/Connection.h"
 #include "core/Messages.h"
@@ -18,14 +17,18 @@
 #include "tests/addressbook/EditorTestBase.h"
 #include "tests/support/CellTyping.h"
 #include "tests/support/MessageChecks.h"
+#include "tests/support/StubCompanion.h"
 #include "tests/support/TestProgramDir.h"
+#include "tests/support/UserHands.h"
 #include "ui/CommonDialogs.h"
+#include "ui/DialerWindow.h"
 #include "ui/Help.h"
 #include "ui/WindowCatalog.h"
 #include "ui/WindowLayout.h"
 #include "ui/binding/DataCombo.h"
 #include "ui/binding/DataControl.h"
 #include "ui/binding/DataGrid.h"
+#include "ui/records/FrmFind.h"
 
 #include <QAction>
 #include <QApplication>
@@ -53,22 +56,8 @@ namespace {
 
 const QDate kToday(2026, 12, 11);
 
-// Answers the modal window that opens next from inside its event loop.
-template<typename F> void whenModalOpens(F answer)
-{
-    QTimer::singleShot(0, [answer] {
-        QTRY_VERIFY(QApplication::activeModalWidget() != nullptr);
-        answer(QApplication::activeModalWidget());
-    });
-}
-
-QStringList texts(const QList<ShownMessage> &log)
-{
-    QStringList result;
-    for (const ShownMessage &m : log)
-        result << m.text;
-    return result;
-}
+using MessageChecks::texts;
+using UserHands::whenModalOpens;
 
 } // namespace
 
@@ -124,34 +113,8 @@ class TestNameAddress : public EditorTestBase {
         return CellTyping::type(grid(), cell(row, column), text);
     }
 
-    // A stand-in companion program that writes its arguments, one a line, to PROGRAM.args.
-    void writeStub(const QString &program)
-    {
-        QFile f(m_dir->file(program));
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write("#!/bin/sh\n{\n  for a in \"$@\"; do printf 'arg=%s\\n' \"$a\"; done\n  printf 'end\\n'\n} >> '"
-                + QFile::encodeName(m_dir->file(program + QStringLiteral(".args"))) + "'\n");
-        f.close();
-        QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    }
-
-    QStringList argumentsOf(const QString &program)
-    {
-        QByteArray text;
-        const auto finished = [&] {
-            QFile f(m_dir->file(program + QStringLiteral(".args")));
-            if (f.open(QIODevice::ReadOnly))
-                text = f.readAll();
-            return text.endsWith("end\n");
-        };
-        if (!QTest::qWaitFor(finished, 10000))
-            return {QStringLiteral("(no call)")};
-        QStringList args;
-        for (const QString &line : QString::fromLocal8Bit(text).split(QLatin1Char('\n')))
-            if (line.startsWith(QLatin1String("arg=")))
-                args << line.mid(4);
-        return args;
-    }
+    void writeStub(const QString &program) { QVERIFY(StubCompanion::write(m_dir->path(), program)); }
+    QStringList argumentsOf(const QString &program) { return StubCompanion::argumentsOf(m_dir->path(), program); }
 
 private Q_SLOTS:
     void init()
@@ -1334,14 +1297,21 @@ private Q_SLOTS:
         QVERIFY(Messages::log().isEmpty());
 
         // A dialer window registered by the program gets the numbers.
+        // A stand-in that keeps its entries in a list, as the dialer window does.
+        struct StandInDialer : QWidget, DialerWindow {
+            StandInDialer()
+            {
+                setObjectName(QStringLiteral("FrmDialer"));
+                (new QListWidget(this))->setObjectName(QStringLiteral("lstPhoneNumbers"));
+            }
+            void setNumbers(const QStringList &entries) override
+            {
+                findChild<QListWidget *>()->clear();
+                findChild<QListWidget *>()->addItems(entries);
+            }
+        };
         QWidget *dialer = nullptr;
-        WindowCatalog::registerWindow(QStringLiteral("FrmDialer"), [&dialer] {
-            dialer = new QWidget;
-            dialer->setObjectName(QStringLiteral("FrmDialer"));
-            auto *list = new QListWidget(dialer);
-            list->setObjectName(QStringLiteral("lstPhoneNumbers"));
-            return dialer;
-        });
+        WindowCatalog::registerWindow(QStringLiteral("FrmDialer"), [&dialer] { return dialer = new StandInDialer; });
         action(QStringLiteral("Previous"))->trigger();
         action(QStringLiteral("mnuFileCallUp"))->trigger();
         QVERIFY(dialer && dialer->isVisible());

@@ -88,22 +88,6 @@ class TestNameAddressProtocol : public EditorTestBase {
                            "(2, '1970-01-02', 'Birthday', 'cake')"));
     }
 
-    // Rows as the data base file holds them, read on a connection of their own: one line per
-    // row, its fields separated by "|" (dates as yyyy-MM-dd), so a failure shows them all.
-    QString table(const QString &statement) const
-    {
-        auto db = Database::open(m_dir->dataBase());
-        auto rs = db->openRecordset(statement, RecordsetType::Snapshot);
-        QStringList lines;
-        for (const Bookmark b : rs->bookmarks()) {
-            QStringList fields;
-            for (const QVariant &value : rs->rowAt(b))
-                fields << (value.typeId() == QMetaType::QDate ? value.toDate().toString(Qt::ISODate)
-                                                              : value.toString());
-            lines << fields.join(QLatin1Char('|'));
-        }
-        return lines.join(QLatin1Char('\n'));
-    }
     QString people() const
     {
         return table(QStringLiteral("SELECT NameID, FirstName, LastName FROM TblNameAddress ORDER BY NameID"));

@@ -6,6 +6,7 @@
 #include "core/Messages.h"
 #include "core/ProgramDirectory.h"
 #include "core/Settings.h"
+#include "tests/support/StubCompanion.h"
 #include "tests/support/TestProgramDir.h"
 
 #include <QProcess>
@@ -31,42 +32,12 @@ class TestLaunchers : public QObject {
 
     QString logOf(const QString &program) const { return m_dir->file(program + QStringLiteral(".args")); }
 
-    // A stand-in companion program that appends its arguments, one a line, to PROGRAM.args.
     void writeStub(const QString &program, bool executable = true)
     {
-        QFile f(m_dir->file(program));
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write("#!/bin/sh\n{\n  printf 'argc=%s\\n' \"$#\"\n  for a in \"$@\"; do printf 'arg=%s\\n' \"$a\"; done\n"
-                "  printf 'end\\n'\n} >> '"
-                + QFile::encodeName(logOf(program)) + "'\n");
-        f.close();
-        QFile::Permissions p = QFile::ReadOwner | QFile::WriteOwner;
-        if (executable)
-            p |= QFile::ExeOwner;
-        QVERIFY(f.setPermissions(p));
+        QVERIFY(StubCompanion::write(m_dir->path(), program, executable));
     }
 
-    // The arguments the stub received, once it has finished writing them.
-    QStringList argumentsOf(const QString &program)
-    {
-        QByteArray text;
-        const auto finished = [&] {
-            QFile f(logOf(program));
-            if (f.open(QIODevice::ReadOnly))
-                text = f.readAll();
-            return text.endsWith("end\n");
-        };
-        if (!QTest::qWaitFor(finished, 10000))
-            return {QStringLiteral("(no call)")};
-        QStringList lines = QString::fromLocal8Bit(text).split(QLatin1Char('\n'));
-        QStringList args;
-        for (const QString &line : lines)
-            if (line.startsWith(QLatin1String("arg=")))
-                args << line.mid(4);
-        if (lines.first() != QStringLiteral("argc=%1").arg(args.size()))
-            return {QStringLiteral("(argument with a line break)")};
-        return args;
-    }
+    QStringList argumentsOf(const QString &program) { return StubCompanion::argumentsOf(m_dir->path(), program); }
 
     void setSendMailVia(const QString &via)
     {

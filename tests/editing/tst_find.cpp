@@ -2,7 +2,6 @@
 // window of the tests' own (a data control with bound first and last name) is searched, and
 // what the window shows afterwards is what the user sees.
 
-#include "addressbook/FrmFind.h"
 #include "core/Messages.h"
 #include "core/engine/Clock.h"
 #include "core/engine/Database.h"
@@ -11,6 +10,7 @@
 #include "tests/support/TestProgramDir.h"
 #include "ui/Help.h"
 #include "ui/binding/DataControl.h"
+#include "ui/records/FrmFind.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -46,6 +46,8 @@ private Q_SLOTS:
     void memoFieldIsNoSortKey_data();
     void memoFieldIsNoSortKey();
     void textFieldSortKeyOrders();
+    void dynasetKeepsTheStatementsOrder_data();
+    void dynasetKeepsTheStatementsOrder();
     void executeDeletesCompletedOnly();
     void executeDeleteStar();
     void failingStatementLeavesDataUntouched_data();
@@ -738,6 +740,36 @@ void TestRecordset::textFieldSortKeyOrders()
     // The occasion's notes are a text field, unlike a person's.
     rs = db->openRecordset(QStringLiteral("SELECT * FROM TblSpecOccDetails ORDER BY Notes"));
     QCOMPARE(rs->recordCount(), 0);
+}
+
+void TestRecordset::dynasetKeepsTheStatementsOrder_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::newRow("indexed field") << "SELECT * FROM [TblToDoList] ORDER BY [FollowUpDate]";
+    QTest::newRow("indexed field, descending") << "SELECT * FROM [TblToDoList] ORDER BY [FollowUpDate] DESC;";
+    QTest::newRow("two keys") << "SELECT * FROM TblToDoList ORDER BY ContactPerson, Description DESC";
+    QTest::newRow("a column by number") << "SELECT * FROM TblToDoList ORDER BY 3";
+    QTest::newRow("a column by number, then a name") << "SELECT * FROM TblToDoList ORDER BY 7 DESC, FollowUpDate";
+    QTest::newRow("a condition") << "SELECT * FROM TblToDoList WHERE Description <> 'Taxes' ORDER BY FollowUpDate";
+    QTest::newRow("some columns") << "SELECT Description, ToDoID FROM TblToDoList ORDER BY 1";
+}
+
+// A dynaset opens by the row ids alone where it can; its rows come in the statement's order
+// all the same, as a snapshot of the same statement reads them.
+void TestRecordset::dynasetKeepsTheStatementsOrder()
+{
+    QFETCH(QString, source);
+    TestProgramDir dir;
+    auto db = openDb(dir);
+    addToDo(*db, QStringLiteral("Taxes"), QDate(2027, 4, 15));
+    addToDo(*db, QStringLiteral("Dentist"), QDate(2026, 12, 13));
+    addToDo(*db, QStringLiteral("Rent"), QDate(2026, 12, 1));
+    addToDo(*db, QStringLiteral("Books"), QDate(2026, 12, 13));
+
+    auto dynaset = db->openRecordset(source, RecordsetType::Dynaset);
+    QVERIFY(dynaset->isUpdatable());
+    auto snapshot = db->openRecordset(source, RecordsetType::Snapshot);
+    QCOMPARE(column(*dynaset, QStringLiteral("Description")), column(*snapshot, QStringLiteral("Description")));
 }
 
 void TestRecordset::executeDeletesCompletedOnly()

@@ -29,10 +29,14 @@ check() {
 check core/engine 1 core/engine
 check core/schema 1 core/engine core/schema
 check core 1 core/engine core/schema core
+check core/modem 1 core core/modem
 check ui/binding 1 core/engine core ui/binding
 check ui 1 core/engine core/schema core ui/binding ui resources/icons
 check ui/records 1 core/engine core ui/binding ui ui/records resources/icons
 check addressbook 1 core/engine core ui/binding ui/records ui resources/icons addressbook
+check todolist 1 core/engine core ui/binding ui/records ui resources/icons todolist
+check dialer 1 core/engine core core/modem ui dialer
+check greetings 1 core/engine core ui greetings
 check printouts/engine 1 core/engine printouts/engine
 check printouts 1 core/engine core ui/binding ui/records ui resources/icons printouts/engine printouts
 check mainmenu 1 core/engine core/schema core ui/binding ui resources/icons mainmenu

@@ -12,6 +12,7 @@
 #include "mainmenu/MemvoraStartup.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestProgramDir.h"
+#include "tests/support/UserHands.h"
 #include "ui/CommonDialogs.h"
 #include "ui/FrmTipWizard.h"
 #include "ui/Help.h"
@@ -86,14 +87,7 @@ const QString kWindowFailure = QStringLiteral("Error: 0 - The window could not b
 
 void runSql(const QString &statement) { Connection::instance().database()->execute(statement, FailOnError); }
 
-// Answers the modal window that opens next from inside its event loop.
-template<typename F> void whenModalOpens(F answer)
-{
-    QTimer::singleShot(0, [answer] {
-        QTRY_VERIFY(QApplication::activeModalWidget() != nullptr);
-        answer(QApplication::activeModalWidget());
-    });
-}
+using UserHands::whenModalOpens;
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "tests/addressbook/EditorTestBase.h"
 #include "tests/printouts/PdfReading.h"
 #include "tests/support/MessageChecks.h"
+#include "todolist/FrmToDoList.h"
 #include "ui/Help.h"
 #include "ui/Printer.h"
 #include "ui/ReportRunner.h"
@@ -767,6 +768,28 @@ private Q_SLOTS:
         QCOMPARE(previews().size(), 1);
         QCOMPARE(state().reportFile, QString());
         QCOMPARE(state().reportSource, QString());
+    }
+
+    // The to-do list prints today's appointments: what is due in the look-ahead days and
+    // what is overdue, not what comes later.
+    void toDoListPrintsTodaysAppointments()
+    {
+        Connection::instance().database()->execute(QStringLiteral(
+            "INSERT INTO TblToDoList (Description, FollowUpDate) VALUES ('Dentist', date(mv_today(), '+2 days')), "
+            "('Overdue tax return', date(mv_today(), '-3 days')), ('Holiday', date(mv_today(), '+40 days'))"));
+        FrmToDoList todo;
+        todo.show();
+        answerPrintToPdf(pdfPath());
+        todo.findChild<QAction *>(QStringLiteral("mnuFilePrint"))->trigger();
+        QCOMPARE(CommonDialogs::shown(), QStringList {"Print"});
+        QVERIFY2(Messages::log().isEmpty(), qPrintable(Messages::log().value(0).text));
+        QCOMPARE(state().reportFile, QString());
+        QCOMPARE(state().reportSource, QString());
+        const QString text = pdf::text(pdfPath());
+        QVERIFY2(text.contains(QStringLiteral("Today's Appointments Reminder")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("Dentist")));
+        QVERIFY(text.contains(QStringLiteral("Overdue tax return")));
+        QVERIFY(!text.contains(QStringLiteral("Holiday")));
     }
 };
 

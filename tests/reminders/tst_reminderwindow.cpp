@@ -13,6 +13,8 @@
 #include "core/Sound.h"
 #include "core/engine/Clock.h"
 #include "core/engine/Recordset.h"
+#include "dialer/FrmDialer.h"
+#include "greetings/frmSendGreeting.h"
 #include "mainmenu/FrmMainMenu.h"
 #include "mainmenu/MemvoraStartup.h"
 #include "mainmenu/ReminderOptions.h"
@@ -32,6 +34,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QPointer>
 #include <QPrinter>
@@ -580,34 +583,32 @@ private Q_SLOTS:
         }
     }
 
-    // The greeting dialog opens modally and goes when it closes; the dialer is shown beside the
-    // window. Stand-ins take their places in the window catalog.
+    // The greeting dialog opens modally and goes when it closes; the dialer shows beside the
+    // window with the numbers of the list.
     void greetingAndDialerOpenThroughTheCatalog()
     {
-        static bool wasModal = false;
-        wasModal = false;
-        WindowCatalog::registerWindow(QStringLiteral("frmSendGreeting"), [] {
-            auto *dialog = new QDialog;
-            dialog->setObjectName(QStringLiteral("frmSendGreeting"));
-            QTimer::singleShot(0, dialog, [dialog] {
-                wasModal = dialog->isModal() && dialog->isVisible();
-                dialog->accept();
-            });
-            return dialog;
-        });
-        WindowCatalog::registerWindow(QStringLiteral("FrmDialer"), [] {
-            auto *dialer = new QWidget;
-            dialer->setObjectName(QStringLiteral("FrmDialer"));
-            return dialer;
-        });
+        WindowCatalog::registerWindow(QStringLiteral("frmSendGreeting"), [] { return new frmSendGreeting; });
+        WindowCatalog::registerWindow(QStringLiteral("FrmDialer"), [] { return new FrmDialer; });
+        addFriend(QStringLiteral("Ann"), QStringLiteral("1984-12-12"), QStringLiteral("555-0101"));
         FrmReminder *w = openWindow();
+        QString modal;
+        QTimer::singleShot(0, [&modal] {
+            QTRY_VERIFY(QApplication::activeModalWidget() != nullptr);
+            modal = QApplication::activeModalWidget()->objectName();
+            QApplication::activeModalWidget()->close();
+        });
         w->findChild<QAction *>(QStringLiteral("PopUp_SendGreeting"))->trigger();
-        QVERIFY(wasModal);
+        QCOMPARE(modal, QStringLiteral("frmSendGreeting"));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!WindowCatalog::loaded(QStringLiteral("frmSendGreeting")));
+
         w->findChild<QAction *>(QStringLiteral("PopUp_Dial"))->trigger();
         QWidget *dialer = WindowCatalog::loaded(QStringLiteral("FrmDialer"));
         QVERIFY(dialer && dialer->isVisible());
+        auto *numbers = dialer->findChild<QListWidget *>(QStringLiteral("lstPhoneNumbers"));
+        QVERIFY(numbers);
+        QCOMPARE(numbers->count(), 1);
+        QVERIFY(numbers->item(0)->text().contains(QStringLiteral("555-0101")));
         QCOMPARE(Messages::log().size(), 0);
     }
 

@@ -1,6 +1,5 @@
 // Renders Memvora's windows with sample data to PNG files, so their layout can be looked at.
 
-#include "addressbook/FrmFind.h"
 #include "addressbook/FrmNameAddress.h"
 #include "core/Connection.h"
 #include "core/Messages.h"
@@ -10,11 +9,15 @@
 #include "core/Sound.h"
 #include "core/engine/Clock.h"
 #include "core/engine/Recordset.h"
+#include "dialer/FrmDialer.h"
+#include "greetings/frmSendGreeting.h"
 #include "mainmenu/FrmMainMenu.h"
 #include "printouts/FrmPrintouts.h"
 #include "printouts/ReportPreview.h"
 #include "reminders/FrmReminder.h"
+#include "tests/support/FakeModem.h"
 #include "tests/support/TestProgramDir.h"
+#include "todolist/FrmToDoList.h"
 #include "ui/FrmAbout.h"
 #include "ui/FrmSplashScreen.h"
 #include "ui/FrmTipWizard.h"
@@ -22,6 +25,7 @@
 #include "ui/HelpWindow.h"
 #include "ui/WindowRoutines.h"
 #include "ui/binding/DataGrid.h"
+#include "ui/records/FrmFind.h"
 
 #include <QApplication>
 #include <QDir>
@@ -58,9 +62,13 @@ void fillSampleData()
         "INSERT INTO TblSpecOccDetails (NameID, DateToRemember, Occasion, Notes) VALUES "
         "(1, '1984-12-14', 'Birthday', 'Call in the morning'), (1, '2009-06-20', 'Wedding anniversary', ''),"
         "(2, '1979-12-12', 'Birthday', 'Book lunch')",
-        "INSERT INTO TblToDoList (EntryDate, Description, FollowUpDate, AppointmentTime, Completed) VALUES "
-        "('2026-12-01', 'Dentist', '2026-12-13', '10:30', 0), "
-        "('2026-12-02', 'Collect the cake', '2026-12-14', '17:00', 0)"};
+        "INSERT INTO TblToDoList (EntryDate, Description, FollowUpDate, AppointmentTime, ContactPhoneNo, "
+        "ContactPerson, AdditionalNotes, Completed) VALUES "
+        "('2026-12-01', 'Dentist', '2026-12-13', '10:30', '555-0140', 'Dr. Hill', 'Bring the insurance card', 0),"
+        "('2026-11-20', 'Pay the rent', '2026-12-01', NULL, NULL, NULL, NULL, 0),"
+        "('2026-12-05', 'Call Ann about the party', '2027-01-05', '18:00', '555-0101', 'Ann O''Brien', "
+        "'Ask what to bring', 0),"
+        "('2026-12-09', 'Car service', '2026-12-18', '08:15', '555-0199', 'Garage', NULL, 0)"};
     for (const QString &statement : people)
         db->execute(statement, FailOnError);
 }
@@ -153,6 +161,38 @@ int main(int argc, char *argv[])
     }
 
     {
+        // The to-do list in both views, on the dentist's appointment.
+        Settings::setToDoListFormView(true);
+        FrmToDoList todo;
+        todo.showNormal();
+        todo.resize(900, 620);
+        todo.goNext();
+        save(&todo, QStringLiteral("FrmToDoList-form"));
+        todo.switchView(false);
+        save(&todo, QStringLiteral("FrmToDoList-tabular"));
+        FrmDialer dialer;
+        dialer.setNumbers({QStringLiteral("Home Phone\t555-0101"), QStringLiteral("Mobile Phone\t087 555 0199"),
+                           QStringLiteral("Work Phone\t+353 1 555 0202")});
+        save(&dialer, QStringLiteral("FrmDialer"));
+        // Dialling through a modem that has not answered yet: the status shows, Cancel is offered.
+        FakeModem modem;
+        modem.setDialReply(FakeModem::Reply::Nothing);
+        qputenv("MV_TEST_COM1", modem.devicePath().toLocal8Bit());
+        Settings::setUseWin95Dialer(false);
+        Settings::setUseComPort(1);
+        dialer.dial();
+        save(&dialer, QStringLiteral("FrmDialer-dialling"));
+        dialer.cancel();
+        Settings::setUseWin95Dialer(true);
+        qunsetenv("MV_TEST_COM1");
+    }
+
+    {
+        frmSendGreeting greeting;
+        save(&greeting, QStringLiteral("frmSendGreeting"));
+    }
+
+    {
         // Today's reminders: Rahul's and Ann's birthdays and the dentist, the first ticked done.
         ReminderSets::open(ReminderSets::Period::Today);
         FrmReminder reminder;
@@ -175,6 +215,17 @@ int main(int argc, char *argv[])
         FrmNameAddress empty;
         empty.showNormal();
         save(&empty, QStringLiteral("FrmNameAddress-empty"));
+    }
+    {
+        Connection::instance().database()->execute(QStringLiteral("DELETE FROM TblToDoList"), FailOnError);
+        for (const bool formView : {true, false}) {
+            Settings::setToDoListFormView(formView);
+            FrmToDoList empty;
+            empty.showNormal();
+            empty.resize(900, 620);
+            save(&empty,
+                 formView ? QStringLiteral("FrmToDoList-empty-form") : QStringLiteral("FrmToDoList-empty-tabular"));
+        }
     }
 
     Connection::instance().closeDataBase();

@@ -19,4 +19,13 @@ inline void verify(const ShownMessage &m, const QString &text, int buttons, int 
     QCOMPARE(m.defaultButton, defaultButton);
 }
 
+// The texts of the boxes shown, in order.
+inline QStringList texts(const QList<ShownMessage> &log)
+{
+    QStringList result;
+    for (const ShownMessage &m : log)
+        result << m.text;
+    return result;
+}
+
 } // namespace mv::MessageChecks

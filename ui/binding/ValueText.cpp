@@ -33,6 +33,13 @@ QString displayText(const QVariant &value, DataType type, const QString &numberF
     return locale.toString(date, numberFormat);
 }
 
+bool isDate(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QDate)
+        return value.toDate().isValid();
+    return !value.isNull() && FieldTypes::parseDate(value.toString()).isValid();
+}
+
 QVariant storedForm(const QVariant &value)
 {
     if (value.typeId() == QMetaType::QString && value.toString().isEmpty())

@@ -20,6 +20,10 @@ QString editText(const QVariant &value);
 // the text the user typed is shown formatted once it reads as a date, else as typed.
 QString displayText(const QVariant &value, DataType type, const QString &numberFormat);
 
+// Whether a value is a date: a stored date, or text that reads as one (as the engine will
+// read it when the value is stored). Empty text and null are no date.
+bool isDate(const QVariant &value);
+
 // Text and null are one thing to a bound control: an empty entry stores nothing.
 QVariant storedForm(const QVariant &value);
 

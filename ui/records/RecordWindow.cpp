@@ -11,6 +11,8 @@
 #include "core/WaitCursor.h"
 #include "core/engine/EngineError.h"
 #include "ui/Help.h"
+#include "ui/HostCommands.h"
+#include "ui/RecordEditing.h"
 #include "ui/WindowCatalog.h"
 #include "ui/WindowRoutines.h"
 #include "ui/binding/DataControl.h"
@@ -23,9 +25,12 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <QTimer>
+#include <QToolBar>
 
 namespace mv {
 
@@ -175,9 +180,7 @@ void RecordWindow::deleteRecord()
         ignoringErrors(lcRecords(), "play the delete question's sound",
                        [] { Sound::play(Sound::areYouSure(), Sound::AsyncFlags); });
         const int style = Msg::YesNo | Msg::Question | (m_traits.deleteDefaultsToNo ? Msg::DefaultButton2 : 0);
-        if (Messages::show(QStringLiteral("Are you sure you want to delete this record and associated details?"), style,
-                           QStringLiteral("Delete record"))
-            != Msg::Yes)
+        if (Messages::show(m_traits.deleteQuestion, style, QStringLiteral("Delete record")) != Msg::Yes)
             return;
         WaitCursor busy;
         // What was typed about the record goes with the record.
@@ -276,7 +279,7 @@ bool RecordWindow::askDiscardOrStay(const QString &question, int &action, bool &
 
 void RecordWindow::checkLeavingRecord(int &action, bool &save)
 {
-    if (action == DataAction::Bookmark)
+    if (action == DataAction::Bookmark && !m_traits.gridMovesRecords)
         return; // the window's own move after it saved
     if (action == DataAction::Unload) {
         save = false; // closing has dealt with the changes already
@@ -346,6 +349,63 @@ void RecordWindow::reportLoadFailure(const std::exception &error)
     }
 }
 
+// ---- menus and toolbar ---------------------------------------------------------------------
+
+QMenu *RecordWindow::addMenu(QMenu *parent, const char *name, const QString &title)
+{
+    QMenu *menu = parent ? parent->addMenu(title) : menuBar()->addMenu(title);
+    menu->setObjectName(QLatin1String(name));
+    menu->menuAction()->setObjectName(QLatin1String(name));
+    return menu;
+}
+
+void RecordWindow::followEditMenu(QMenu *edit, QAction *cut, QAction *copy, QAction *paste)
+{
+    connect(edit, &QMenu::aboutToShow, this, [this, cut, copy, paste] {
+        refreshCommands();
+        RecordEditing::updateEditMenu(cut, copy, paste);
+    });
+    // The items carry the keyboard's Ctrl+X, Ctrl+C and Ctrl+V: once the menu has closed they
+    // must not stay disabled for a control that no longer has the focus.
+    connect(edit, &QMenu::aboutToHide, this, [this, cut, copy, paste] {
+        QTimer::singleShot(0, this, [this, cut, copy, paste] {
+            for (QAction *item : {cut, copy, paste})
+                m_commands.resync(item);
+        });
+    });
+}
+
+void RecordWindow::addProgramCommands()
+{
+    const auto exitProgram = [] { HostCommands::exitProgram(); };
+    const auto about = [this] { HostCommands::showAbout(this); };
+    const QKeySequence none;
+    // clang-format off
+    m_commands.add({"Exit", exitProgram, nullptr, -1, {}, "mnuFileExit", QStringLiteral("E&xit"), none, nullptr, {}, ""});
+    m_commands.add({"HelpContents", [this] { Help::contents(this); }, nullptr, -1, {},
+                    "mnuHelpContents", QStringLiteral("&Contents"), none, nullptr, {}, "Help"});
+    m_commands.add({"HelpSearch", [this] { Help::search(this); }, nullptr, -1, {},
+                    "mnuHelpSearch", QStringLiteral("&Search for Help On..."), none, nullptr, {}, ""});
+    m_commands.add({"TechnicalSupport", [this] { Help::technicalSupport(this); }, nullptr, -1, {},
+                    "mnuHelpTechSup", QStringLiteral("&Technical Support..."), none, nullptr, {}, ""});
+    m_commands.add({"About", about, nullptr, -1, {}, "mnuHelpAbout",
+                    QStringLiteral("About ") + WindowRoutines::programTitle() + QStringLiteral("..."), none, nullptr, {}, ""});
+    // clang-format on
+}
+
+QToolBar *RecordWindow::addCommandToolbar(const char *name, const QList<int> &groupStarts)
+{
+    QToolBar *toolbar = addToolBar(QStringLiteral("Records"));
+    toolbar->setObjectName(QLatin1String(name));
+    toolbar->setMovable(false);
+    toolbar->setFloatable(false);
+    toolbar->setIconSize(QSize(24, 24));
+    toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    toolbar->setContextMenuPolicy(Qt::PreventContextMenu);
+    m_commands.fillToolbar(toolbar, groupStarts);
+    return toolbar;
+}
+
 // ---- pop-up menu and keys -------------------------------------------------------------------
 
 void RecordWindow::offerPopupMenuOn(QWidget *widget) { widget->installEventFilter(this); }
@@ -404,6 +464,16 @@ bool RecordWindow::settleChangesOnClose()
     return true;
 }
 
+bool RecordWindow::settleByLeaveCheck()
+{
+    if (m_mode != RecordMode::Add && m_mode != RecordMode::Edit)
+        return true;
+    int action = DataAction::Close;
+    bool save = m_records->dataChanged() || m_records->editMode() == EditMode::Add;
+    checkLeavingRecord(action, save);
+    return action != DataAction::Cancel;
+}
+
 void RecordWindow::closeEvent(QCloseEvent *event)
 {
     ProgramState &state = ProgramState::instance();
@@ -413,7 +483,7 @@ void RecordWindow::closeEvent(QCloseEvent *event)
             state.closeRefused = true;
         return;
     }
-    if (Settings::preLoadForms() && !state.closingAll) {
+    if (m_traits.loadsInAdvance && Settings::preLoadForms() && !state.closingAll) {
         // Loaded in advance: the window only hides, keeping its record and record sets.
         if (m_traits.shownFlag)
             *m_traits.shownFlag = false;

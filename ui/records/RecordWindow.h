@@ -26,6 +26,13 @@ struct RecordWindowTraits {
     bool *shownFlag = nullptr;
     // Whether the delete question's default answer is No.
     bool deleteDefaultsToNo = false;
+    // What Delete asks before a record goes.
+    QString deleteQuestion = QStringLiteral("Are you sure you want to delete this record and associated details?");
+    // Whether the window may be loaded in advance, and then only hides when the user closes it.
+    bool loadsInAdvance = true;
+    // Whether a grid over the window's own records moves them by bookmark: such a move is the
+    // user leaving a record, and is checked like any other.
+    bool gridMovesRecords = false;
 };
 
 // The machinery every record window shares: one record at a time from a data control, the
@@ -107,12 +114,29 @@ protected:
     virtual bool settleChangesOnClose();
     // Closing for good: record sets closed, layout saved.
     virtual void unloadWindow() = 0;
+    // The check the data control runs before it lets the window go: changes that can be
+    // written are written, changes that cannot are given up when the user says Yes to
+    // `leaveQuestion`; false keeps the window open (No, Cancel, or a write that failed and was
+    // reported). A window whose close is this check returns it from settleChangesOnClose().
+    bool settleByLeaveCheck();
 
     // ---- load ----------------------------------------------------------------------------
     // Reports a failed load by its error number: lack of memory and a damaged data base have
     // their own boxes (the latter ends the program at once), error 20 and any failure while
     // loading in advance say nothing, anything else is the window's load error report.
     void reportLoadFailure(const std::exception &error);
+
+    // ---- menus and toolbar -------------------------------------------------------------------
+    // A menu on the menu bar (parent null) or a submenu, named for menu and item alike.
+    QMenu *addMenu(QMenu *parent, const char *name, const QString &title);
+    // The Edit menu's items follow the mode and the focused control while the menu is open,
+    // and their commands again once it has closed (the keys stay live).
+    void followEditMenu(QMenu *edit, QAction *cut, QAction *copy, QAction *paste);
+    // The commands every record window shares with the main window: Exit, the help menu's
+    // three items and About, under their menu item names; none stands on the toolbar.
+    void addProgramCommands();
+    // The window's toolbar of command tools, under its name.
+    QToolBar *addCommandToolbar(const char *name, const QList<int> &groupStarts);
 
     // ---- pop-up menu ---------------------------------------------------------------------
     QMenu *popupMenu() const { return m_popup; }

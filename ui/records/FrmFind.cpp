@@ -1,4 +1,4 @@
-#include "addressbook/FrmFind.h"
+#include "ui/records/FrmFind.h"
 
 #include "core/ErrorReport.h"
 #include "core/Log.h"
@@ -100,7 +100,7 @@ std::optional<Bookmark> currentBookmark(const Recordset &recordset)
         if (!recordset.bof() && !recordset.eof())
             return recordset.bookmark();
     } catch (const EngineError &error) {
-        logIgnored(lcAddressBook(), "Finding the record the search starts from", error);
+        logIgnored(lcRecords(), "Finding the record the search starts from", error);
     }
     return std::nullopt;
 }
@@ -256,7 +256,7 @@ void FrmFind::load()
         if (state.recordset)
             type = state.recordset->field(state.field).type;
     } catch (const EngineError &error) {
-        logIgnored(lcAddressBook(), "Reading the type of the field to find in", error);
+        logIgnored(lcRecords(), "Reading the type of the field to find in", error);
     }
     m_cmbMatch->clear();
     if (searchedAsText(type))
