@@ -602,6 +602,7 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!WindowCatalog::loaded(QStringLiteral("frmSendGreeting")));
 
+        w->occasionGrid()->setFocus();
         w->findChild<QAction *>(QStringLiteral("PopUp_Dial"))->trigger();
         QWidget *dialer = WindowCatalog::loaded(QStringLiteral("FrmDialer"));
         QVERIFY(dialer && dialer->isVisible());
