@@ -12,11 +12,13 @@
 #include "core/Sound.h"
 #include "core/engine/Clock.h"
 #include "core/engine/Recordset.h"
+#include "dialer/FrmDialer.h"
 #include "mainmenu/FrmMainMenu.h"
 #include "mainmenu/MemvoraStartup.h"
 #include "reminders/FrmReminder.h"
 #include "reminders/ReminderStartup.h"
 #include "tests/support/CellTyping.h"
+#include "tests/support/FakeModem.h"
 #include "tests/support/MessageChecks.h"
 #include "tests/support/TestProgramDir.h"
 #include "ui/Help.h"
@@ -27,6 +29,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <memory>
@@ -252,6 +255,35 @@ private Q_SLOTS:
         auto rs = Connection::instance().database()->openRecordset(QStringLiteral("SELECT count(*) FROM TblToDoList"),
                                                                    RecordsetType::Snapshot);
         QCOMPARE(rs->value(0).toInt(), 0);
+    }
+
+    // Closing the window while a dial runs ends the program's dialer too, which hangs up.
+    void closingTheWindowWhileADialRunsHangsUp()
+    {
+        FakeModem modem;
+        modem.setDialReply(FakeModem::Reply::Nothing);
+        qputenv("MV_TEST_COM1", modem.devicePath().toLocal8Bit());
+        auto unset = qScopeGuard([] { qunsetenv("MV_TEST_COM1"); });
+        prepareData(QDate(1992, 12, 12),
+                    QStringLiteral("UPDATE TblPersonalInfo SET UseWin95Dialer = 0, UseComPort = 1"));
+        WindowCatalog::registerWindow(QStringLiteral("FrmDialer"), [] { return new FrmDialer; });
+        FrmReminder *w = ReminderStartup::run();
+        QVERIFY(w);
+        ReminderStartup::endProgramWhenClosed(w);
+        w->occasionGrid()->setFocus();
+        w->findChild<QAction *>(QStringLiteral("CallUp"))->trigger();
+        auto *dialer = qobject_cast<FrmDialer *>(WindowCatalog::loaded(QStringLiteral("FrmDialer")));
+        QVERIFY(dialer && dialer->isVisible());
+        dialer->setModemAnswerTimeout(std::chrono::seconds(60));
+        dialer->dial();
+        QTRY_VERIFY(dialer->isDialling());
+        QTRY_COMPARE(modem.commands(), QStringList {QStringLiteral("ATDT555-0199;")});
+
+        QVERIFY(w->close());
+        QTRY_COMPARE(modem.commands(), (QStringList {QStringLiteral("ATDT555-0199;"), QStringLiteral("ATH")}));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!WindowCatalog::loaded(QStringLiteral("FrmDialer")));
+        QVERIFY(Messages::log().isEmpty());
     }
 
     // ---- the Overview's request ---------------------------------------------------------
