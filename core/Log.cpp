@@ -8,6 +8,7 @@ Q_LOGGING_CATEGORY(lcUi, "memvora.ui", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcRecords, "memvora.records", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcMainMenu, "memvora.mainmenu", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcAddressBook, "memvora.addressbook", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcReminders, "memvora.reminders", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcToDoList, "memvora.todolist", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcBinding, "memvora.binding", QtWarningMsg)
 

@@ -58,7 +58,14 @@ void dropPendingEdit(Recordset &rs)
         rs.cancelUpdate();
 }
 
-int daysOf(const QVariant &stored) { return stored.isNull() ? kDefaultReminderDays : stored.toInt(); }
+// An empty field, and one holding text that is no whole number (written by another program),
+// counts as the default rather than as 0 days.
+int daysOf(const QVariant &stored)
+{
+    bool whole = false;
+    const int days = stored.toString().trimmed().toInt(&whole);
+    return whole ? days : kDefaultReminderDays;
+}
 
 QString textOf(Settings::MailVia via) { return via == Settings::MailVia::WebDial ? kWebDial : kMapi; }
 

@@ -65,7 +65,7 @@ public:
     static void setVerNo(const QString &version);
 
     // Look-ahead days of the reminders: occasions (1), appointments and to-do entries (2). An
-    // empty field counts as 5, the default.
+    // empty field, or one holding text that is no whole number, counts as 5, the default.
     static int reminderDays1();
     static void setReminderDays1(int days);
     static int reminderDays2();

@@ -10,8 +10,8 @@
 #include "core/WaitCursor.h"
 #include "core/engine/EngineError.h"
 #include "mainmenu/FrmMainMenu.h"
-#include "mainmenu/FrmSplashScreen.h"
 #include "mainmenu/ReminderOptions.h"
+#include "ui/FrmSplashScreen.h"
 #include "ui/Help.h"
 #include "ui/WindowCatalog.h"
 #include "ui/WindowRoutines.h"
@@ -31,17 +31,6 @@ void sayCannotOpen()
     Messages::beep();
     Messages::show(QStringLiteral("Error opening database. Exiting application"), Msg::OkOnly | Msg::Critical,
                    QStringLiteral("ERROR"));
-}
-
-// The look-ahead days taken at start-up; 5 when the settings row cannot be read.
-int daysOrDefault(int (*setting)(), const char *step)
-{
-    try {
-        return setting();
-    } catch (const EngineError &error) {
-        logIgnored(lcMainMenu(), step, error);
-        return 5;
-    }
 }
 
 } // namespace
@@ -98,9 +87,8 @@ bool MemvoraStartup::loadPreferences()
 
 void MemvoraStartup::prepareReminders()
 {
-    ProgramState &state = ProgramState::instance();
-    state.appointmentDays = daysOrDefault(&Settings::reminderDays2, "Reading the appointments' look-ahead days");
-    state.occasionDays = daysOrDefault(&Settings::reminderDays1, "Reading the occasions' look-ahead days");
+    // The look-ahead days are taken where the queries are given them: 5 for a setting that
+    // cannot be read or used.
     try {
         ReminderOptions::openRecordsets(ReminderOptions::Period::Today);
     } catch (const std::exception &error) {

@@ -1,10 +1,9 @@
 #include "mainmenu/ReminderOptions.h"
 
-#include "core/Connection.h"
 #include "core/ErrorReport.h"
 #include "core/Messages.h"
 #include "core/ProgramState.h"
-#include "core/Settings.h"
+#include "core/ReminderSets.h"
 #include "core/engine/EngineError.h"
 #include "ui/Help.h"
 #include "ui/WindowCatalog.h"
@@ -43,42 +42,23 @@ PeriodInfo info(Period period)
     }
 }
 
-void openRecordsets(Period period)
+namespace {
+ReminderSets::Period setsOf(Period period)
 {
-    Database *db = Connection::instance().database();
-    ProgramState &state = ProgramState::instance();
-    closeRecordsets();
-    if (period == Period::Today) {
-        QueryDef toDo = db->queryDef(QStringLiteral("QryToDoListReminder"));
-        toDo.setParameter(QStringLiteral("ReminderDays"), Settings::reminderDays2());
-        QueryDef occasions = db->queryDef(QStringLiteral("QrySpecOccReminder"));
-        occasions.setParameter(QStringLiteral("ReminderDays"), Settings::reminderDays1());
-        state.toDoReminders = toDo.openRecordset(RecordsetType::Dynaset);
-        state.occasionReminders = occasions.openRecordset(RecordsetType::Snapshot);
-        return;
+    switch (period) {
+    case Period::Today: return ReminderSets::Period::Today;
+    case Period::CurrentMonth: return ReminderSets::Period::CurrentMonth;
+    case Period::NextMonth:
+    default: return ReminderSets::Period::NextMonth;
     }
-    const bool current = period == Period::CurrentMonth;
-    state.toDoReminders =
-        db->openRecordset(current ? QStringLiteral("QryToDoListCurrMonth") : QStringLiteral("QryToDoListNextMonth"),
-                          RecordsetType::Dynaset);
-    state.occasionReminders =
-        db->openRecordset(current ? QStringLiteral("QrySpecOccCurrMonth") : QStringLiteral("QrySpecOccNextMonth"),
-                          RecordsetType::Snapshot);
 }
+} // namespace
 
-bool bothEmpty()
-{
-    const ProgramState &state = ProgramState::instance();
-    return (!state.toDoReminders || state.toDoReminders->recordCount() == 0)
-        && (!state.occasionReminders || state.occasionReminders->recordCount() == 0);
-}
+void openRecordsets(Period period) { ReminderSets::open(setsOf(period)); }
 
-void closeRecordsets()
-{
-    ProgramState &state = ProgramState::instance();
-    state.toDoReminders.reset();
-    state.occasionReminders.reset();
-}
+bool bothEmpty() { return ReminderSets::bothEmpty(); }
+
+void closeRecordsets() { ReminderSets::close(); }
 
 void open(Period period)
 {
@@ -92,8 +72,8 @@ void open(Period period)
         state.toDoReportOption = pi.toDoReportOption;
         // The window shows first; an empty period is then said over it.
         QWidget *window = WindowCatalog::load(QStringLiteral("FrmReminder"));
+        // The title of the empty-list box is the box's own: the window keeps its caption.
         if (window) {
-            window->setWindowTitle(pi.title);
             Help::setTopic(window, pi.helpTopic);
             window->show();
             window->raise();

@@ -10,6 +10,7 @@
 #include "mainmenu/FrmMainMenu.h"
 #include "mainmenu/MemvoraStartup.h"
 #include "printouts/FrmPrintouts.h"
+#include "reminders/FrmReminder.h"
 #include "todolist/FrmToDoList.h"
 #include "ui/FrmAbout.h"
 #include "ui/MessageBoxes.h"
@@ -52,6 +53,7 @@ int main(int argc, char *argv[])
         return 0;
 
     mv::WindowCatalog::registerWindow(QStringLiteral("FrmNameAddress"), [] { return new mv::FrmNameAddress; });
+    mv::WindowCatalog::registerWindow(QStringLiteral("FrmReminder"), [] { return new mv::FrmReminder; });
     mv::WindowCatalog::registerWindow(QStringLiteral("FrmPrintouts"), [] { return new mv::FrmPrintouts; });
     mv::WindowCatalog::registerWindow(QStringLiteral("FrmToDoList"), [] { return new mv::FrmToDoList; });
     mv::WindowCatalog::registerWindow(QStringLiteral("FrmDialer"), [] { return new mv::FrmDialer; });

@@ -107,13 +107,15 @@ private Q_SLOTS:
     void installsProgramsAndResources_data()
     {
         QTest::addColumn<QString>("file");
-        for (const char *file : {"bin/Memvora", "bin/webdial", "bin/MVEmail", "bin/mvdb", "share/memvora/Memvora.hlp",
-                                 "share/memvora/reminder.wav", "share/memvora/rusure.wav", "share/memvora/timetogo.wav",
-                                 "share/memvora/icons/memvora.svg", "share/applications/org.memvora.Memvora.desktop",
-                                 "share/icons/hicolor/scalable/apps/org.memvora.Memvora.svg",
-                                 "share/metainfo/org.memvora.Memvora.metainfo.xml", "share/memvora/AddressBook.rpt",
-                                 "share/memvora/Av5160.rpt", "share/memvora/StonesFlowers.rpt",
-                                 "share/memvora/AnniversarySymbols.csv", "share/memvora/StonesFlowers.csv"})
+        for (const char *file :
+             {"bin/Memvora", "bin/Reminder", "bin/webdial", "bin/MVEmail", "bin/mvdb", "share/memvora/Memvora.hlp",
+              "share/memvora/reminder.wav", "share/memvora/rusure.wav", "share/memvora/timetogo.wav",
+              "share/memvora/icons/memvora.svg", "share/applications/org.memvora.Memvora.desktop",
+              "share/applications/memvora-reminder.desktop",
+              "share/icons/hicolor/scalable/apps/org.memvora.Memvora.svg",
+              "share/metainfo/org.memvora.Memvora.metainfo.xml", "share/memvora/AddressBook.rpt",
+              "share/memvora/Av5160.rpt", "share/memvora/StonesFlowers.rpt", "share/memvora/AnniversarySymbols.csv",
+              "share/memvora/StonesFlowers.csv"})
             QTest::newRow(file) << QString::fromLatin1(file);
     }
 
@@ -133,8 +135,8 @@ private Q_SLOTS:
         QStringList programs = QDir(bin()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         programs.sort();
         QCOMPARE(programs,
-                 (QStringList {QStringLiteral("MVEmail"), QStringLiteral("Memvora"), QStringLiteral("mvdb"),
-                               QStringLiteral("webdial")}));
+                 (QStringList {QStringLiteral("MVEmail"), QStringLiteral("Memvora"), QStringLiteral("Reminder"),
+                               QStringLiteral("mvdb"), QStringLiteral("webdial")}));
     }
 
     void desktopFilesPassTheirValidators_data()
@@ -144,6 +146,8 @@ private Q_SLOTS:
         QTest::newRow("desktop entry") << "desktop-file-validate"
                                        << QStringList {
                                               QStringLiteral("share/applications/org.memvora.Memvora.desktop")};
+        QTest::newRow("Reminder's desktop entry")
+            << "desktop-file-validate" << QStringList {QStringLiteral("share/applications/memvora-reminder.desktop")};
         QTest::newRow("metainfo") << "appstreamcli"
                                   << QStringList {QStringLiteral("validate"), QStringLiteral("--no-net"),
                                                   QStringLiteral("share/metainfo/org.memvora.Memvora.metainfo.xml")};
@@ -187,6 +191,21 @@ private Q_SLOTS:
         QVERIFY2(tables.exitCode == 0, qPrintable(tables.err));
         QVERIFY(tables.out.contains(QStringLiteral("\nTblNameAddress\tFirstName\t")));
         installsNothingElseInBin();
+    }
+
+    // The installed Reminder's listing, run from a terminal by a user who has never run Memvora:
+    // no window, the user's data folder made, and the options that are still missing told on
+    // standard error with a non-zero exit code.
+    void firstListingOfTheInstalledReminder()
+    {
+        QTemporaryDir home;
+        QVERIFY(makeHome(home, false));
+        const Run list = run(bin() + QStringLiteral("/Reminder"), {QStringLiteral("--list")}, home.path());
+        QCOMPARE(list.exitCode, 2);
+        QCOMPARE(list.out, QString());
+        QCOMPARE(list.err,
+                 QStringLiteral("Could not retrieve options - Please start Memvora and set up options first!\n"));
+        QCOMPARE(modeOf(dataFolderIn(home.path()) + QStringLiteral("/Memvora.mdb")), 0600);
     }
 
     // The installed main program, started on a desktop without a screen by a user with a fresh

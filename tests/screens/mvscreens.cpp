@@ -4,6 +4,7 @@
 #include "core/Connection.h"
 #include "core/Messages.h"
 #include "core/ProgramDirectory.h"
+#include "core/ReminderSets.h"
 #include "core/Settings.h"
 #include "core/Sound.h"
 #include "core/engine/Clock.h"
@@ -11,17 +12,19 @@
 #include "dialer/FrmDialer.h"
 #include "greetings/frmSendGreeting.h"
 #include "mainmenu/FrmMainMenu.h"
-#include "mainmenu/FrmSplashScreen.h"
 #include "printouts/FrmPrintouts.h"
 #include "printouts/ReportPreview.h"
+#include "reminders/FrmReminder.h"
 #include "tests/support/FakeModem.h"
 #include "tests/support/TestProgramDir.h"
 #include "todolist/FrmToDoList.h"
 #include "ui/FrmAbout.h"
+#include "ui/FrmSplashScreen.h"
 #include "ui/FrmTipWizard.h"
 #include "ui/Help.h"
 #include "ui/HelpWindow.h"
 #include "ui/WindowRoutines.h"
+#include "ui/binding/DataGrid.h"
 #include "ui/records/FrmFind.h"
 
 #include <QApplication>
@@ -187,6 +190,18 @@ int main(int argc, char *argv[])
     {
         frmSendGreeting greeting;
         save(&greeting, QStringLiteral("frmSendGreeting"));
+    }
+
+    {
+        // Today's reminders: Rahul's and Ann's birthdays and the dentist, the first ticked done.
+        ReminderSets::open(ReminderSets::Period::Today);
+        FrmReminder reminder;
+        reminder.showNormal();
+        reminder.resize(980, 620);
+        QAbstractItemModel *tasks = reminder.toDoGrid()->model();
+        tasks->setData(tasks->index(0, 3), int(Qt::Checked), Qt::CheckStateRole);
+        save(&reminder, QStringLiteral("FrmReminder"));
+        reminder.close();
     }
 
     if (Help::showTopic(1002) && Help::window()) {

@@ -1,4 +1,4 @@
-#include "mainmenu/FrmSplashScreen.h"
+#include "ui/FrmSplashScreen.h"
 
 #include "resources/icons/Icons.h"
 #include "ui/WindowRoutines.h"

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+namespace mv {
+
+// The two record sets the reminder window shows, opened into the program state by whoever shows
+// the window (the start-ups of Memvora and of the Reminder program, the main menu's reminder
+// options, `Reminder --list`) and closed by the window.
+namespace ReminderSets {
+
+enum class Period { Today, CurrentMonth, NextMonth };
+
+// Opens the to-do set (updatable) and the occasion set (read-only) of the period. For today the
+// saved queries take `ReminderDays2` and `ReminderDays1` as their parameter `ReminderDays`; a
+// setting that cannot be read, or that the parameter cannot take (empty, text, out of range),
+// counts as 5. The days used become the program's look-ahead days. Raises the engine's error,
+// and 3420 when no data base is open (after a maintenance window that could not reopen it).
+void open(Period period);
+bool bothEmpty();
+void close();
+
+} // namespace ReminderSets
+
+} // namespace mv

@@ -1,0 +1,119 @@
+#include "reminders/ReminderListing.h"
+
+#include "core/Connection.h"
+#include "core/ErrorReport.h"
+#include "core/Messages.h"
+#include "core/ProgramState.h"
+#include "core/ReminderSets.h"
+#include "core/engine/EngineError.h"
+#include "core/engine/Recordset.h"
+#include "ui/binding/ValueText.h"
+
+#include <QScopeGuard>
+#include <QTextStream>
+
+namespace mv::ReminderListing {
+
+namespace {
+
+const QString kMonthDay = QStringLiteral("MMMM d");
+
+// One field of a line: tabs and line breaks in what the user typed would break the line apart.
+QString field(const QVariant &value)
+{
+    QString text = value.isNull() ? QString() : value.toString();
+    for (QChar &c : text)
+        if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+            c = QLatin1Char(' ');
+    return text.trimmed();
+}
+
+QString date(const QVariant &value) { return field(ValueText::displayText(value, DataType::Date, kMonthDay)); }
+
+// date, what, who, phone of each row, by the fields that hold them.
+void addLines(QStringList &lines, const Recordset *rows, const char *dateField, const char *timeField,
+              const char *whatField, const char *whoField, const char *phoneField)
+{
+    if (!rows || !rows->isOpen())
+        return;
+    const auto index = [rows](const char *name) { return name ? rows->fieldIndex(QLatin1String(name)) : -1; };
+    const int dateIx = index(dateField), timeIx = index(timeField), whatIx = index(whatField), whoIx = index(whoField),
+              phoneIx = index(phoneField);
+    for (const Bookmark bookmark : rows->bookmarks()) {
+        const QVector<QVariant> row = rows->rowAt(bookmark);
+        QString when = date(row.value(dateIx));
+        const QString time = timeIx >= 0 ? field(row.value(timeIx)) : QString();
+        if (!time.isEmpty())
+            when += QLatin1Char(' ') + time;
+        lines << QStringList {when, field(row.value(whatIx)), field(row.value(whoIx)), field(row.value(phoneIx))}.join(
+            QLatin1Char('\t'));
+    }
+}
+
+// Messages of the data base's opening go to standard error; a question gets its last answer
+// (Cancel, No), so nothing is repaired behind the user's back.
+void tellOn(QTextStream &err)
+{
+    MessagePresenter presenter;
+    presenter.show = [&err](const ShownMessage &message) {
+        QString text = message.text;
+        text.replace(Msg::lineBreak(), QStringLiteral("\n"));
+        err << text << Qt::endl;
+        return Messages::buttonOrder(message.buttons).last();
+    };
+    presenter.beep = [] {};
+    Messages::setPresenter(presenter);
+}
+
+} // namespace
+
+QStringList lines()
+{
+    const ProgramState &state = ProgramState::instance();
+    QStringList result;
+    addLines(result, state.toDoReminders.get(), "FollowUpDate", "AppointmentTime", "Description", "ContactPerson",
+             "ContactPhoneNo");
+    addLines(result, state.occasionReminders.get(), "Date to remember", nullptr, "Occasion", "Name", "HomePhone");
+    return result;
+}
+
+int run(QTextStream &out, QTextStream &err)
+{
+    tellOn(err);
+    auto quiet = qScopeGuard([] { Messages::setPresenter({}); });
+    Connection &connection = Connection::instance();
+    connection.setProgram(Connection::Program::Reminder);
+    if (!connection.openDataBase()) {
+        err << "Error opening database. Exiting application" << Qt::endl;
+        return 1;
+    }
+    auto closeAll = qScopeGuard([&connection] {
+        ReminderSets::close();
+        connection.closeStandingRecordsets();
+        connection.closeDataBase();
+    });
+    try {
+        connection.openStandingRecordsets();
+        connection.settings()->moveFirst();
+    } catch (const EngineError &error) {
+        if (error.number() == Err::NoCurrentRecord) {
+            err << "Could not retrieve options - Please start Memvora and set up options first!" << Qt::endl;
+            return 2;
+        }
+        err << ErrorReport::text(error.number(), error.description()) << Qt::endl;
+        return 1;
+    }
+    try {
+        ReminderSets::open(ReminderSets::Period::Today);
+        for (const QString &line : lines())
+            out << line << '\n';
+        out.flush();
+    } catch (const std::exception &error) {
+        const ErrorReport::Failure failure = ErrorReport::describe(error);
+        err << ErrorReport::text(failure.number, failure.description) << Qt::endl;
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace mv::ReminderListing
