@@ -396,7 +396,7 @@ void FrmReminder::dial()
 
 void FrmReminder::sendGreeting()
 {
-    ignoringErrors(lcReminders(), "open the greetings", [this] {
+    ignoringErrors(lcReminders(), "open the greetings", [] {
         if (!WindowCatalog::has(QStringLiteral("frmSendGreeting")))
             return;
         auto *dialog = qobject_cast<QDialog *>(WindowCatalog::load(QStringLiteral("frmSendGreeting")));

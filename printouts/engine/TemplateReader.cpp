@@ -180,7 +180,7 @@ public:
             expectCount(args, 0, word);
             m_section = sections.value(word);
             if (m_section == Section::Labels && !m_report.labels)
-                m_report.labels.emplace();
+                m_report.labels = ReportTemplate::Labels();
             return;
         }
         if (readDirective(word, args, line))
