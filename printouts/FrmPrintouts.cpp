@@ -69,7 +69,7 @@ FrmPrintouts::~FrmPrintouts() = default;
 
 void FrmPrintouts::addCommands()
 {
-    m_commands = new CommandTable(this);
+    m_commands = std::make_unique<CommandTable>(this);
     const auto exitProgram = [] { HostCommands::exitProgram(); };
     const auto about = [this] { HostCommands::showAbout(this); };
     const QKeySequence none;

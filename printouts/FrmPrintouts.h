@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMainWindow>
 
+#include <memory>
 #include <optional>
 
 class QButtonGroup;
@@ -67,7 +68,7 @@ private:
     // "Please select a valid option first", with the pointer back to normal.
     void askForAnOption(std::optional<WaitCursor> &busy);
 
-    CommandTable *m_commands = nullptr;
+    std::unique_ptr<CommandTable> m_commands;
     QToolBar *m_toolbar = nullptr;
     QWidget *m_area = nullptr;
     QGroupBox *m_frameOptions = nullptr;

@@ -236,7 +236,7 @@ std::unique_ptr<Database> Database::open(const QString &path, Access access)
     if (rc != SQLITE_OK) {
         const EngineError error = sql::errorFrom(db, rc, path);
         sql::takeDamageSeen(db);
-        sqlite3_close_v2(db);
+        sql::closeConnection(db);
         throw error;
     }
     sqlite3_extended_result_codes(db, 1);
@@ -276,7 +276,7 @@ std::unique_ptr<Database> Database::open(const QString &path, Access access)
         }
     } catch (const EngineError &error) {
         sql::takeDamageSeen(db);
-        sqlite3_close_v2(db);
+        sql::closeConnection(db);
         if (error.number() == Err::SyntaxError || error.number() == 3000)
             throw EngineError::standard(Err::DataBaseCorrupt, path);
         if (error.number() == Err::UnrecognizedFormat || error.number() == Err::DataBaseCorrupt)
@@ -299,7 +299,7 @@ void Database::close()
 {
     if (m_db) {
         CleanClose::atClose(m_db, m_path, m_lock, m_cleanness);
-        sqlite3_close_v2(m_db);
+        sql::closeConnection(m_db);
         m_db = nullptr;
     }
     m_lock.release();

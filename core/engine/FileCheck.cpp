@@ -90,7 +90,7 @@ bool isMemvoraFile(const QString &path, Kind kind)
             ours = false;
         }
     }
-    sqlite3_close_v2(db);
+    sql::closeConnection(db);
     return ours;
 }
 

@@ -28,7 +28,7 @@ public:
         const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, flags, nullptr);
         if (rc != SQLITE_OK) {
             const EngineError error = sql::errorFrom(m_db, rc, path);
-            sqlite3_close_v2(m_db);
+            sql::closeConnection(m_db);
             m_db = nullptr;
             throw error;
         }
@@ -36,7 +36,7 @@ public:
         sqlite3_busy_timeout(m_db, 10000);
         engine::registerFunctions(m_db);
     }
-    ~Handle() { sqlite3_close_v2(m_db); }
+    ~Handle() { sql::closeConnection(m_db); }
     sqlite3 *get() const { return m_db; }
 
 private:

@@ -29,6 +29,15 @@ bool takeDamageSeen(sqlite3 *db)
     return damageSeen().remove(db);
 }
 
+void closeConnection(sqlite3 *db)
+{
+    if (!db)
+        return;
+    // The next connection may be given the same address: it must not inherit this one's damage.
+    takeDamageSeen(db);
+    sqlite3_close_v2(db);
+}
+
 EngineError errorFrom(sqlite3 *db, int rc, const QString &subject)
 {
     const int primary = rc & 0xff;

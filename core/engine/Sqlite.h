@@ -54,6 +54,9 @@ private:
     sqlite3_stmt *m_stmt = nullptr;
 };
 
+// Closes a connection, and forgets what was seen on it.
+void closeConnection(sqlite3 *db);
+
 // Runs statements that return nothing.
 void exec(sqlite3 *db, const QString &text);
 // The first column of the first row, or an invalid value when there is no row.

@@ -60,7 +60,7 @@ void stampEarlierBuild(const QString &path)
             qCWarning(sql::log()).noquote() << "marking" << path << "failed, ignored:" << error.what();
         }
     }
-    sqlite3_close_v2(db);
+    sql::closeConnection(db);
 }
 
 } // namespace
@@ -76,7 +76,7 @@ Workspace Workspace::create(const QString &name, const QString &user, const QStr
     sqlite3 *db = nullptr;
     int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     if (rc != SQLITE_OK) {
-        sqlite3_close_v2(db);
+        sql::closeConnection(db);
         throw EngineError::standard(Err::WorkgroupMissing, QFileInfo(path).fileName());
     }
     QByteArray salt, hash;
@@ -99,10 +99,10 @@ Workspace Workspace::create(const QString &name, const QString &user, const QStr
             iterations = st.column(2).toLongLong();
         }
     } catch (const EngineError &) {
-        sqlite3_close_v2(db);
+        sql::closeConnection(db);
         throw EngineError::standard(Err::WorkgroupCorrupt, QFileInfo(path).fileName());
     }
-    sqlite3_close_v2(db);
+    sql::closeConnection(db);
     if (found && (salt.size() < 8 || hash.size() != 32 || iterations < kMinIterations || iterations > kMaxIterations))
         throw EngineError::standard(Err::WorkgroupCorrupt, QFileInfo(path).fileName());
     if (!found || !sameBytes(derive(password, salt, int(iterations)), hash))
@@ -120,7 +120,7 @@ void Workspace::createSystemDatabase(const QString &path, const QString &user, c
     if (sqlite3_open_v2(QFile::encodeName(temp).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
         != SQLITE_OK) {
         const EngineError error = sql::errorFrom(db, sqlite3_errcode(db), path);
-        sqlite3_close_v2(db);
+        sql::closeConnection(db);
         throw error;
     }
     try {
@@ -139,11 +139,11 @@ void Workspace::createSystemDatabase(const QString &path, const QString &user, c
         st.bind(4, kIterations);
         st.step();
     } catch (...) {
-        sqlite3_close_v2(db);
+        sql::closeConnection(db);
         QFile::remove(temp);
         throw;
     }
-    sqlite3_close_v2(db);
+    sql::closeConnection(db);
     replaceFile(temp, path);
 }
 
