@@ -109,6 +109,8 @@ FrmOptions::FrmOptions(QWidget *parent) : QDialog(parent)
 
     m_tabOptions = new QTabWidget(this);
     m_tabOptions->setObjectName(QStringLiteral("TabOptions"));
+    // All six tabs in sight: the window is as wide as their captions need.
+    m_tabOptions->setUsesScrollButtons(false);
     m_tabOptions->addTab(personalTab(), QStringLiteral("Personal Information"));
     m_tabOptions->addTab(remindersTab(), QStringLiteral("Reminders"));
     m_tabOptions->addTab(viewTab(), QStringLiteral("View"));

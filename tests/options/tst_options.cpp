@@ -15,6 +15,7 @@
 #include "ui/Help.h"
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -165,6 +166,36 @@ private Q_SLOTS:
         // Loading raised every change event, and ended with the flags clear.
         verifyClean();
         QVERIFY(Messages::log().isEmpty());
+    }
+
+    void shownModallyAsTheMainMenuDoes_data()
+    {
+        QTest::addColumn<QString>("leaveBy");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("OK") << "cmdOK"
+                            << "Ann";
+        QTest::newRow("Cancel") << "cmdCancel"
+                                << "";
+    }
+
+    void shownModallyAsTheMainMenuDoes()
+    {
+        QFETCH(QString, leaveBy);
+        QFETCH(QString, stored);
+        auto *dialog = qobject_cast<QDialog *>(WindowCatalog::load(QStringLiteral("FrmOptions")));
+        QVERIFY(dialog);
+        bool answered = false;
+        UserHands::whenModalOpens([&](QWidget *w) {
+            QCOMPARE(w, dialog);
+            UserHands::typeInto(w->findChild<QLineEdit *>(QStringLiteral("txtFields_0")), QStringLiteral("Ann"));
+            w->findChild<QPushButton *>(leaveBy)->click();
+            answered = true;
+        });
+        dialog->exec();
+        QVERIFY(answered);
+        QVERIFY(!dialog->isVisible());
+        QVERIFY(WindowCatalog::unload(dialog));
+        QCOMPARE(field(QStringLiteral("FirstName")), stored);
     }
 
     void textBoxesTakeTheirFieldsLength()
