@@ -46,7 +46,7 @@ QString entryName() { return QStringLiteral("memvora-reminder.desktop"); }
 
 QString folder()
 {
-    // The specification of the base folders: a value that is empty or not an absolute path
+    // The XDG base directory rules: a value that is empty or not an absolute path
     // is to be ignored.
     const QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
     const QString base = !configHome.isEmpty() && QDir::isAbsolutePath(configHome)

@@ -7,7 +7,7 @@ namespace mv {
 
 // Whether the Reminder program starts when the user logs in to the desktop: its desktop entry
 // in the user's autostart folder ($XDG_CONFIG_HOME/autostart, else ~/.config/autostart), as
-// the freedesktop autostart specification has it. The folder is the only record of the
+// the freedesktop.org autostart rules have it. The folder is the only record of the
 // choice, so a user who removes the entry by hand sees the switch off the next time.
 namespace ReminderAutostart {
 
