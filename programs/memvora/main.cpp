@@ -9,6 +9,7 @@
 #include "greetings/frmSendGreeting.h"
 #include "mainmenu/FrmMainMenu.h"
 #include "mainmenu/MemvoraStartup.h"
+#include "options/FrmOptions.h"
 #include "printouts/FrmPrintouts.h"
 #include "reminders/FrmReminder.h"
 #include "todolist/FrmToDoList.h"
@@ -58,6 +59,7 @@ int main(int argc, char *argv[])
     mv::WindowCatalog::registerWindow(QStringLiteral("FrmToDoList"), [] { return new mv::FrmToDoList; });
     mv::WindowCatalog::registerWindow(QStringLiteral("FrmDialer"), [] { return new mv::FrmDialer; });
     mv::WindowCatalog::registerWindow(QStringLiteral("frmSendGreeting"), [] { return new mv::frmSendGreeting; });
+    mv::WindowCatalog::registerWindow(QStringLiteral("FrmOptions"), [] { return new mv::FrmOptions; });
 
     MemvoraHost host;
     mv::ProgramHost::set(&host);

@@ -37,6 +37,7 @@ check addressbook 1 core/engine core ui/binding ui/records ui resources/icons ad
 check todolist 1 core/engine core ui/binding ui/records ui resources/icons todolist
 check dialer 1 core/engine core core/modem ui dialer
 check greetings 1 core/engine core ui greetings
+check options 1 core/engine core core/modem ui options
 check printouts/engine 1 core/engine printouts/engine
 check printouts 1 core/engine core ui/binding ui/records ui resources/icons printouts/engine printouts
 check mainmenu 1 core/engine core/schema core ui/binding ui resources/icons mainmenu

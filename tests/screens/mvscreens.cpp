@@ -12,6 +12,7 @@
 #include "dialer/FrmDialer.h"
 #include "greetings/frmSendGreeting.h"
 #include "mainmenu/FrmMainMenu.h"
+#include "options/FrmOptions.h"
 #include "printouts/FrmPrintouts.h"
 #include "printouts/ReportPreview.h"
 #include "reminders/FrmReminder.h"
@@ -190,6 +191,25 @@ int main(int argc, char *argv[])
     {
         frmSendGreeting greeting;
         save(&greeting, QStringLiteral("frmSendGreeting"));
+    }
+
+    {
+        // The options of a user who has filled in their own name and address, every tab.
+        Settings::write(Settings::Changes()
+                            .setFirstName(QStringLiteral("Mary"))
+                            .setLastName(QStringLiteral("Kelly"))
+                            .setAddress1(QStringLiteral("12 Harbour Road"))
+                            .setCity(QStringLiteral("Galway"))
+                            .setPostalCode(QStringLiteral("H91 E2K3"))
+                            .setCountry(QStringLiteral("Ireland"))
+                            .setReminderDays1(14));
+        FrmOptions options;
+        auto *tabs = options.findChild<QTabWidget *>(QStringLiteral("TabOptions"));
+        for (int tab = 0; tab < tabs->count(); ++tab) {
+            tabs->setCurrentIndex(tab);
+            save(&options, QStringLiteral("FrmOptions-tab%1").arg(tab));
+        }
+        options.hide();
     }
 
     {
