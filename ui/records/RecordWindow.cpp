@@ -10,9 +10,13 @@
 #include "core/Sound.h"
 #include "core/WaitCursor.h"
 #include "core/engine/EngineError.h"
+#include "ui/FrmAbout.h"
+#include "ui/FrmTipWizard.h"
 #include "ui/Help.h"
+#include "ui/RecordEditing.h"
 #include "ui/WindowCatalog.h"
 #include "ui/WindowRoutines.h"
+#include "ui/binding/DataCombo.h"
 #include "ui/binding/DataControl.h"
 #include "ui/binding/DataGrid.h"
 
@@ -23,9 +27,12 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <QTimer>
+#include <QToolBar>
 
 namespace mv {
 
@@ -175,9 +182,10 @@ void RecordWindow::deleteRecord()
         ignoringErrors(lcRecords(), "play the delete question's sound",
                        [] { Sound::play(Sound::areYouSure(), Sound::AsyncFlags); });
         const int style = Msg::YesNo | Msg::Question | (m_traits.deleteDefaultsToNo ? Msg::DefaultButton2 : 0);
-        if (Messages::show(QStringLiteral("Are you sure you want to delete this record and associated details?"), style,
-                           QStringLiteral("Delete record"))
-            != Msg::Yes)
+        const QString question = m_traits.deleteQuestion.isEmpty()
+            ? QStringLiteral("Are you sure you want to delete this record and associated details?")
+            : m_traits.deleteQuestion;
+        if (Messages::show(question, style, QStringLiteral("Delete record")) != Msg::Yes)
             return;
         WaitCursor busy;
         // What was typed about the record goes with the record.
@@ -322,7 +330,121 @@ void RecordWindow::checkLeavingRecord(int &action, bool &save)
     }
 }
 
+// ---- building the window -------------------------------------------------------------------
+
+QMenu *RecordWindow::addMenu(QMenu *parent, const char *name, const QString &title)
+{
+    QMenu *menu = parent ? parent->addMenu(title) : menuBar()->addMenu(title);
+    menu->setObjectName(QLatin1String(name));
+    menu->menuAction()->setObjectName(QLatin1String(name));
+    return menu;
+}
+
+void RecordWindow::refreshCommandsOnOpen(QMenu *menu)
+{
+    connect(menu, &QMenu::aboutToShow, this, &RecordWindow::refreshCommands);
+}
+
+void RecordWindow::enableClipboardItemsOnOpen(QMenu *edit)
+{
+    const QList<QAction *> clipboardItems = {m_commands.item(QStringLiteral("mnuEditCut")),
+                                             m_commands.item(QStringLiteral("mnuEditCopy")),
+                                             m_commands.item(QStringLiteral("mnuEditPaste"))};
+    connect(edit, &QMenu::aboutToShow, this, [this, clipboardItems] {
+        refreshCommands();
+        RecordEditing::updateEditMenu(clipboardItems[0], clipboardItems[1], clipboardItems[2]);
+    });
+    // The items carry the keyboard's Ctrl+X, Ctrl+C and Ctrl+V: once the menu has closed they
+    // must not stay disabled for a control that no longer has the focus.
+    connect(edit, &QMenu::aboutToHide, this, [this, clipboardItems] {
+        QTimer::singleShot(0, this, [this, clipboardItems] {
+            for (QAction *item : clipboardItems)
+                m_commands.resync(item);
+        });
+    });
+}
+
+void RecordWindow::addProgramCommands()
+{
+    const auto exitProgram = [] {
+        if (ProgramHost *host = ProgramHost::current())
+            host->exitProgram();
+    };
+    const auto about = [this] {
+        if (ProgramHost *host = ProgramHost::current())
+            host->showAbout();
+        else
+            FrmAbout(this).exec();
+    };
+    const QKeySequence none;
+    // clang-format off
+    m_commands.add({"Exit", exitProgram, nullptr, -1, {}, "mnuFileExit", QStringLiteral("E&xit"), none, nullptr, {}, ""});
+    m_commands.add({"HelpContents", [this] { Help::contents(this); }, nullptr, -1, {},
+                    "mnuHelpContents", QStringLiteral("&Contents"), none, nullptr, {}, "Help"});
+    m_commands.add({"HelpSearch", [this] { Help::search(this); }, nullptr, -1, {},
+                    "mnuHelpSearch", QStringLiteral("&Search for Help On..."), none, nullptr, {}, ""});
+    m_commands.add({"TechnicalSupport", [this] { Help::technicalSupport(this); }, nullptr, -1, {},
+                    "mnuHelpTechSup", QStringLiteral("&Technical Support..."), none, nullptr, {}, ""});
+    m_commands.add({"About", about, nullptr, -1, {}, "mnuHelpAbout",
+                    QStringLiteral("About ") + WindowRoutines::programTitle() + QStringLiteral("..."), none, nullptr, {}, ""});
+    // clang-format on
+}
+
+QToolBar *RecordWindow::addCommandToolbar(const char *name, const QList<int> &groupStarts)
+{
+    QToolBar *toolbar = addToolBar(QStringLiteral("Records"));
+    toolbar->setObjectName(QLatin1String(name));
+    toolbar->setMovable(false);
+    toolbar->setFloatable(false);
+    toolbar->setIconSize(QSize(24, 24));
+    toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    toolbar->setContextMenuPolicy(Qt::PreventContextMenu);
+    m_commands.fillToolbar(toolbar, groupStarts);
+    return toolbar;
+}
+
+// ---- field events --------------------------------------------------------------------------
+
+void RecordWindow::noteFieldChange(QWidget *control)
+{
+    if (m_mode == RecordMode::Browse && m_records && m_records->controlChanged(control))
+        setMode(RecordMode::Edit);
+}
+
+void RecordWindow::selectWholeText(QObject *box)
+{
+    if (auto *edit = qobject_cast<QLineEdit *>(box))
+        QTimer::singleShot(0, edit, &QLineEdit::selectAll);
+    else if (auto *memo = qobject_cast<QPlainTextEdit *>(box))
+        QTimer::singleShot(0, memo, &QPlainTextEdit::selectAll);
+    else if (auto *combo = qobject_cast<DataCombo *>(box))
+        QTimer::singleShot(0, combo->lineEdit(), &QLineEdit::selectAll);
+}
+
 // ---- load ----------------------------------------------------------------------------------
+
+void RecordWindow::showLoadingPointer(std::optional<WaitCursor> &busy)
+{
+    if (ProgramState::instance().preloading) {
+        busy.emplace(WaitCursor::ArrowHourglass);
+        QCoreApplication::processEvents();
+    } else {
+        busy.emplace(WaitCursor::Hourglass);
+    }
+}
+
+void RecordWindow::offerTipWhenEmpty(const QString &tip)
+{
+    ignoringErrors(lcRecords(), "show the tip", [this, &tip] {
+        if (!recordsEmpty() || !Settings::showTipWizard())
+            return;
+        ProgramState &state = ProgramState::instance();
+        if (state.preloading)
+            state.hint = false; // the main window shows it when it first brings the window up
+        else
+            frmTipWizard::showTip(tip, m_traits.helpTopic, this);
+    });
+}
 
 void RecordWindow::reportLoadFailure(const std::exception &error)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/WaitCursor.h"
 #include "ui/records/CommandTable.h"
 #include "ui/records/RecordMode.h"
 
@@ -26,6 +27,9 @@ struct RecordWindowTraits {
     bool *shownFlag = nullptr;
     // Whether the delete question's default answer is No.
     bool deleteDefaultsToNo = false;
+    // The delete question; empty for "Are you sure you want to delete this record and
+    // associated details?".
+    QString deleteQuestion {};
 };
 
 // The machinery every record window shares: one record at a time from a data control, the
@@ -108,7 +112,37 @@ protected:
     // Closing for good: record sets closed, layout saved.
     virtual void unloadWindow() = 0;
 
+    // ---- building the window ---------------------------------------------------------------
+    // A menu of the menu bar, or a submenu of `parent`, known by `name` as menu and as item.
+    QMenu *addMenu(QMenu *parent, const char *name, const QString &title);
+    // The File menu: the commands' states are brought up to date as it opens.
+    void refreshCommandsOnOpen(QMenu *menu);
+    // The Edit menu: as it opens, the commands' states and then Cut, Copy and Paste for the
+    // control that has the focus; once it has closed, those three follow their commands again.
+    void enableClipboardItemsOnOpen(QMenu *edit);
+    // Exit and the Help menu's commands (contents, search, technical support, "About
+    // Memvora..."), which every record window runs alike.
+    void addProgramCommands();
+    // The window's toolbar: the commands that have a tool index, in index order, with a new
+    // group beginning at each of `groupStarts`.
+    QToolBar *addCommandToolbar(const char *name, const QList<int> &groupStarts);
+
+    // ---- field events --------------------------------------------------------------------
+    // A bound control the user changed turns a record being browsed into one being edited; a
+    // new record stays new, and an empty table has nobody to edit.
+    void noteFieldChange(QWidget *control);
+    // Selects the whole text of a text box, a memo or a lookup combo once the focus has settled
+    // in it, so that typing replaces it (for a window's FocusIn handling).
+    static void selectWholeText(QObject *box);
+
     // ---- load ----------------------------------------------------------------------------
+    // The busy pointer of a load, held in `busy`: the arrow with the hourglass while the window
+    // is loaded in advance (and the splash window may repaint), the hourglass otherwise.
+    static void showLoadingPointer(std::optional<WaitCursor> &busy);
+    // The last step of a load: with an empty table and tips on, the tip shows at once (with the
+    // window's help topic), or is left to the main window while the window is loaded in
+    // advance. Failures are logged.
+    void offerTipWhenEmpty(const QString &tip);
     // Reports a failed load by its error number: lack of memory and a damaged data base have
     // their own boxes (the latter ends the program at once), error 20 and any failure while
     // loading in advance say nothing, anything else is the window's load error report.
