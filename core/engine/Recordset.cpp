@@ -187,11 +187,20 @@ void Recordset::loadKeyset()
         // which costs less than making SQLite walk the table itself.
         keysetSql = QStringLiteral("SELECT rowid FROM %1").arg(sql::quoteId(m_table));
     } else {
+        static const QRegularExpression selectAll(QStringLiteral("^\\s*SELECT\\s+\\*\\s+FROM\\s"),
+                                                  QRegularExpression::CaseInsensitiveOption);
         static const QRegularExpression select(QStringLiteral("^\\s*SELECT\\s"),
                                                QRegularExpression::CaseInsensitiveOption);
-        const auto m = select.match(m_source.sql);
-        keysetSql = m_source.sql;
-        keysetSql.insert(m.capturedEnd(), QStringLiteral("%1.rowid, ").arg(sql::quoteId(m_table)));
+        if (const auto all = selectAll.match(m_source.sql); all.hasMatch()) {
+            // Only the row ids are asked for, so that an ordered source is sorted on its keys
+            // alone rather than on whole rows (a hundred thousand people by name).
+            keysetSql = QStringLiteral("SELECT %1.rowid FROM ").arg(sql::quoteId(m_table))
+                + m_source.sql.mid(all.capturedEnd());
+        } else {
+            const auto m = select.match(m_source.sql);
+            keysetSql = m_source.sql;
+            keysetSql.insert(m.capturedEnd(), QStringLiteral("%1.rowid, ").arg(sql::quoteId(m_table)));
+        }
     }
     std::vector<qint64> rowids;
     try {

@@ -1,6 +1,7 @@
 // Memvora: the main program. It only assembles: the windows it links are registered in the
 // window catalog, and the start-up takes it from the splash window to the main menu.
 
+#include "addressbook/FrmAddressBook.h"
 #include "addressbook/FrmNameAddress.h"
 #include "core/ProgramDirectory.h"
 #include "core/ProgramHost.h"
@@ -48,6 +49,7 @@ int main(int argc, char *argv[])
         return 0;
 
     mv::WindowCatalog::registerWindow(QStringLiteral("FrmNameAddress"), [] { return new mv::FrmNameAddress; });
+    mv::WindowCatalog::registerWindow(QStringLiteral("FrmAddressBook"), [] { return new mv::FrmAddressBook; });
 
     MemvoraHost host;
     mv::ProgramHost::set(&host);

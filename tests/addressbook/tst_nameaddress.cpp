@@ -91,21 +91,6 @@ class TestNameAddress : public EditorTestBase {
                            "(2, '1975-03-02', 'Graduation', NULL)"));
     }
 
-    // Rows as the data base file holds them, read on a connection of their own.
-    QList<QVariantList> rows(const QString &statement) const
-    {
-        auto db = Database::open(m_dir->dataBase());
-        auto rs = db->openRecordset(statement, RecordsetType::Snapshot);
-        QList<QVariantList> result;
-        for (const Bookmark b : rs->bookmarks()) {
-            const QVector<QVariant> row = rs->rowAt(b);
-            result << QVariantList(row.begin(), row.end());
-        }
-        return result;
-    }
-
-    int count(const QString &statement) const { return int(rows(statement).size()); }
-
     // ---- the window ----------------------------------------------------------------------
 
     FrmNameAddress *open(bool seeded = true)

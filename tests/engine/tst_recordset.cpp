@@ -46,6 +46,7 @@ private Q_SLOTS:
     void memoFieldIsNoSortKey_data();
     void memoFieldIsNoSortKey();
     void textFieldSortKeyOrders();
+    void dynasetOrderedOnTwoKeys();
     void executeDeletesCompletedOnly();
     void executeDeleteStar();
     void failingStatementLeavesDataUntouched_data();
@@ -738,6 +739,33 @@ void TestRecordset::textFieldSortKeyOrders()
     // The occasion's notes are a text field, unlike a person's.
     rs = db->openRecordset(QStringLiteral("SELECT * FROM TblSpecOccDetails ORDER BY Notes"));
     QCOMPARE(rs->recordCount(), 0);
+}
+
+// The address book's tree reads the people by last and first name: the dynaset holds them in
+// that order, with a WHERE clause as well, and writes back to the table.
+void TestRecordset::dynasetOrderedOnTwoKeys()
+{
+    TestProgramDir dir;
+    auto db = openDb(dir);
+    addPerson(*db, QStringLiteral("Ann"), QStringLiteral("Smith"));
+    addPerson(*db, QStringLiteral("Cleo"), QStringLiteral("Adams"));
+    addPerson(*db, QStringLiteral("Bob"), QStringLiteral("Adams"));
+
+    auto rs = db->openRecordset(QStringLiteral("SELECT * FROM [TblNameAddress] ORDER BY [LastName], [FirstName]"));
+    QVERIFY(rs->isUpdatable());
+    QCOMPARE(column(*rs, QStringLiteral("FirstName")),
+             QStringList({QStringLiteral("Bob"), QStringLiteral("Cleo"), QStringLiteral("Ann")}));
+    rs->moveFirst();
+    rs->edit();
+    rs->setValue(QStringLiteral("City"), QStringLiteral("Leeds"));
+    rs->update();
+    QCOMPARE(dump(*db, QStringLiteral("SELECT FirstName FROM TblNameAddress WHERE City = 'Leeds'")),
+             QStringList {QStringLiteral("Bob")});
+
+    rs = db->openRecordset(
+        QStringLiteral("select   *  from TblNameAddress WHERE LastName = 'Adams' ORDER BY FirstName DESC"));
+    QVERIFY(rs->isUpdatable());
+    QCOMPARE(column(*rs, QStringLiteral("FirstName")), QStringList({QStringLiteral("Cleo"), QStringLiteral("Bob")}));
 }
 
 void TestRecordset::executeDeletesCompletedOnly()
