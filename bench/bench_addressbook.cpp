@@ -14,31 +14,20 @@
 // that is not counted.
 
 #include "addressbook/FrmAddressBook.h"
+#include "bench/BenchSupport.h"
 #include "core/Connection.h"
 #include "core/Messages.h"
 #include "core/ProgramDirectory.h"
 #include "core/Settings.h"
 #include "core/Sound.h"
+#include "core/engine/Clock.h"
 #include "core/engine/EngineError.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
 #include <QMainWindow>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QSysInfo>
-#include <QTextStream>
 #include <QTreeView>
-
-#include <algorithm>
-#include <cstdio>
-#include <functional>
-#include <sqlite3.h>
-#include <stdexcept>
-#include <vector>
 
 #ifndef MVBENCH_BUILD_TYPE
 #define MVBENCH_BUILD_TYPE "unknown"
@@ -46,35 +35,7 @@
 
 namespace {
 
-QTextStream &out()
-{
-    static QTextStream stream(stdout);
-    return stream;
-}
-
-double msSince(const QElapsedTimer &timer) { return double(timer.nsecsElapsed()) / 1e6; }
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-// A figure of this process from /proc/self/status, in KiB.
-long statusKiB(const char *key)
-{
-    QFile file(QStringLiteral("/proc/self/status"));
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray prefix = QByteArray(key) + ':';
-    for (const QByteArray &line : file.readAll().split('\n'))
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').first().toLong();
-    return -1;
-}
+using namespace mvbench;
 
 // Starts the peak (VmHWM) afresh from what the process holds now.
 bool resetPeak()
@@ -184,25 +145,6 @@ int onlyWindow(const QString &dir)
     return 0;
 }
 
-double shellRun(const QString &program, const QString &file, const QString &statements, int *lines)
-{
-    QProcess p;
-    p.setProgram(program);
-    p.setArguments({QStringLiteral("-batch"), QStringLiteral("-bail"), QStringLiteral("-init"),
-                    QStringLiteral("/dev/null"), file, statements});
-    QElapsedTimer timer;
-    timer.start();
-    p.start();
-    if (!p.waitForStarted(-1) || !p.waitForFinished(-1))
-        throw std::runtime_error("the sqlite3 shell could not be run: " + p.errorString().toStdString());
-    const double ms = msSince(timer);
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        throw std::runtime_error("sqlite3 failed: " + p.readAllStandardError().toStdString());
-    if (lines)
-        *lines = int(p.readAllStandardOutput().count('\n'));
-    return ms;
-}
-
 // The 26 statements that read the people of each letter, by last name.
 QString letterStatements()
 {
@@ -212,48 +154,6 @@ QString letterStatements()
                                      "FirstName;")
                           .arg(QLatin1Char(letter));
     return statements.join(QLatin1Char(' '));
-}
-
-qint64 peopleIn(const QString &file)
-{
-    sqlite3 *db = nullptr;
-    qint64 n = -1;
-    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM TblNameAddress", -1, &st, nullptr) == SQLITE_OK
-            && sqlite3_step(st) == SQLITE_ROW)
-            n = sqlite3_column_int64(st, 0);
-        sqlite3_finalize(st);
-    }
-    sqlite3_close_v2(db);
-    return n;
-}
-
-QString cpuName()
-{
-    QFile f(QStringLiteral("/proc/cpuinfo"));
-    if (f.open(QIODevice::ReadOnly))
-        for (const QByteArray &line : f.readAll().split('\n'))
-            if (line.startsWith("model name"))
-                return QString::fromUtf8(line.mid(line.indexOf(':') + 1).trimmed());
-    return QStringLiteral("unknown CPU");
-}
-
-QString loadAverage()
-{
-    QFile f(QStringLiteral("/proc/loadavg"));
-    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2)
-                                       : QStringLiteral("unknown");
-}
-
-QString ms(double value) { return QString::number(value, 'f', value < 10 ? 2 : 1) + QStringLiteral(" ms"); }
-
-QString samplesText(const std::vector<double> &samples)
-{
-    QStringList parts;
-    for (double v : samples)
-        parts << QString::number(v, 'f', 1);
-    return parts.join(QLatin1String(", "));
 }
 
 struct WindowRun {
@@ -322,48 +222,41 @@ int runAll(const QStringList &args)
     for (const int people : sizes) {
         const QString dir = appDir + QStringLiteral("/mvbench-data-%1").arg(people);
         const QString file = dir + QStringLiteral("/Memvora.mdb");
-        if (peopleIn(file) != people) {
-            out() << "Generating " << people << " people into " << dir << " ...\n";
-            out().flush();
-            QProcess gen;
-            gen.setProcessChannelMode(QProcess::ForwardedChannels);
-            gen.start(appDir + QStringLiteral("/mvbench_generate"),
-                      {dir, QString::number(people), QStringLiteral("--force")});
-            if (!gen.waitForFinished(-1) || gen.exitCode() != 0) {
-                std::fprintf(stderr, "mvbench_generate failed\n");
-                return 1;
-            }
+        if (!ensureData(appDir, dir, people, mv::Clock::today())) {
+            std::fprintf(stderr, "mvbench_generate failed\n");
+            return 1;
         }
-        const QString statements = letterStatements();
+        const Shell shell(shellProgram, file);
         int shellRows = 0;
         std::vector<WindowRun> runs;
-        std::vector<double> shellWork, shellEmpty;
-        for (int round = 0; round <= repeat; ++round) {
-            const WindowRun run = openWindowOnce(dir);
-            const double work = shellRun(shellProgram, file, statements, &shellRows);
-            const double idle = shellRun(shellProgram, file, QStringLiteral("SELECT 1"), nullptr);
-            if (round == 0)
-                continue; // caches, first-time set-up
-            runs.push_back(run);
-            shellWork.push_back(work);
-            shellEmpty.push_back(idle);
-        }
-        const auto figure = [&](double WindowRun::*field) {
-            std::vector<double> v;
+        const Compared c = compare(
+            repeat,
+            [&] {
+                runs.push_back(openWindowOnce(dir));
+                return runs.back().open;
+            },
+            [&] {
+                const ShellRun r = shell.run(letterStatements());
+                shellRows = lineCount(r.output);
+                return r.ms;
+            },
+            [&] { return shell.run(QStringLiteral("SELECT 1")).ms; });
+        runs.erase(runs.begin()); // the round that is not counted
+        const auto figures = [&](double WindowRun::*field) {
+            Figures f;
             for (const WindowRun &r : runs)
-                v.push_back(r.*field);
-            return v;
+                f.samples.push_back(r.*field);
+            return f;
         };
-        const double open = median(figure(&WindowRun::open));
-        const double peak = median(figure(&WindowRun::peakMiB));
-        const double shellNet = median(shellWork) - median(shellEmpty);
+        const double open = c.engine.median();
+        const double peak = figures(&WindowRun::peakMiB).median();
         const bool small = people <= 10000;
         const double openTarget = small ? 150 : 1000;
         table << QStringLiteral("| open the address book on %1 people: tree built and painted (%2 people in it) | %3 | "
-                                "%4 raw, %5 net (26 letter SELECTs, %6 rows) | < %7 ms | %8 |")
+                                "%4 raw, %5 (26 letter SELECTs, %6 rows) | < %7 ms | %8 |")
                      .arg(people)
                      .arg(runs.front().nodes)
-                     .arg(ms(open), ms(median(shellWork)), ms(shellNet))
+                     .arg(ms(open), ms(c.shell.median()), netMs(c.net()))
                      .arg(shellRows)
                      .arg(openTarget)
                      .arg(open < openTarget ? QStringLiteral("yes") : QStringLiteral("**no**"));
@@ -376,31 +269,24 @@ int runAll(const QStringList &args)
         details << QStringLiteral(
                        "- %1 people: opening runs %2 ms; shell 26 SELECTs runs %3 ms; shell empty runs %4 ms")
                        .arg(people)
-                       .arg(samplesText(figure(&WindowRun::open)), samplesText(shellWork), samplesText(shellEmpty));
+                       .arg(samplesText(c.engine), samplesText(c.shell), samplesText(c.empty));
         details << QStringLiteral("- %1 people: peak above the empty window, runs %2 MiB")
                        .arg(people)
-                       .arg(samplesText(figure(&WindowRun::peakMiB)));
+                       .arg(samplesText(figures(&WindowRun::peakMiB)));
         details << QStringLiteral("- %1 people, medians: Refresh (tree rebuilt, painted) %2; sort by first name "
                                   "(setting stored, tree rebuilt, painted) %3; the largest letter (%4 people) opened "
                                   "and painted %5; a person of it chosen and shown %6")
                        .arg(people)
-                       .arg(ms(median(figure(&WindowRun::rebuild))), ms(median(figure(&WindowRun::sort))))
+                       .arg(ms(figures(&WindowRun::rebuild).median()), ms(figures(&WindowRun::sort).median()))
                        .arg(runs.front().largest)
-                       .arg(ms(median(figure(&WindowRun::expand))), ms(median(figure(&WindowRun::choose))));
+                       .arg(ms(figures(&WindowRun::expand).median()), ms(figures(&WindowRun::choose).median()));
     }
 
     out() << "\n## mvbench_addressbook\n\n";
     out() << "Build " << MVBENCH_BUILD_TYPE << "; " << cpuName() << "; " << QSysInfo::prettyProductName()
           << "; SQLite library " << sqlite3_libversion() << "; Qt " << qVersion() << "; offscreen platform; median of "
           << repeat << " runs; load average before the run " << loadBefore << ", after " << loadAverage() << ".\n\n";
-    out() << "| measure | Memvora | sqlite3 shell | target | met? |\n|---|---|---|---|---|\n";
-    for (const QString &row : table)
-        out() << row << "\n";
-    out() << "\n" << details.join(QLatin1Char('\n')) << "\n";
-    if (QLatin1String(MVBENCH_BUILD_TYPE) != QLatin1String("Release"))
-        out() << "\nNote: this is not a Release build; configure with -DCMAKE_BUILD_TYPE=Release for figures to "
-                 "publish.\n";
-    out().flush();
+    printResults(table, details, MVBENCH_BUILD_TYPE);
     return 0;
 }
 

@@ -5,41 +5,17 @@
 
 #include "addressbook/FrmNameAddress.h"
 #include "tests/support/CellTyping.h"
-#include "tests/support/ProgramTestBase.h"
+#include "tests/support/RecordWindowTestBase.h"
 #include "ui/binding/DataGrid.h"
-
-#include <QAction>
-#include <QPointer>
 
 namespace mv {
 
-class EditorTestBase : public ProgramTestBase {
+class EditorTestBase : public RecordWindowTestBase<FrmNameAddress> {
     Q_OBJECT
 
 protected:
-    QPointer<FrmNameAddress> m_w;
+    FrmNameAddress *showEditor() { return showWindow(); }
 
-    void closeProgram() { ProgramTestBase::closeProgram(m_w); }
-
-    FrmNameAddress *showEditor()
-    {
-        m_w = new FrmNameAddress;
-        m_w->show();
-        m_w->activateWindow();
-        if (!QTest::qWaitForWindowActive(m_w))
-            qWarning("the editor did not become active");
-        return m_w;
-    }
-
-    template<class W = QWidget> W *child(const QString &name) const
-    {
-        W *w = m_w->findChild<W *>(name);
-        if (!w)
-            qWarning("no child %s", qPrintable(name));
-        return w;
-    }
-    QLineEdit *box(int index) const { return child<QLineEdit>(QStringLiteral("txtFields_%1").arg(index)); }
-    QAction *action(const QString &name) const { return child<QAction>(name); }
     DataGrid *grid() const { return child<DataGrid>(QStringLiteral("SSgrdSpecOccDetails")); }
     QString firstName() const { return box(0)->text(); }
     QModelIndex cell(int row, int column) const { return grid()->model()->index(row, column); }

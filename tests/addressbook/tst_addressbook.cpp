@@ -9,7 +9,7 @@
 #include "mainmenu/FrmMainMenu.h"
 #include "mainmenu/MemvoraStartup.h"
 #include "tests/support/MessageChecks.h"
-#include "tests/support/ProgramTestBase.h"
+#include "tests/support/RecordWindowTestBase.h"
 #include "ui/Help.h"
 #include "ui/ReportRunner.h"
 #include "ui/binding/DataControl.h"
@@ -34,23 +34,6 @@ namespace {
 
 const QDate kToday(2026, 12, 11);
 
-// Answers the modal window that opens next from inside its event loop.
-template<typename F> void whenModalOpens(F answer)
-{
-    QTimer::singleShot(0, [answer] {
-        QTRY_VERIFY(QApplication::activeModalWidget() != nullptr);
-        answer(QApplication::activeModalWidget());
-    });
-}
-
-QStringList texts(const QList<ShownMessage> &log)
-{
-    QStringList result;
-    for (const ShownMessage &m : log)
-        result << m.text;
-    return result;
-}
-
 const QString kDeleteQuestion = QStringLiteral(
     "Are you sure you want to delete this record and associated details? This will permanently delete this entry and "
     "associated special occasion details.");
@@ -66,10 +49,8 @@ public:
 
 } // namespace
 
-class TestAddressBook : public ProgramTestBase {
+class TestAddressBook : public RecordWindowTestBase<FrmAddressBook> {
     Q_OBJECT
-
-    QPointer<FrmAddressBook> m_w;
 
     // ---- the data base -------------------------------------------------------------------
 
@@ -96,23 +77,9 @@ class TestAddressBook : public ProgramTestBase {
     {
         if (seeded)
             seedPeople();
-        m_w = new FrmAddressBook;
-        m_w->show();
-        m_w->activateWindow();
-        if (!QTest::qWaitForWindowActive(m_w))
-            qWarning("the address book did not become active");
-        return m_w;
+        return showWindow();
     }
 
-    template<class W = QWidget> W *child(const QString &name) const
-    {
-        W *w = m_w->findChild<W *>(name);
-        if (!w)
-            qWarning("no child %s", qPrintable(name));
-        return w;
-    }
-    QLineEdit *box(int index) const { return child<QLineEdit>(QStringLiteral("txtFields_%1").arg(index)); }
-    QAction *action(const QString &name) const { return child<QAction>(name); }
     QTreeView *tree() const { return child<QTreeView>(QStringLiteral("TVNames")); }
     NameTreeModel *model() const { return m_w->nameTree(); }
     QModelIndex node(const QString &key) const { return model()->indexOfKey(key); }
@@ -132,14 +99,14 @@ class TestAddressBook : public ProgramTestBase {
     }
 
     // Clicks a node, opening its letter first, as a user does.
-    void click(const QString &key, Qt::MouseButton button = Qt::LeftButton)
+    void click(const QString &key)
     {
         const QModelIndex index = node(key);
         QVERIFY2(index.isValid(), qPrintable(key));
         tree()->scrollTo(index);
         const QRect place = tree()->visualRect(index);
         QVERIFY(place.isValid());
-        QTest::mouseClick(tree()->viewport(), button, {}, place.center());
+        QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, place.center());
     }
 
     bool sortedByLastName() const
@@ -155,7 +122,7 @@ private Q_SLOTS:
                     m_dir->file(QStringLiteral("rusure.wav")));
     }
 
-    void cleanup() { closeProgram(m_w); }
+    void cleanup() { closeProgram(); }
 
     // ---- what the window shows ---------------------------------------------------------
 
@@ -939,79 +906,20 @@ private Q_SLOTS:
     void emptyBook()
     {
         QFETCH(bool, preloading);
-        Settings::setShowTipWizard(true);
-        ProgramState::instance().preloading = preloading;
-        QString tip;
-        int tipTopic = 0;
-        if (!preloading) {
-            whenModalOpens([&](QWidget *modal) {
-                QCOMPARE(modal->objectName(), QStringLiteral("frmTipWizard"));
-                tip = modal->findChild<QLabel *>(QStringLiteral("lblTip"))->text();
-                tipTopic = Help::topic(modal);
-                modal->findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();
-            });
-        }
-        open(false);
-        ProgramState::instance().preloading = false;
-        if (preloading) {
-            QVERIFY(tip.isEmpty());
-            QVERIFY(!ProgramState::instance().hint); // the main window shows it later
-        } else {
-            QCOMPARE(tip,
-                     QStringLiteral("Did You Know ...\n\nTo add a new entry; Click the New Entry button on the toolbar "
-                                    "or Select New from the Records Menu"));
-            QCOMPARE(tipTopic, 1003);
-        }
+        showEmptyCheckingTheTip(
+            preloading,
+            QStringLiteral("To add a new entry; Click the New Entry button on the toolbar or Select "
+                           "New from the Records Menu"),
+            1003);
         QCOMPARE(m_w->mode(), QStringLiteral("No Record"));
         QCOMPARE(model()->rowCount(model()->rootIndex()), 26);
         QVERIFY(!box(0)->isEnabled());
         QVERIFY(Messages::log().isEmpty());
     }
 
-    void loadFailures_data()
-    {
-        QTest::addColumn<QString>("failure");
-        QTest::addColumn<bool>("preloading");
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("icon");
-        QTest::addColumn<QString>("title");
-        QTest::newRow("no data base") << "closed" << false << "Error: 3420 - Object invalid or no longer set."
-                                      << int(Msg::Information) << "Address-Book Load Error";
-        QTest::newRow("no data base, while preloading") << "closed" << true << "" << 0 << "";
-        QTest::newRow("damaged data base") << "damaged" << false << "Error: Database is corrupt; Please run Utilities"
-                                           << int(Msg::Critical) << "Memvora";
-    }
+    void loadFailures_data() { loadFailureRows(QStringLiteral("Address-Book Load Error")); }
 
-    void loadFailures()
-    {
-        QFETCH(QString, failure);
-        QFETCH(bool, preloading);
-        QFETCH(QString, text);
-        QFETCH(int, icon);
-        QFETCH(QString, title);
-        if (failure == QLatin1String("closed")) {
-            Connection::instance().closeDataBase();
-        } else {
-            QFile file(m_dir->dataBase());
-            QVERIFY(file.open(QIODevice::ReadWrite));
-            file.write(QByteArray(4096, 'z'));
-            file.close();
-        }
-        EndingHost host;
-        ProgramHost::set(&host);
-        auto restoreHost = qScopeGuard([] { ProgramHost::set(nullptr); });
-        ProgramState::instance().preloading = preloading;
-        m_w = new FrmAddressBook;
-        ProgramState::instance().preloading = false;
-        QCOMPARE(host.ended, failure == QLatin1String("damaged") ? 1 : -1);
-        QCOMPARE(m_w->loadFailed(), failure == QLatin1String("damaged"));
-        if (text.isEmpty()) {
-            QVERIFY(Messages::log().isEmpty());
-            return;
-        }
-        QCOMPARE(Messages::log().size(), 1);
-        MessageChecks::verify(Messages::log().first(), text, Msg::OkOnly, icon, title);
-    }
+    void loadFailures() { loadUnderFailure(); }
 
     // Loaded in advance at start-up, shown by option 1 with the focus in the first-name box.
     void startUpLoadsItAndOptionOneShowsIt()

@@ -24,6 +24,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -40,6 +41,24 @@ struct EndingHost : ProgramHost {
 
 class ProgramTestBase : public QObject {
 protected:
+    // Answers the modal window that opens next from inside its event loop.
+    template<typename F> static void whenModalOpens(F answer)
+    {
+        QTimer::singleShot(0, [answer] {
+            QTRY_VERIFY(QApplication::activeModalWidget() != nullptr);
+            answer(QApplication::activeModalWidget());
+        });
+    }
+
+    // The texts of the messages shown, in order.
+    static QStringList texts(const QList<ShownMessage> &log)
+    {
+        QStringList result;
+        for (const ShownMessage &m : log)
+            result << m.text;
+        return result;
+    }
+
     std::unique_ptr<TestProgramDir> m_dir;
 
     // Every seam in test mode, a fresh copy of the delivered data base open with its settings
