@@ -28,6 +28,7 @@
 #include <QMouseEvent>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -427,7 +428,14 @@ void FrmAddressBook::nodeChosen(const QModelIndex &node, const QModelIndex &prev
         return;
     // The user chose to stay on a record that cannot be left: the tree stays with it too.
     if (!selectNode(node))
-        setTreeCurrentQuietly(previous);
+        putTreeBackLater(previous);
+}
+
+// After the click or key that moved the tree has been handled in full, since the view selects
+// the node it was sent to once the move has been told.
+void FrmAddressBook::putTreeBackLater(const QModelIndex &node)
+{
+    QTimer::singleShot(0, this, [this, node = QPersistentModelIndex(node)] { setTreeCurrentQuietly(node); });
 }
 
 bool FrmAddressBook::selectNode(const QModelIndex &node)
@@ -439,9 +447,11 @@ bool FrmAddressBook::selectNode(const QModelIndex &node)
         if (!m_names->findFirst(QStringLiteral("[NameID] = ") + QString::number(*nameId)))
             return false;
         if (m_names->noMatch()) {
-            // Deleted since the tree was built (in the name editor, or by another program).
+            // Deleted since the tree was built (in the name editor, or by another program): the
+            // records are read again, and the tree stands on nobody rather than on that person.
             Messages::beep();
             m_names->refresh();
+            putTreeBackLater({});
         }
     } catch (const std::exception &error) {
         ErrorReport::show(error, QStringLiteral("Address-Book Error"));
@@ -510,7 +520,12 @@ bool FrmAddressBook::writeRecord()
     return true;
 }
 
-void FrmAddressBook::afterNewRecord() { m_textBoxes.value(0)->setFocus(); }
+// The tree stands on nobody while a new person is entered.
+void FrmAddressBook::afterNewRecord()
+{
+    setTreeCurrentQuietly({});
+    m_textBoxes.value(0)->setFocus();
+}
 
 void FrmAddressBook::enableEntries(bool enable)
 {

@@ -80,8 +80,9 @@ private:
     // Files the person just saved under its letter.
     void addNodeOfCurrent();
     void nodeChosen(const QModelIndex &node, const QModelIndex &previous);
-    // Makes `node` the tree's current without choosing it again.
+    // Makes `node` the tree's current without choosing it again; an invalid node clears it.
     void setTreeCurrentQuietly(const QModelIndex &node);
+    void putTreeBackLater(const QModelIndex &node);
     bool firstNameBlank() const;
 
     DataControl *m_names = nullptr;

@@ -410,6 +410,8 @@ private Q_SLOTS:
         QVERIFY(Messages::log().isEmpty());
         QCOMPARE(firstName(), QStringLiteral(" Fay")); // the records read again, from the first
         QVERIFY(node(QStringLiteral("'1'")).isValid());
+        QTRY_VERIFY(!tree()->currentIndex().isValid());
+        QVERIFY(tree()->selectionModel()->selectedIndexes().isEmpty());
         action(QStringLiteral("mnuRecordsRefresh"))->trigger();
         QVERIFY(!node(QStringLiteral("'1'")).isValid());
     }
@@ -446,7 +448,9 @@ private Q_SLOTS:
         QCOMPARE(firstName(), QString());
         QCOMPARE(box(2)->text(), QStringLiteral("Archer"));
         QCOMPARE(m_w->mode(), QStringLiteral("EditMode"));
-        QCOMPARE(tree()->currentIndex(), node(QStringLiteral("'1'"))); // the tree stays with her
+        // The tree stays with her.
+        QTRY_COMPARE(tree()->currentIndex(), node(QStringLiteral("'1'")));
+        QCOMPARE(tree()->selectionModel()->selectedIndexes(), QModelIndexList {node(QStringLiteral("'1'"))});
     }
 
     // ---- a new person, saving and deleting ---------------------------------------------
