@@ -4,7 +4,7 @@
 #include "ui/records/RecordWindow.h"
 
 #include <QHash>
-#include <QModelIndex>
+#include <QPersistentModelIndex>
 
 #include <optional>
 
@@ -90,7 +90,7 @@ private:
     QTreeView *m_tree = nullptr;
     int m_largestTreeHeight = 0;
     bool m_quietTree = false;
-    QModelIndex m_currentBeforePress;
+    QPersistentModelIndex m_currentBeforePress;
 
     QGroupBox *m_frameName = nullptr;
     QGroupBox *m_frameDetails = nullptr;
