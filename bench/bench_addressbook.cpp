@@ -156,6 +156,17 @@ QString letterStatements()
     return statements.join(QLatin1Char(' '));
 }
 
+// How many people those statements find together (a note's line breaks make the shell's output
+// no count of rows).
+QString letterCountStatement()
+{
+    QStringList counts;
+    for (char letter = 'A'; letter <= 'Z'; ++letter)
+        counts << QStringLiteral("(SELECT count(*) FROM TblNameAddress WHERE LastName LIKE '%1%')")
+                      .arg(QLatin1Char(letter));
+    return QStringLiteral("SELECT ") + counts.join(QLatin1String(" + "));
+}
+
 struct WindowRun {
     double open, rebuild, sort, expand, choose, peakMiB;
     int nodes, largest;
@@ -227,7 +238,7 @@ int runAll(const QStringList &args)
             return 1;
         }
         const Shell shell(shellProgram, file);
-        int shellRows = 0;
+        const int shellPeople = shell.run(letterCountStatement()).output.trimmed().toInt();
         std::vector<WindowRun> runs;
         const Compared c = compare(
             repeat,
@@ -235,12 +246,7 @@ int runAll(const QStringList &args)
                 runs.push_back(openWindowOnce(dir));
                 return runs.back().open;
             },
-            [&] {
-                const ShellRun r = shell.run(letterStatements());
-                shellRows = lineCount(r.output);
-                return r.ms;
-            },
-            [&] { return shell.run(QStringLiteral("SELECT 1")).ms; });
+            [&] { return shell.run(letterStatements()).ms; }, [&] { return shell.run(QStringLiteral("SELECT 1")).ms; });
         runs.erase(runs.begin()); // the round that is not counted
         const auto figures = [&](double WindowRun::*field) {
             Figures f;
@@ -253,11 +259,11 @@ int runAll(const QStringList &args)
         const bool small = people <= 10000;
         const double openTarget = small ? 150 : 1000;
         table << QStringLiteral("| open the address book on %1 people: tree built and painted (%2 people in it) | %3 | "
-                                "%4 raw, %5 (26 letter SELECTs, %6 rows) | < %7 ms | %8 |")
+                                "%4 raw, %5 (26 letter SELECTs, %6 people found) | < %7 ms | %8 |")
                      .arg(people)
                      .arg(runs.front().nodes)
                      .arg(ms(open), ms(c.shell.median()), netMs(c.net()))
-                     .arg(shellRows)
+                     .arg(shellPeople)
                      .arg(openTarget)
                      .arg(open < openTarget ? QStringLiteral("yes") : QStringLiteral("**no**"));
         if (!small)
