@@ -1,18 +1,16 @@
 #include "addressbook/FrmNameAddress.h"
 
 #include "addressbook/OccasionsGrid.h"
+#include "addressbook/PersonActions.h"
+#include "addressbook/PersonForm.h"
 #include "core/Connection.h"
 #include "core/ErrorReport.h"
-#include "core/Launchers.h"
 #include "core/Log.h"
 #include "core/Messages.h"
 #include "core/ProgramState.h"
-#include "core/Settings.h"
-#include "core/Sound.h"
 #include "core/WaitCursor.h"
 #include "core/engine/Criteria.h"
 #include "core/engine/EngineError.h"
-#include "core/engine/FieldType.h"
 #include "core/engine/Recordset.h"
 #include "resources/icons/Icons.h"
 #include "ui/DialerWindow.h"
@@ -28,15 +26,10 @@
 #include "ui/binding/DropDown.h"
 #include "ui/records/FrmFind.h"
 
-#include <QAction>
-#include <QApplication>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -44,7 +37,6 @@
 #include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QTabWidget>
-#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -58,28 +50,18 @@ const QString kCaption = QStringLiteral("Enter Name/Address details");
 constexpr int kHelpTopic = 1002;
 const QString kTable = QStringLiteral("TblNameAddress");
 const QString kOccasionTable = QStringLiteral("TblSpecOccDetails");
-// Said when Save, or a new person's first occasion, finds no first name.
-const QString kBlankFirstName = QStringLiteral("First name field cannot be blank; Could not save current record");
-const QString kTip =
-    QStringLiteral("To add a new entry; Click the New Entry button on the toolbar or Select New from the Records Menu");
 
 QString lookupSource(char letter)
 {
     return QStringLiteral("SELECT * FROM TblLkpOccPreRel WHERE [Id] = \"%1\" ORDER BY [Desc]").arg(QLatin1Char(letter));
 }
 
-// The text boxes of txtFields by index: the field each shows and the longest text it takes
-// (0: as long as the field holds).
-struct TextField {
-    const char *field;
-    int limit;
-};
-const TextField kTextFields[] = {
-    {"FirstName", 35},       {"MiddleInitial", 0}, {"LastName", 0},  {"NickName", 15},  {"SpouseName", 35},
-    {"ChildrenNames", 75},   {"EmailAddress", 50}, {"Address1", 30}, {"Address2", 30},  {"City", 35},
-    {"State_Region", 35},    {"PostalCode", 20},   {"Country", 35},  {"HomePhone", 25}, {"FaxNumberHome", 25},
-    {"MobilePhone", 25},     {"CompanyName", 35},  {"Title", 35},    {"WorkPhone", 25}, {"FaxNumberWork", 25},
-    {"HobbiesDetails", 250}, {"Notes", 0},         {"CarPhone", 25},
+// The fields of the text boxes of txtFields, by index.
+const char *const kTextFields[] = {
+    "FirstName",    "MiddleInitial", "LastName",       "NickName",    "SpouseName",   "ChildrenNames",
+    "EmailAddress", "Address1",      "Address2",       "City",        "State_Region", "PostalCode",
+    "Country",      "HomePhone",     "FaxNumberHome",  "MobilePhone", "CompanyName",  "Title",
+    "WorkPhone",    "FaxNumberWork", "HobbiesDetails", "Notes",       "CarPhone",
 };
 
 // The toolbar's groups: a new one begins at each of these tool indexes.
@@ -200,9 +182,8 @@ void FrmNameAddress::addCommands()
 void FrmNameAddress::buildMenus()
 {
     CommandTable &table = commands();
-
     QMenu *file = addMenu(nullptr, "mnuFile", QStringLiteral("&File"));
-    connect(file, &QMenu::aboutToShow, this, &FrmNameAddress::refreshCommands);
+    refreshCommandsOnOpen(file);
     table.fillMenu(file,
                    {"mnuPrintPreview", "mnuFilePrint", "", "mnuFileSave", "", "mnuFileSendMail", "mnuFileCallUp", "",
                     "mnuFileClose", "mnuFileExit"});
@@ -210,8 +191,7 @@ void FrmNameAddress::buildMenus()
     QMenu *edit = addMenu(nullptr, "mnuEdit", QStringLiteral("&Edit"));
     table.fillMenu(
         edit, {"mnuEditUndo", "", "mnuEditCut", "mnuEditCopy", "mnuEditPaste", "", "mnuEditDelete", "", "mnuEditFind"});
-    followEditMenu(edit, table.item(QStringLiteral("mnuEditCut")), table.item(QStringLiteral("mnuEditCopy")),
-                   table.item(QStringLiteral("mnuEditPaste")));
+    enableClipboardItemsOnOpen(edit);
 
     QMenu *records = addMenu(nullptr, "mnuRecords", QStringLiteral("&Records"));
     table.fillMenu(records, {"mnuRecordsNew"});
@@ -234,21 +214,14 @@ void FrmNameAddress::buildToolbar() { m_toolbar = addCommandToolbar("tbNameAddre
 
 QLineEdit *FrmNameAddress::textBox(int index)
 {
-    auto *box = new QLineEdit;
-    box->setObjectName(QStringLiteral("txtFields_%1").arg(index));
-    box->setProperty("tag", QLatin1String(kTextFields[index].field));
-    if (kTextFields[index].limit > 0)
-        box->setMaxLength(kTextFields[index].limit);
+    QLineEdit *box = PersonForm::textBox(index, QLatin1String(kTextFields[index]));
     m_textBoxes.insert(index, box);
     return box;
 }
 
 QLabel *FrmNameAddress::label(int index, const QString &caption, QWidget *buddy)
 {
-    auto *l = new QLabel(caption);
-    l->setObjectName(QStringLiteral("lblLabels_%1").arg(index));
-    l->setBuddy(buddy);
-    return l;
+    return PersonForm::label(index, caption, buddy);
 }
 
 QWidget *FrmNameAddress::buildNameFrame()
@@ -293,34 +266,8 @@ QWidget *FrmNameAddress::buildDetailsFrame()
     m_tabs = new QTabWidget;
     m_tabs->setObjectName(QStringLiteral("TabInformation"));
 
-    auto page = [this](const QString &title) {
-        auto *w = new QWidget;
-        auto *grid = new QGridLayout(w);
-        grid->setHorizontalSpacing(10);
-        grid->setVerticalSpacing(6);
-        grid->setColumnMinimumWidth(0, 150);
-        m_tabs->addTab(w, title);
-        return grid;
-    };
-    // One row of a page: a label, then one box across the page or two boxes side by side.
-    auto line = [this](QGridLayout *grid, int row, int labelIndex, const QString &caption, QWidget *a,
-                       QWidget *b = nullptr) {
-        if (labelIndex >= 0)
-            grid->addWidget(label(labelIndex, caption, a), row, 0);
-        if (b) {
-            grid->addWidget(a, row, 1);
-            grid->addWidget(b, row, 2);
-        } else {
-            grid->addWidget(a, row, 1, 1, 2);
-        }
-    };
-    auto finish = [](QGridLayout *grid, int rows) {
-        grid->setColumnStretch(1, 1);
-        grid->setColumnStretch(2, 1);
-        grid->setRowStretch(rows, 1);
-    };
-
-    QGridLayout *personal = page(QStringLiteral("Personal Information"));
+    using PersonForm::DetailsPage;
+    DetailsPage personal(m_tabs, QStringLiteral("Personal Information"));
     m_relationship = new DataCombo;
     m_relationship->setObjectName(QStringLiteral("CmbRelationship"));
     m_relationship->setProperty("tag", QStringLiteral("Relationship"));
@@ -328,43 +275,52 @@ QWidget *FrmNameAddress::buildDetailsFrame()
     m_includeInLabels->setObjectName(QStringLiteral("chkIncludeInLabelsReport"));
     m_includeInLabels->setProperty("tag", QStringLiteral("IncludeInLabelsReport"));
     QLineEdit *nick = textBox(3);
-    line(personal, 0, 4, QStringLiteral("Nick Name"), nick, new QWidget);
-    line(personal, 1, 5, QStringLiteral("Spouse name"), textBox(4));
-    line(personal, 2, 6, QStringLiteral("Children names"), textBox(5));
-    line(personal, 3, 7, QStringLiteral("E-mail address"), textBox(6));
-    line(personal, 4, 8, QStringLiteral("Relationship"), m_relationship, new QWidget);
-    personal->addWidget(m_includeInLabels, 5, 1, 1, 2);
-    finish(personal, 6);
+    personal.addLine(label(4, QStringLiteral("Nick Name"), nick), nick, new QWidget);
+    for (const auto &[index, labelIndex, caption] :
+         {std::tuple {4, 5, "Spouse name"}, std::tuple {5, 6, "Children names"}, std::tuple {6, 7, "E-mail address"}}) {
+        QLineEdit *box = textBox(index);
+        personal.addLine(label(labelIndex, QLatin1String(caption), box), box);
+    }
+    personal.addLine(label(8, QStringLiteral("Relationship"), m_relationship), m_relationship, new QWidget);
+    personal.addAcross(m_includeInLabels);
+    personal.finish();
 
-    QGridLayout *home = page(QStringLiteral("Home Address"));
-    line(home, 0, 9, QStringLiteral("Address"), textBox(7));
-    line(home, 1, -1, QString(), textBox(8));
-    line(home, 2, 10, QStringLiteral("City / State"), textBox(9), textBox(10));
-    line(home, 3, 11, QStringLiteral("Zip / Country"), textBox(11), textBox(12));
-    line(home, 4, 12, QStringLiteral("Phone/Fax"), textBox(13), textBox(14));
-    line(home, 5, 14, QStringLiteral("Mobile Phone/Car Phone"), textBox(15), textBox(22));
-    finish(home, 6);
+    // A row of two boxes with the label of the first.
+    const auto pair = [this](DetailsPage &page, int labelIndex, const QString &caption, int first, int second) {
+        QLineEdit *box = textBox(first);
+        page.addLine(label(labelIndex, caption, box), box, textBox(second));
+    };
+    DetailsPage home(m_tabs, QStringLiteral("Home Address"));
+    QLineEdit *address1 = textBox(7);
+    home.addLine(label(9, QStringLiteral("Address"), address1), address1);
+    home.addLine(nullptr, textBox(8));
+    pair(home, 10, QStringLiteral("City / State"), 9, 10);
+    pair(home, 11, QStringLiteral("Zip / Country"), 11, 12);
+    pair(home, 12, QStringLiteral("Phone/Fax"), 13, 14);
+    pair(home, 14, QStringLiteral("Mobile Phone/Car Phone"), 15, 22);
+    home.finish();
 
-    QGridLayout *business = page(QStringLiteral("Business Information"));
-    line(business, 0, 15, QStringLiteral("Company name / Title"), textBox(16), textBox(17));
-    line(business, 1, 16, QStringLiteral("Phone / Fax"), textBox(18), textBox(19));
-    finish(business, 2);
+    DetailsPage business(m_tabs, QStringLiteral("Business Information"));
+    pair(business, 15, QStringLiteral("Company name / Title"), 16, 17);
+    pair(business, 16, QStringLiteral("Phone / Fax"), 18, 19);
+    business.finish();
 
-    QGridLayout *notes = page(QStringLiteral("Notes"));
+    DetailsPage notes(m_tabs, QStringLiteral("Notes"));
     for (int index : {20, 21}) {
         auto *memo = new QPlainTextEdit;
         memo->setObjectName(QStringLiteral("txtFields_%1").arg(index));
-        memo->setProperty("tag", QLatin1String(kTextFields[index].field));
+        memo->setProperty("tag", QLatin1String(kTextFields[index]));
         memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         memo->setTabChangesFocus(true);
         m_textBoxes.insert(index, memo);
     }
     m_textBoxes[20]->setMaximumHeight(64);
-    line(notes, 0, 17, QStringLiteral("Hobbies / Interests"), m_textBoxes[20]);
-    line(notes, 1, 18, QStringLiteral("Notes"), m_textBoxes[21]);
-    notes->setColumnStretch(1, 1);
-    notes->setColumnStretch(2, 1);
-    notes->setRowStretch(1, 1);
+    notes.addLine(label(17, QStringLiteral("Hobbies / Interests"), m_textBoxes[20]), m_textBoxes[20]);
+    notes.addLine(label(18, QStringLiteral("Notes"), m_textBoxes[21]), m_textBoxes[21]);
+    // The notes take what height is left.
+    notes.grid()->setColumnStretch(1, 1);
+    notes.grid()->setColumnStretch(2, 1);
+    notes.grid()->setRowStretch(1, 1);
 
     auto *layout = new QVBoxLayout(m_frameDetails);
     layout->addWidget(m_tabs);
@@ -469,16 +425,10 @@ void FrmNameAddress::connectFieldEvents()
 
 bool FrmNameAddress::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusIn) {
-        // A text box that gets the focus offers its whole text for typing over.
-        // So does a lookup combo, so that the window opens ready for a title to be typed.
-        if (auto *edit = qobject_cast<QLineEdit *>(watched))
-            QTimer::singleShot(0, edit, &QLineEdit::selectAll);
-        else if (auto *memo = qobject_cast<QPlainTextEdit *>(watched))
-            QTimer::singleShot(0, memo, &QPlainTextEdit::selectAll);
-        else if (auto *combo = qobject_cast<DataCombo *>(watched))
-            QTimer::singleShot(0, combo->lineEdit(), &QLineEdit::selectAll);
-    }
+    // A text box that gets the focus offers its whole text for typing over. So does a lookup
+    // combo, so that the window opens ready for a title to be typed.
+    if (event->type() == QEvent::FocusIn)
+        selectWholeText(watched);
     return RecordWindow::eventFilter(watched, event);
 }
 
@@ -486,14 +436,8 @@ bool FrmNameAddress::eventFilter(QObject *watched, QEvent *event)
 
 void FrmNameAddress::load()
 {
-    ProgramState &state = ProgramState::instance();
     std::optional<WaitCursor> busy;
-    if (state.preloading) {
-        busy.emplace(WaitCursor::ArrowHourglass);
-        QCoreApplication::processEvents();
-    } else {
-        busy.emplace(WaitCursor::Hourglass);
-    }
+    showLoadingPointer(busy);
     m_loading = true;
     auto loaded = qScopeGuard([this] { m_loading = false; });
     try {
@@ -531,23 +475,14 @@ void FrmNameAddress::load()
     WindowLayout::restoreGrid(m_occasionsGrid->grid());
     ToolTips::applySetting(m_toolbar);
     busy.reset();
-
-    ignoringErrors(lcAddressBook(), "show the tip", [this, &state] {
-        if (!recordsEmpty() || !Settings::showTipWizard())
-            return;
-        if (state.preloading)
-            state.hint = false; // the main window shows it when it first brings the editor up
-        else
-            frmTipWizard::showTip(kTip, kHelpTopic, this);
-    });
+    offerTipWhenEmpty(PersonActions::newEntryTip());
 }
 
 // ---- the record protocol: what is particular to a person ------------------------------------
 
 bool FrmNameAddress::firstNameBlank() const
 {
-    // Blanks alone are no name: the data base would keep nothing of them.
-    return static_cast<QLineEdit *>(m_textBoxes.value(0))->text().trimmed().isEmpty();
+    return PersonActions::isBlankName(static_cast<QLineEdit *>(m_textBoxes.value(0))->text());
 }
 
 void FrmNameAddress::commitInput() { m_occasionsGrid->commitCellEdit(); }
@@ -557,7 +492,7 @@ bool FrmNameAddress::hasPendingRows() const { return m_occasionsGrid->hasPending
 QString FrmNameAddress::saveRefusal(bool) const
 {
     if (firstNameBlank())
-        return kBlankFirstName;
+        return PersonActions::blankFirstNameOnSave();
     if (m_occasionsGrid->hasPendingRow())
         return m_occasionsGrid->pendingRowProblem();
     return {};
@@ -568,7 +503,7 @@ QString FrmNameAddress::leaveQuestion(bool needsWrite) const
     // A person without a first name cannot be written, and so neither can an occasion typed
     // for a new person without one.
     if (needsWrite && firstNameBlank())
-        return QStringLiteral("First name field cannot be blank; Cannot save current record. Discard all changes?");
+        return PersonActions::blankFirstNameOnLeave();
     if (m_occasionsGrid->hasPendingRow()) {
         const QString problem = m_occasionsGrid->pendingRowProblem();
         if (!problem.isEmpty())
@@ -609,7 +544,8 @@ bool FrmNameAddress::writeNewPersonFirst()
     // A person without a first name is not written by the back door.
     if (firstNameBlank()) {
         Messages::beep();
-        Messages::show(kBlankFirstName, Msg::OkOnly | Msg::Exclamation, QStringLiteral("Save record"));
+        Messages::show(PersonActions::blankFirstNameOnSave(), Msg::OkOnly | Msg::Exclamation,
+                       QStringLiteral("Save record"));
         return false;
     }
     if (!writePerson())
@@ -657,14 +593,6 @@ void FrmNameAddress::unloadWindow()
         ignoringErrors(lcAddressBook(), "close a record set", [control] { control->close(); });
     WindowLayout::saveWindow(this);
     WindowLayout::saveGrid(m_occasionsGrid->grid());
-}
-
-// Only a person being browsed becomes one being edited: a new person stays new, and an
-// empty book has nobody to edit.
-void FrmNameAddress::noteFieldChange(QWidget *control)
-{
-    if (recordMode() == RecordMode::Browse && m_names->controlChanged(control))
-        setMode(RecordMode::Edit);
 }
 
 void FrmNameAddress::noteGridChange()
@@ -757,47 +685,13 @@ void FrmNameAddress::find()
     });
 }
 
-void FrmNameAddress::print(bool preview)
-{
-    // The address book prints through the printouts window, which reports its own failures.
-    ReportRunner::run(kAddressBookReport, preview ? ReportRunner::Output::Preview : ReportRunner::Output::Printer);
-}
+void FrmNameAddress::print(bool preview) { PersonActions::printAddressBook(preview); }
 
-QStringList FrmNameAddress::dialerEntries() const
-{
-    QStringList entries;
-    const Recordset *names = m_names->recordset();
-    if (!names || !names->isOpen() || (names->editMode() != EditMode::Add && (names->bof() || names->eof())))
-        return entries;
-    const QList<QPair<const char *, const char *>> numbers = {
-        {"HomePhone", "Home Phone"}, {"MobilePhone", "Mobile Phone"}, {"WorkPhone", "Work Phone"}};
-    for (const auto &[field, label] : numbers) {
-        const QVariant number = names->value(QLatin1String(field));
-        if (!number.isNull() && !number.toString().isEmpty())
-            entries << QLatin1String(label) + QLatin1Char('\t') + number.toString();
-    }
-    return entries;
-}
+QStringList FrmNameAddress::dialerEntries() const { return PersonActions::dialerEntries(m_names->recordset()); }
 
-void FrmNameAddress::dial()
-{
-    // A program without a dialer window simply does not dial.
-    ignoringErrors(lcAddressBook(), "open the dialer", [this] { Dialer::open(dialerEntries()); });
-}
+void FrmNameAddress::dial() { PersonActions::dial(m_names->recordset()); }
 
-void FrmNameAddress::sendMail()
-{
-    ignoringErrors(lcAddressBook(), "send mail", [this] {
-        QString address;
-        const Recordset *names = m_names->recordset();
-        if (names && names->isOpen() && (names->editMode() == EditMode::Add || !(names->bof() || names->eof()))) {
-            const QVariant value = names->value(QStringLiteral("EMailAddress"));
-            if (!value.isNull())
-                address = value.toString();
-        }
-        Launchers::sendMail(address);
-    });
-}
+void FrmNameAddress::sendMail() { PersonActions::sendMail(m_names->recordset()); }
 
 void FrmNameAddress::cut() { RecordEditing::cut(); }
 void FrmNameAddress::copy() { RecordEditing::copy(); }

@@ -71,7 +71,6 @@ private:
     void load();
     bool firstNameBlank() const;
     QWidget *focusedControl() const;
-    void noteFieldChange(QWidget *control);
     void noteGridChange();
     // Writes a new person before its first occasion row; false when refused or failed (the
     // user has been told).

@@ -12,6 +12,7 @@
 // its empty run (SELECT 1) is timed too and taken off to give its net figure; the targets
 // compare the engine with the shell's net figure.
 
+#include "bench/BenchSupport.h"
 #include "core/engine/Clock.h"
 #include "core/engine/Database.h"
 #include "core/engine/EngineError.h"
@@ -47,6 +48,8 @@
 
 namespace {
 
+using namespace mvbench;
+
 const QString addressBook = QStringLiteral("TblNameAddress");
 const QString lastNameCriterion = QStringLiteral("[LastName] Like '*son*'");
 const QString reminderQuery = QStringLiteral("QrySpecOccReminder");
@@ -54,36 +57,6 @@ constexpr int reminderDays = 30;
 // The to-do list's record source, and the rows its grid shows on a maximised window.
 const QString toDoSource = QStringLiteral("SELECT * FROM [TblToDoList] ORDER BY [FollowUpDate]");
 constexpr int toDoScreenRows = 40;
-
-QTextStream &out()
-{
-    static QTextStream stream(stdout);
-    return stream;
-}
-
-double msSince(const QElapsedTimer &timer) { return double(timer.nsecsElapsed()) / 1e6; }
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-// A figure of this process from /proc/self/status, in KiB.
-long statusKiB(const char *key)
-{
-    QFile file(QStringLiteral("/proc/self/status"));
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray prefix = QByteArray(key) + ':';
-    for (const QByteArray &line : file.readAll().split('\n'))
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').first().toLong();
-    return -1;
-}
 
 // Reads every field of the current record, as a window showing it does.
 int readRow(const mv::Recordset &rs)
@@ -166,82 +139,6 @@ int onlyFind(const QString &file)
     return 0;
 }
 
-struct ShellRun {
-    double ms = 0;
-    QByteArray output;
-};
-
-class Shell {
-public:
-    Shell(QString program, QString file) : m_program(std::move(program)), m_file(std::move(file)) {}
-
-    ShellRun run(const QString &statement) const
-    {
-        QProcess p;
-        p.setProgram(m_program);
-        // No start-up file of the user's: every run does the same work.
-        p.setArguments({QStringLiteral("-batch"), QStringLiteral("-bail"), QStringLiteral("-init"),
-                        QStringLiteral("/dev/null"), m_file, statement});
-        QElapsedTimer timer;
-        timer.start();
-        p.start();
-        if (!p.waitForStarted(-1) || !p.waitForFinished(-1))
-            throw std::runtime_error("the sqlite3 shell could not be run: " + p.errorString().toStdString());
-        ShellRun r {msSince(timer), p.readAllStandardOutput()};
-        if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-            throw std::runtime_error("sqlite3 failed: " + p.readAllStandardError().toStdString());
-        return r;
-    }
-
-private:
-    QString m_program;
-    QString m_file;
-};
-
-int lineCount(const QByteArray &text) { return int(text.count('\n')); }
-
-struct Figures {
-    std::vector<double> samples;
-    double median() const { return ::median(samples); }
-};
-
-// The engine's work, the shell's same work and the shell's empty run, taken in turn in every
-// round so that all three meet the same load of the machine; one round that is not counted
-// (caches, first-time set-up), then `repeat` that are.
-struct Compared {
-    Figures engine, shell, empty;
-    double net() const { return shell.median() - empty.median(); }
-};
-
-Compared compare(int repeat, const std::function<double()> &engine, const std::function<double()> &shellWork,
-                 const std::function<double()> &shellEmpty)
-{
-    Compared c;
-    engine();
-    shellWork();
-    shellEmpty();
-    for (int i = 0; i < repeat; ++i) {
-        c.engine.samples.push_back(engine());
-        c.shell.samples.push_back(shellWork());
-        c.empty.samples.push_back(shellEmpty());
-    }
-    return c;
-}
-
-QString ms(double value) { return QString::number(value, 'f', value < 10 ? 2 : 1) + QStringLiteral(" ms"); }
-// The shell's figure less its empty run; a difference smaller than the spread of start-up
-// itself is shown as such rather than as a number that means nothing.
-QString netMs(double value) { return value < 0.5 ? QStringLiteral("~0 ms net") : ms(value) + QStringLiteral(" net"); }
-QString ratio(double value) { return QString::number(value, 'f', 2) + QStringLiteral("x"); }
-
-QString samplesText(const Figures &f)
-{
-    QStringList parts;
-    for (double v : f.samples)
-        parts << QString::number(v, 'f', 1);
-    return parts.join(QLatin1String(", "));
-}
-
 QString sqlLiteral(const QString &text)
 {
     QString q = text;
@@ -281,38 +178,6 @@ QString shellReminderQuery(mv::Database &db, const QDate &today, const QString &
     text.replace(QLatin1String("mv_today()"), sqlLiteral(today.toString(Qt::ISODate)));
     text.replace(QRegularExpression(QStringLiteral(":ReminderDays\\b")), QString::number(days));
     return text;
-}
-
-qint64 peopleIn(const QString &file)
-{
-    sqlite3 *db = nullptr;
-    qint64 n = -1;
-    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM TblNameAddress", -1, &st, nullptr) == SQLITE_OK
-            && sqlite3_step(st) == SQLITE_ROW)
-            n = sqlite3_column_int64(st, 0);
-        sqlite3_finalize(st);
-    }
-    sqlite3_close_v2(db);
-    return n;
-}
-
-QString loadAverage()
-{
-    QFile f(QStringLiteral("/proc/loadavg"));
-    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2)
-                                       : QStringLiteral("unknown");
-}
-
-QString cpuName()
-{
-    QFile f(QStringLiteral("/proc/cpuinfo"));
-    if (f.open(QIODevice::ReadOnly))
-        for (const QByteArray &line : f.readAll().split('\n'))
-            if (line.startsWith("model name"))
-                return QString::fromUtf8(line.mid(line.indexOf(':') + 1).trimmed());
-    return QStringLiteral("unknown CPU");
 }
 
 int usage()
@@ -370,18 +235,9 @@ int runAll(const QStringList &args)
     const QString file = dir + QStringLiteral("/Memvora.mdb");
     const QDate today = mv::Clock::today();
 
-    if (peopleIn(file) != people) {
-        QStringList genArgs {dir, QString::number(people), QStringLiteral("--force"), QStringLiteral("--today"),
-                             today.toString(Qt::ISODate)};
-        out() << "Generating " << people << " people into " << dir << " ...\n";
-        out().flush();
-        QProcess gen;
-        gen.setProcessChannelMode(QProcess::ForwardedChannels);
-        gen.start(appDir + QStringLiteral("/mvbench_generate"), genArgs);
-        if (!gen.waitForFinished(-1) || gen.exitCode() != 0) {
-            std::fprintf(stderr, "mvbench_generate failed\n");
-            return 1;
-        }
+    if (!ensureData(appDir, dir, people, today)) {
+        std::fprintf(stderr, "mvbench_generate failed\n");
+        return 1;
     }
 
     const QString loadBefore = loadAverage();
@@ -694,15 +550,12 @@ int runAll(const QStringList &args)
           << "; data base " << QString::number(double(QFileInfo(file).size()) / (1024.0 * 1024.0), 'f', 1)
           << " MiB; today " << today.toString(Qt::ISODate) << "; median of " << repeat
           << " runs; load average before the run " << loadBefore << ", after " << loadAverage() << ".\n\n";
-    out() << "| measure | Memvora | sqlite3 shell | target | met? |\n|---|---|---|---|---|\n";
+    QStringList table;
     for (const Row &r : rows)
-        out() << "| " << r.measure << " | " << r.memvora << " | " << r.shell << " | " << r.target << " | "
-              << (r.met ? "yes" : "**no**") << " |\n";
-    out() << "\n" << details.join(QLatin1Char('\n')) << "\n";
-    if (QLatin1String(MVBENCH_BUILD_TYPE) != QLatin1String("Release"))
-        out() << "\nNote: this is not a Release build; configure with -DCMAKE_BUILD_TYPE=Release for figures to "
-                 "publish.\n";
-    out().flush();
+        table << QStringLiteral("| %1 | %2 | %3 | %4 | %5 |")
+                     .arg(r.measure, r.memvora, r.shell, r.target,
+                          r.met ? QStringLiteral("yes") : QStringLiteral("**no**"));
+    printResults(table, details, MVBENCH_BUILD_TYPE);
     return 0;
 }
 

@@ -88,7 +88,7 @@ QString ReportContext::groupOfRow() const
     case ReportTemplate::GroupKind::None: return {};
     case ReportTemplate::GroupKind::Initial: {
         const QString name = groupValue.toString().trimmed();
-        const QChar latin = TextFolding::initial(name);
+        const QChar latin = TextFolding::initialLetter(name);
         if (!latin.isNull())
             return QString(latin);
         // Names in other scripts are filed under their own first letter; digits and signs together.

@@ -1,6 +1,7 @@
 // Memvora: the main program. It only assembles: the windows it links are registered in the
 // window catalog, and the start-up takes it from the splash window to the main menu.
 
+#include "addressbook/FrmAddressBook.h"
 #include "addressbook/FrmNameAddress.h"
 #include "core/ProgramDirectory.h"
 #include "core/ProgramHost.h"
@@ -60,6 +61,7 @@ int main(int argc, char *argv[])
     mv::WindowCatalog::registerWindow(QStringLiteral("FrmDialer"), [] { return new mv::FrmDialer; });
     mv::WindowCatalog::registerWindow(QStringLiteral("frmSendGreeting"), [] { return new mv::frmSendGreeting; });
     mv::WindowCatalog::registerWindow(QStringLiteral("FrmOptions"), [] { return new mv::FrmOptions; });
+    mv::WindowCatalog::registerWindow(QStringLiteral("FrmAddressBook"), [] { return new mv::FrmAddressBook; });
 
     MemvoraHost host;
     mv::ProgramHost::set(&host);

@@ -5,71 +5,27 @@
 
 #include "addressbook/FrmNameAddress.h"
 #include "tests/support/CellTyping.h"
-#include "tests/support/ProgramFixture.h"
-#include "tests/support/UserHands.h"
+#include "tests/support/RecordWindowTestBase.h"
 #include "ui/binding/DataGrid.h"
-
-#include <QAction>
-#include <QApplication>
-#include <QComboBox>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QPointer>
-#include <QtTest>
 
 namespace mv {
 
-class EditorTestBase : public ProgramFixture {
+class EditorTestBase : public RecordWindowTestBase<FrmNameAddress> {
     Q_OBJECT
 
 protected:
-    QPointer<FrmNameAddress> m_w;
+    FrmNameAddress *showEditor() { return showWindow(); }
 
-    void closeProgram()
-    {
-        delete m_w;
-        ProgramFixture::closeProgram();
-    }
-
-    FrmNameAddress *showEditor()
-    {
-        m_w = new FrmNameAddress;
-        m_w->show();
-        m_w->activateWindow();
-        if (!QTest::qWaitForWindowActive(m_w))
-            qWarning("the editor did not become active");
-        return m_w;
-    }
-
-    template<class W = QWidget> W *child(const QString &name) const
-    {
-        W *w = m_w->findChild<W *>(name);
-        if (!w)
-            qWarning("no child %s", qPrintable(name));
-        return w;
-    }
-    QLineEdit *box(int index) const { return child<QLineEdit>(QStringLiteral("txtFields_%1").arg(index)); }
-    QAction *action(const QString &name) const { return child<QAction>(name); }
     DataGrid *grid() const { return child<DataGrid>(QStringLiteral("SSgrdSpecOccDetails")); }
     QString firstName() const { return box(0)->text(); }
     QModelIndex cell(int row, int column) const { return grid()->model()->index(row, column); }
     int addRow() const { return grid()->recordsetModel()->addRow(); }
-
-    static void typeInto(QWidget *control, const QString &text) { UserHands::typeInto(control, text); }
 
     // Types into a cell and presses Enter; true once the cell's editor has closed.
     bool enterCell(int row, int column, const QString &text)
     {
         grid()->setFocus();
         return CellTyping::enter(grid(), cell(row, column), text);
-    }
-
-    // A key as the user presses it, in the control that has the focus.
-    static void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        QWidget *focus = QApplication::focusWidget();
-        QVERIFY(focus);
-        QTest::keyClick(focus, Qt::Key(key), modifiers);
     }
 };
 

@@ -80,21 +80,6 @@ class TestNameAddress : public EditorTestBase {
                            "(2, '1975-03-02', 'Graduation', NULL)"));
     }
 
-    // Rows as the data base file holds them, read on a connection of their own.
-    QList<QVariantList> rows(const QString &statement) const
-    {
-        auto db = Database::open(m_dir->dataBase());
-        auto rs = db->openRecordset(statement, RecordsetType::Snapshot);
-        QList<QVariantList> result;
-        for (const Bookmark b : rs->bookmarks()) {
-            const QVector<QVariant> row = rs->rowAt(b);
-            result << QVariantList(row.begin(), row.end());
-        }
-        return result;
-    }
-
-    int count(const QString &statement) const { return int(rows(statement).size()); }
-
     // ---- the window ----------------------------------------------------------------------
 
     FrmNameAddress *open(bool seeded = true)
@@ -511,30 +496,11 @@ private Q_SLOTS:
     void emptyBook()
     {
         QFETCH(bool, preloading);
-        Settings::setShowTipWizard(true);
-        ProgramState::instance().preloading = preloading;
-        QString tip;
-        int tipTopic = 0;
-        if (!preloading) {
-            whenModalOpens([&](QWidget *modal) {
-                QCOMPARE(modal->objectName(), QStringLiteral("frmTipWizard"));
-                tip = modal->findChild<QLabel *>(QStringLiteral("lblTip"))->text();
-                tipTopic = Help::topic(modal);
-                modal->findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();
-            });
-        }
-        open(false);
-        ProgramState::instance().preloading = false;
-        if (preloading) {
-            QVERIFY(tip.isEmpty());
-            QVERIFY(!ProgramState::instance().hint); // the main window shows it later
-        } else {
-            QCOMPARE(tip,
-                     QStringLiteral("Did You Know ...\n\nTo add a new entry; Click the New Entry button on the toolbar "
-                                    "or Select New from the Records Menu"));
-            QCOMPARE(tipTopic, 1002);
-            QVERIFY(ProgramState::instance().hint);
-        }
+        showEmptyCheckingTheTip(
+            preloading,
+            QStringLiteral("To add a new entry; Click the New Entry button on the toolbar or Select "
+                           "New from the Records Menu"),
+            1002);
         QCOMPARE(m_w->mode(), QStringLiteral("No Record"));
         for (const char *name : {"CmbPrefix", "txtFields_0", "txtFields_21", "CmbRelationship", "SSgrdSpecOccDetails"})
             QVERIFY2(!child(QLatin1String(name))->isEnabled(), name);
@@ -1561,51 +1527,9 @@ private Q_SLOTS:
         QCOMPARE(box(2)->text(), QStringLiteral("Archer"));
     }
 
-    void loadFailures_data()
-    {
-        QTest::addColumn<QString>("failure");
-        QTest::addColumn<bool>("preloading");
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("icon");
-        QTest::addColumn<QString>("title");
-        QTest::newRow("no data base") << "closed" << false << "Error: 3420 - Object invalid or no longer set."
-                                      << int(Msg::Information) << "Form Name-Address Load Error";
-        QTest::newRow("no data base, while preloading") << "closed" << true << "" << 0 << "";
-        QTest::newRow("damaged data base") << "damaged" << false << "Error: Database is corrupt; Please run Utilities"
-                                           << int(Msg::Critical) << "Memvora";
-    }
+    void loadFailures_data() { loadFailureRows(QStringLiteral("Form Name-Address Load Error")); }
 
-    void loadFailures()
-    {
-        QFETCH(QString, failure);
-        QFETCH(bool, preloading);
-        QFETCH(QString, text);
-        QFETCH(int, icon);
-        QFETCH(QString, title);
-        if (failure == QLatin1String("closed")) {
-            Connection::instance().closeDataBase();
-        } else {
-            QFile file(m_dir->dataBase());
-            QVERIFY(file.open(QIODevice::ReadWrite));
-            file.write(QByteArray(4096, 'z'));
-            file.close();
-        }
-        // A damaged data base ends the program at once; the test's host only notes it.
-        EndingHost host;
-        ProgramHost::set(&host);
-        auto restoreHost = qScopeGuard([] { ProgramHost::set(nullptr); });
-        ProgramState::instance().preloading = preloading;
-        m_w = new FrmNameAddress;
-        ProgramState::instance().preloading = false;
-        QCOMPARE(host.ended, failure == QLatin1String("damaged") ? 1 : -1);
-        QCOMPARE(m_w->loadFailed(), failure == QLatin1String("damaged"));
-        if (text.isEmpty()) {
-            QVERIFY(Messages::log().isEmpty());
-            return;
-        }
-        QCOMPARE(Messages::log().size(), 1);
-        MessageChecks::verify(Messages::log().first(), text, Msg::OkOnly, icon, title);
-    }
+    void loadFailures() { loadUnderFailure(); }
 };
 
 QTEST_MAIN(TestNameAddress)

@@ -48,6 +48,7 @@ private Q_SLOTS:
     void textFieldSortKeyOrders();
     void dynasetKeepsTheStatementsOrder_data();
     void dynasetKeepsTheStatementsOrder();
+    void dynasetOrderedOnTwoKeys();
     void executeDeletesCompletedOnly();
     void executeDeleteStar();
     void failingStatementLeavesDataUntouched_data();
@@ -772,6 +773,33 @@ void TestRecordset::dynasetKeepsTheStatementsOrder()
     QCOMPARE(column(*dynaset, QStringLiteral("Description")), column(*snapshot, QStringLiteral("Description")));
 }
 
+// The address book's tree reads the people by last and first name: the dynaset holds them in
+// that order, with a WHERE clause as well, and writes back to the table.
+void TestRecordset::dynasetOrderedOnTwoKeys()
+{
+    TestProgramDir dir;
+    auto db = openDb(dir);
+    addPerson(*db, QStringLiteral("Ann"), QStringLiteral("Smith"));
+    addPerson(*db, QStringLiteral("Cleo"), QStringLiteral("Adams"));
+    addPerson(*db, QStringLiteral("Bob"), QStringLiteral("Adams"));
+
+    auto rs = db->openRecordset(QStringLiteral("SELECT * FROM [TblNameAddress] ORDER BY [LastName], [FirstName]"));
+    QVERIFY(rs->isUpdatable());
+    QCOMPARE(column(*rs, QStringLiteral("FirstName")),
+             QStringList({QStringLiteral("Bob"), QStringLiteral("Cleo"), QStringLiteral("Ann")}));
+    rs->moveFirst();
+    rs->edit();
+    rs->setValue(QStringLiteral("City"), QStringLiteral("Leeds"));
+    rs->update();
+    QCOMPARE(dump(*db, QStringLiteral("SELECT FirstName FROM TblNameAddress WHERE City = 'Leeds'")),
+             QStringList {QStringLiteral("Bob")});
+
+    rs = db->openRecordset(
+        QStringLiteral("select   *  from TblNameAddress WHERE LastName = 'Adams' ORDER BY FirstName DESC"));
+    QVERIFY(rs->isUpdatable());
+    QCOMPARE(column(*rs, QStringLiteral("FirstName")), QStringList({QStringLiteral("Cleo"), QStringLiteral("Bob")}));
+}
+
 void TestRecordset::executeDeletesCompletedOnly()
 {
     TestProgramDir dir;
@@ -805,10 +833,10 @@ void TestRecordset::failingStatementLeavesDataUntouched_data()
 
     QTest::newRow("duplicate site on the second row")
         << "UPDATE TblWebSites SET Id = 'Kodak'" << Err::DuplicateValue << "TblWebSites";
-    QTest::newRow("blank entry half way")
-        << "INSERT INTO TblLkpOccPreRel (Id, [Desc]) SELECT Id, CASE WHEN [Desc] = 'Sir' THEN NULL ELSE [Desc] || '2' "
-           "END FROM TblLkpOccPreRel"
-        << Err::RequiredField << "TblLkpOccPreRel";
+    QTest::newRow("blank entry half way") << "INSERT INTO TblLkpOccPreRel (Id, [Desc]) SELECT Id, CASE WHEN [Desc] "
+                                             "= 'Sir' THEN NULL ELSE [Desc] || '2' "
+                                             "END FROM TblLkpOccPreRel"
+                                          << Err::RequiredField << "TblLkpOccPreRel";
     QTest::newRow("occasion of nobody")
         << "UPDATE TblSpecOccDetails SET NameID = NameID + 1000 WHERE Occasion = 'Wedding anniversary'"
         << Err::RelatedRecordRequired << "TblSpecOccDetails";

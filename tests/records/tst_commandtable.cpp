@@ -64,6 +64,27 @@ private Q_SLOTS:
         QCOMPARE(saves, saveOffered ? 3 : 0);
     }
 
+    // A tool withheld alone: its menu item stays offered and still runs the command.
+    void toolWithheldAloneLeavesTheItemOffered()
+    {
+        QMainWindow window;
+        CommandTable table(&window);
+        int sorts = 0;
+        table.add({"SortLastName", [&] { ++sorts; }, nullptr, 0, QStringLiteral("Sort by Last name"), "mnuSortLastName",
+                   QStringLiteral("Sort &Last name")});
+        table.setToolOffered(QStringLiteral("SortLastName"), false);
+        QAction *item = table.item(QStringLiteral("mnuSortLastName"));
+        QVERIFY(!table.action(QStringLiteral("SortLastName"))->isEnabled());
+        QVERIFY(item->isEnabled());
+        item->trigger();
+        table.action(QStringLiteral("SortLastName"))->trigger(); // a withheld tool does nothing
+        QCOMPARE(sorts, 1);
+        table.setToolOffered(QStringLiteral("SortLastName"), true);
+        table.action(QStringLiteral("SortLastName"))->trigger();
+        QCOMPARE(sorts, 2);
+        QVERIFY(item->isEnabled());
+    }
+
     // A view disabled on its own for a moment (the Edit menu's clipboard items) comes back in
     // step with its command.
     void resyncPutsAViewBackInStep()

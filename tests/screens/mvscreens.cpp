@@ -1,5 +1,6 @@
 // Renders Memvora's windows with sample data to PNG files, so their layout can be looked at.
 
+#include "addressbook/FrmAddressBook.h"
 #include "addressbook/FrmNameAddress.h"
 #include "core/Connection.h"
 #include "core/Messages.h"
@@ -33,6 +34,7 @@
 #include <QLabel>
 #include <QTabWidget>
 #include <QTextStream>
+#include <QTreeView>
 
 #include <memory>
 
@@ -60,6 +62,12 @@ void fillSampleData()
         "(1, 'Ms.', 'Ann', 'O''Brien', '555-0101', 'ann.obrien@example.org', 'Dublin', 'Ireland')",
         "INSERT INTO TblNameAddress (NameID, Prefix, FirstName, LastName, HomePhone, City) VALUES "
         "(2, 'Dr.', 'Rahul', 'Mehta', '555-0188', 'Leeds')",
+        "INSERT INTO TblNameAddress (NameID, FirstName, LastName, City, Country, CompanyName, WorkPhone) VALUES "
+        "(3, 'Émile', 'Zola', 'Paris', 'France', 'Charpentier', '555-0303'), "
+        "(4, 'Øyvind', 'Ødegaard', 'Bergen', 'Norway', NULL, NULL), "
+        "(5, 'Łukasz', 'Nowak', 'Kraków', 'Poland', NULL, NULL), "
+        "(6, 'Ava', 'Osei', 'Accra', 'Ghana', NULL, NULL), "
+        "(7, 'Rosa', 'Álvarez', 'Sevilla', 'Spain', NULL, NULL)",
         "INSERT INTO TblSpecOccDetails (NameID, DateToRemember, Occasion, Notes) VALUES "
         "(1, '1984-12-14', 'Birthday', 'Call in the morning'), (1, '2009-06-20', 'Wedding anniversary', ''),"
         "(2, '1979-12-12', 'Birthday', 'Book lunch')",
@@ -125,6 +133,27 @@ int main(int argc, char *argv[])
             tabs->setCurrentIndex(tab);
             save(&editor, QStringLiteral("FrmNameAddress-tab%1").arg(tab));
         }
+    }
+
+    {
+        // The address book by last name with a letter open on a chosen person, then by first name.
+        Settings::setAddressBookSortLastName(true);
+        FrmAddressBook book;
+        book.showNormal();
+        QTreeView *tree = book.treeView();
+        const NameTreeModel *model = book.nameTree();
+        const QModelIndex obrien = model->indexOfKey(NameTreeModel::personKey(1));
+        tree->setCurrentIndex(obrien); // chooses Ann O'Brien, under O with Ødegaard and Osei
+        tree->scrollTo(obrien);
+        save(&book, QStringLiteral("FrmAddressBook"));
+        auto *tabs = book.findChild<QTabWidget *>(QStringLiteral("TabInformation"));
+        tabs->setCurrentIndex(1);
+        save(&book, QStringLiteral("FrmAddressBook-tab1"));
+        tabs->setCurrentIndex(0);
+        book.sortBy(NameOrder::FirstName);
+        for (const char *letter : {"A", "E", "R"})
+            tree->expand(model->indexOfKey(QLatin1String(letter)));
+        save(&book, QStringLiteral("FrmAddressBook-firstnames"));
     }
 
     {
@@ -235,6 +264,9 @@ int main(int argc, char *argv[])
         FrmNameAddress empty;
         empty.showNormal();
         save(&empty, QStringLiteral("FrmNameAddress-empty"));
+        FrmAddressBook emptyBook;
+        emptyBook.showNormal();
+        save(&emptyBook, QStringLiteral("FrmAddressBook-empty"));
     }
     {
         Connection::instance().database()->execute(QStringLiteral("DELETE FROM TblToDoList"), FailOnError);

@@ -31,24 +31,27 @@ void CommandTable::add(const Command &command)
     if (!command.icon || *command.icon)
         action->setIcon(Icons::get(command.icon ? QLatin1String(command.icon) : key));
     const std::function<void()> run = command.run;
-    QObject::connect(action, &QAction::triggered, m_window, [run] {
+    const std::function<void()> invoke = [run] {
         // Every handler traps its own errors; this only catches what one let slip.
         try {
             run();
         } catch (const std::exception &error) {
             ErrorReport::show(error, QStringLiteral("Toolbar Error"));
         }
-    });
+    };
+    QObject::connect(action, &QAction::triggered, m_window, invoke);
     m_actions.insert(key, action);
     m_commands.append(command);
     if (command.menuItem)
-        makeItem(action, command.menuItem, command.menuCaption, command.shortcut);
+        makeItem(action, invoke, command.menuItem, command.menuCaption, command.shortcut);
     if (command.popupItem)
-        makeItem(action, command.popupItem, command.popupCaption, {});
+        makeItem(action, invoke, command.popupItem, command.popupCaption, {});
 }
 
-QAction *CommandTable::makeItem(QAction *command, const char *name, const QString &caption,
-                                const QKeySequence &shortcut)
+// An item runs its command; it is offered whenever its command is, and also when only the
+// command's tool is withheld, and then runs the command's handler itself.
+QAction *CommandTable::makeItem(QAction *command, const std::function<void()> &invoke, const char *name,
+                                const QString &caption, const QKeySequence &shortcut)
 {
     auto *item = new QAction(caption, m_window);
     item->setObjectName(QLatin1String(name));
@@ -57,7 +60,12 @@ QAction *CommandTable::makeItem(QAction *command, const char *name, const QStrin
         item->setShortcut(shortcut);
     item->setEnabled(command->isEnabled());
     QObject::connect(command, &QAction::enabledChanged, item, &QAction::setEnabled);
-    QObject::connect(item, &QAction::triggered, command, &QAction::trigger);
+    QObject::connect(item, &QAction::triggered, m_window, [command, invoke] {
+        if (command->isEnabled())
+            command->trigger();
+        else
+            invoke(); // only the command's tool is withheld
+    });
     m_items.insert(item->objectName(), item);
     m_commandOfItem.insert(item, command);
     return item;
@@ -96,6 +104,17 @@ void CommandTable::refresh(RecordMode mode) const
     for (const Command &command : m_commands)
         if (command.rule)
             m_actions.value(QLatin1String(command.key))->setEnabled(command.rule(mode));
+}
+
+void CommandTable::setToolOffered(const QString &key, bool offered)
+{
+    QAction *command = m_actions.value(key);
+    if (!command)
+        return;
+    command->setEnabled(offered);
+    for (auto it = m_commandOfItem.cbegin(); it != m_commandOfItem.cend(); ++it)
+        if (it.value() == command)
+            it.key()->setEnabled(true);
 }
 
 void CommandTable::resync(QAction *item) const

@@ -68,12 +68,17 @@ public:
 
     // Enables each command that has a rule as the rule says for the mode.
     void refresh(RecordMode mode) const;
+    // Offers or withholds a command's tool alone: its menu and pop-up items stay offered and run
+    // the command all the same (the address book withholds the sort tool of the order shown,
+    // while the menu item of that order carries the check mark).
+    void setToolOffered(const QString &key, bool offered);
     // A view may be disabled on its own for a moment (the Edit menu's clipboard items for the
     // focused control); this puts it back in step with its command.
     void resync(QAction *item) const;
 
 private:
-    QAction *makeItem(QAction *command, const char *name, const QString &caption, const QKeySequence &shortcut);
+    QAction *makeItem(QAction *command, const std::function<void()> &invoke, const char *name, const QString &caption,
+                      const QKeySequence &shortcut);
 
     QWidget *m_window;
     QList<Command> m_commands;

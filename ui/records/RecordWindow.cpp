@@ -10,11 +10,13 @@
 #include "core/Sound.h"
 #include "core/WaitCursor.h"
 #include "core/engine/EngineError.h"
+#include "ui/FrmTipWizard.h"
 #include "ui/Help.h"
 #include "ui/HostCommands.h"
 #include "ui/RecordEditing.h"
 #include "ui/WindowCatalog.h"
 #include "ui/WindowRoutines.h"
+#include "ui/binding/DataCombo.h"
 #include "ui/binding/DataControl.h"
 #include "ui/binding/DataGrid.h"
 
@@ -325,7 +327,61 @@ void RecordWindow::checkLeavingRecord(int &action, bool &save)
     }
 }
 
+// ---- building the window -------------------------------------------------------------------
+
+void RecordWindow::refreshCommandsOnOpen(QMenu *menu)
+{
+    connect(menu, &QMenu::aboutToShow, this, &RecordWindow::refreshCommands);
+}
+
+void RecordWindow::enableClipboardItemsOnOpen(QMenu *edit)
+{
+    followEditMenu(edit, m_commands.item(QStringLiteral("mnuEditCut")), m_commands.item(QStringLiteral("mnuEditCopy")),
+                   m_commands.item(QStringLiteral("mnuEditPaste")));
+}
+
+// ---- field events --------------------------------------------------------------------------
+
+void RecordWindow::noteFieldChange(QWidget *control)
+{
+    if (m_mode == RecordMode::Browse && m_records && m_records->controlChanged(control))
+        setMode(RecordMode::Edit);
+}
+
+void RecordWindow::selectWholeText(QObject *box)
+{
+    if (auto *edit = qobject_cast<QLineEdit *>(box))
+        QTimer::singleShot(0, edit, &QLineEdit::selectAll);
+    else if (auto *memo = qobject_cast<QPlainTextEdit *>(box))
+        QTimer::singleShot(0, memo, &QPlainTextEdit::selectAll);
+    else if (auto *combo = qobject_cast<DataCombo *>(box))
+        QTimer::singleShot(0, combo->lineEdit(), &QLineEdit::selectAll);
+}
+
 // ---- load ----------------------------------------------------------------------------------
+
+void RecordWindow::showLoadingPointer(std::optional<WaitCursor> &busy)
+{
+    if (ProgramState::instance().preloading) {
+        busy.emplace(WaitCursor::ArrowHourglass);
+        QCoreApplication::processEvents();
+    } else {
+        busy.emplace(WaitCursor::Hourglass);
+    }
+}
+
+void RecordWindow::offerTipWhenEmpty(const QString &tip)
+{
+    ignoringErrors(lcRecords(), "show the tip", [this, &tip] {
+        if (!recordsEmpty() || !Settings::showTipWizard())
+            return;
+        ProgramState &state = ProgramState::instance();
+        if (state.preloading)
+            state.hint = false; // the main window shows it when it first brings the window up
+        else
+            frmTipWizard::showTip(tip, m_traits.helpTopic, this);
+    });
+}
 
 void RecordWindow::reportLoadFailure(const std::exception &error)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/WaitCursor.h"
 #include "ui/records/CommandTable.h"
 #include "ui/records/RecordMode.h"
 
@@ -120,7 +121,29 @@ protected:
     // reported). A window whose close is this check returns it from settleChangesOnClose().
     bool settleByLeaveCheck();
 
+    // ---- building the window ---------------------------------------------------------------
+    // The File menu: the commands' states are brought up to date as it opens.
+    void refreshCommandsOnOpen(QMenu *menu);
+    // The Edit menu: as it opens, the commands' states and then Cut, Copy and Paste for the
+    // control that has the focus; once it has closed, those three follow their commands again.
+    void enableClipboardItemsOnOpen(QMenu *edit);
+
+    // ---- field events --------------------------------------------------------------------
+    // A bound control the user changed turns a record being browsed into one being edited; a
+    // new record stays new, and an empty table has nobody to edit.
+    void noteFieldChange(QWidget *control);
+    // Selects the whole text of a text box, a memo or a lookup combo once the focus has settled
+    // in it, so that typing replaces it (for a window's FocusIn handling).
+    static void selectWholeText(QObject *box);
+
     // ---- load ----------------------------------------------------------------------------
+    // The busy pointer of a load, held in `busy`: the arrow with the hourglass while the window
+    // is loaded in advance (and the splash window may repaint), the hourglass otherwise.
+    static void showLoadingPointer(std::optional<WaitCursor> &busy);
+    // The last step of a load: with an empty table and tips on, the tip shows at once (with the
+    // window's help topic), or is left to the main window while the window is loaded in
+    // advance. Failures are logged.
+    void offerTipWhenEmpty(const QString &tip);
     // Reports a failed load by its error number: lack of memory and a damaged data base have
     // their own boxes (the latter ends the program at once), error 20 and any failure while
     // loading in advance say nothing, anything else is the window's load error report.
