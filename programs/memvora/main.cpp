@@ -9,6 +9,7 @@
 #include "greetings/frmSendGreeting.h"
 #include "mainmenu/FrmMainMenu.h"
 #include "mainmenu/MemvoraStartup.h"
+#include "maintenance/FrmUtilities.h"
 #include "printouts/FrmPrintouts.h"
 #include "reminders/FrmReminder.h"
 #include "todolist/FrmToDoList.h"
@@ -58,6 +59,7 @@ int main(int argc, char *argv[])
     mv::WindowCatalog::registerWindow(QStringLiteral("FrmToDoList"), [] { return new mv::FrmToDoList; });
     mv::WindowCatalog::registerWindow(QStringLiteral("FrmDialer"), [] { return new mv::FrmDialer; });
     mv::WindowCatalog::registerWindow(QStringLiteral("frmSendGreeting"), [] { return new mv::frmSendGreeting; });
+    mv::WindowCatalog::registerWindow(QStringLiteral("FrmUtilities"), [] { return new mv::FrmUtilities; });
 
     MemvoraHost host;
     mv::ProgramHost::set(&host);

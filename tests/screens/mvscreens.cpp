@@ -12,6 +12,7 @@
 #include "dialer/FrmDialer.h"
 #include "greetings/frmSendGreeting.h"
 #include "mainmenu/FrmMainMenu.h"
+#include "maintenance/FrmUtilities.h"
 #include "printouts/FrmPrintouts.h"
 #include "printouts/ReportPreview.h"
 #include "reminders/FrmReminder.h"
@@ -30,6 +31,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QProgressBar>
 #include <QTabWidget>
 #include <QTextStream>
 
@@ -190,6 +192,22 @@ int main(int argc, char *argv[])
     {
         frmSendGreeting greeting;
         save(&greeting, QStringLiteral("frmSendGreeting"));
+    }
+
+    {
+        // The maintenance window at its own size, and as the Utilities program captions it with a
+        // compact under way.
+        FrmUtilities utilities;
+        save(&utilities, QStringLiteral("FrmUtilities"));
+        FrmUtilities program(FrmUtilities::Host::UtilitiesProgram);
+        program.setWindowTitle(QStringLiteral("Memvora Utilities"));
+        program.progressBar()->setVisible(true);
+        for (int i = 0; i < 5; ++i)
+            program.advanceProgress();
+        save(&program, QStringLiteral("FrmUtilities-working"));
+        utilities.done(0);
+        program.done(0);
+        Connection::instance().openStandingRecordsets();
     }
 
     {
