@@ -23,6 +23,7 @@
 #include "ui/CommonDialogs.h"
 #include "ui/WindowCatalog.h"
 
+#include <QAction>
 #include <QPointer>
 #include <QProcess>
 #include <QTimer>
@@ -220,6 +221,39 @@ private Q_SLOTS:
         QVERIFY(Connection::instance().settings());
         QVERIFY(Settings::showTipWizard() == false);
         main->close();
+        delete main;
+    }
+
+    // Exit in the maintenance window is the main window's Exit: the window closes (giving the
+    // data base back first), then the program ends.
+    void exitFromTheWindowEndsMemvora()
+    {
+        prepareData(QStringLiteral("Ann"));
+        struct Host : ProgramHost {
+            void exitProgram() override
+            {
+                if (main)
+                    main->close();
+            }
+            void showAbout() override {}
+            QPointer<FrmMainMenu> main;
+        } host;
+        ProgramHost::set(&host);
+        QPointer<FrmMainMenu> main = MemvoraStartup::run();
+        QVERIFY(main);
+        host.main = main;
+        bool exited = false;
+        whenShown([&exited](FrmUtilities *w) {
+            w->findChild<QAction *>(QStringLiteral("mnuFileExit"))->trigger();
+            exited = !w->isVisible();
+        });
+        main->runOption(7);
+        ProgramHost::set(nullptr);
+        QVERIFY(exited);
+        QVERIFY(!main || !main->isVisible());
+        QCOMPARE(Messages::log().size(), 0);
+        QVERIFY(!Connection::instance().isOpen()); // closed by the ending, after the window gave it back
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         delete main;
     }
 
