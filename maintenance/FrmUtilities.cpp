@@ -198,10 +198,9 @@ void FrmUtilities::build()
         button->setAccessibleName(label->text());
         const auto run = option.run;
         connect(button, &QPushButton::clicked, this, [this, run] { (this->*run)(); });
-        label->setProperty("operation", row);
         grid->addWidget(button, row, 0);
         grid->addWidget(label, row, 1);
-        m_labels << label;
+        m_labelOperations.insert(label, run);
         ++row;
     }
 
@@ -238,15 +237,8 @@ void FrmUtilities::build()
 bool FrmUtilities::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-        if (auto *label = qobject_cast<QLabel *>(watched); label && m_labels.contains(label)) {
-            switch (label->property("operation").toInt()) {
-            case 0: backUpDataBase(); break;
-            case 1: backUpSystemDataBase(); break;
-            case 2: restoreDataBase(); break;
-            case 3: compactDataBase(); break;
-            case 4: repairAndCompact(); break;
-            default: break;
-            }
+        if (const auto operation = m_labelOperations.value(qobject_cast<QLabel *>(watched))) {
+            (this->*operation)();
             return true;
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QHash>
 #include <QString>
 
 class QGroupBox;
@@ -68,7 +69,8 @@ private:
     QGroupBox *m_frameOptions = nullptr;
     QProgressBar *m_progressBar = nullptr;
     QTimer *m_timer = nullptr;
-    QList<QLabel *> m_labels;
+    // Each option's label runs its operation when clicked, as its button does.
+    QHash<QLabel *, void (FrmUtilities::*)()> m_labelOperations;
     int m_progress = 0;
     bool m_closing = false;
 };
