@@ -13,12 +13,14 @@
 // compare the engine with the shell's net figure.
 
 #include "bench/BenchSupport.h"
+#include "core/Connection.h"
 #include "core/engine/Clock.h"
 #include "core/engine/Database.h"
 #include "core/engine/EngineError.h"
 #include "core/engine/FileLock.h"
 #include "core/engine/FileMaintenance.h"
 #include "core/engine/Recordset.h"
+#include "maintenance/BackupFiles.h"
 #include "ui/binding/RecordsetModel.h"
 #include "ui/binding/ValueText.h"
 
@@ -538,6 +540,72 @@ int runAll(const QStringList &args)
                         QStringLiteral("<= 1.5x shell"), r <= 1.5});
         detail(QStringLiteral("(d) compact / `VACUUM INTO`"), compact);
     }
+
+    // (g) Back up the data base, and (h) restore that backup over a data base, both beside the
+    // shell's `.backup` of the same file. The restore's figure holds its whole work: the backup's
+    // mark and version read, the copy beside the data base, the copy's full integrity check and
+    // the rename; the replaced file is kept beside it rather than sent to the user's trash.
+    const QString backupFile = dir + QStringLiteral("/backup.mdb");
+    const QString shellBackup = dir + QStringLiteral("/shell-backup.mdb");
+    const Compared backup = compare(
+        repeat,
+        [&] {
+            QFile::remove(backupFile);
+            QElapsedTimer timer;
+            timer.start();
+            mv::BackupFiles::backUp(file, backupFile);
+            return msSince(timer);
+        },
+        [&] {
+            QFile::remove(shellBackup);
+            const double t = shell.run(QStringLiteral(".backup %1").arg(sqlLiteral(shellBackup))).ms;
+            QFile::remove(shellBackup);
+            return t;
+        },
+        shellEmpty);
+    const double backupNet = backup.net();
+    {
+        const double r = backupNet > 0 ? backup.engine.median() / backupNet : std::numeric_limits<double>::infinity();
+        rows.push_back({QStringLiteral("(g) back up the data base (`BackupFiles::backUp`)"),
+                        ms(backup.engine.median()) + QStringLiteral(" (%1 of shell net)").arg(ratio(r)),
+                        QStringLiteral("%1 raw, %2 (`.backup`)").arg(ms(backup.shell.median()), netMs(backupNet)),
+                        QStringLiteral("<= 1.5x shell"), r <= 1.5});
+        detail(QStringLiteral("(g) backup / `.backup`"), backup);
+    }
+    mv::FileCommands::setTrashRefusesForTest(true);
+    const QString restoreDir = dir + QStringLiteral("/restore");
+    QDir().mkpath(restoreDir);
+    const QString restored = restoreDir + QStringLiteral("/Memvora.mdb");
+    QFile::remove(restored);
+    QFile::copy(file, restored);
+    const Compared restore = compare(
+        repeat,
+        [&] {
+            QElapsedTimer timer;
+            timer.start();
+            const mv::BackupFiles::Replaced replaced = mv::BackupFiles::restore(backupFile, restored);
+            const double t = msSince(timer);
+            QFile::remove(replaced.keptAt);
+            return t;
+        },
+        [&] {
+            QFile::remove(shellBackup);
+            const double t = shell.run(QStringLiteral(".backup %1").arg(sqlLiteral(shellBackup))).ms;
+            QFile::remove(shellBackup);
+            return t;
+        },
+        shellEmpty);
+    {
+        const double net = restore.net();
+        const double r = net > 0 ? restore.engine.median() / net : std::numeric_limits<double>::infinity();
+        rows.push_back({QStringLiteral("(h) restore a backup, its full check included (`BackupFiles::restore`)"),
+                        ms(restore.engine.median()) + QStringLiteral(" (%1 of shell net)").arg(ratio(r)),
+                        QStringLiteral("%1 raw, %2 (`.backup`)").arg(ms(restore.shell.median()), netMs(net)),
+                        QStringLiteral("<= 6x shell"), r <= 6});
+        detail(QStringLiteral("(h) restore / `.backup`"), restore);
+    }
+    QFile::remove(backupFile);
+    QFile::remove(restored);
 
     rows.push_back(toDoRow);
 

@@ -42,6 +42,9 @@ public:
     void setRepairFailed(bool failed) { m_repairFailed = failed; }
     int repairProgress() const { return m_repairProgress; }
 
+    // "Could not open database for exclusive use; ...", naming the programs to close.
+    QString exclusiveUseMessage() const;
+
     // The standing record sets; opening raises the engine's error.
     void openStandingRecordsets();
     void closeStandingRecordsets();
@@ -55,7 +58,6 @@ private:
     Connection() = default;
     bool openStep();
     void reportOpenFailure(int number, const QString &description);
-    QString exclusiveUseMessage() const;
     int repairQuestionTopic() const;
 
     Program m_program = Program::Memvora;

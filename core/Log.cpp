@@ -11,6 +11,7 @@ Q_LOGGING_CATEGORY(lcAddressBook, "memvora.addressbook", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcReminders, "memvora.reminders", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcToDoList, "memvora.todolist", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcBinding, "memvora.binding", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcMaintenance, "memvora.maintenance", QtWarningMsg)
 
 namespace mv {
 

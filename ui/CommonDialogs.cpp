@@ -19,6 +19,7 @@ struct State {
     QQueue<QString> fileNames;
     QQueue<PrinterAnswer> printerAnswers;
     QStringList shown;
+    QList<ShownFileDialog> fileDialogs;
 };
 
 State &state()
@@ -43,19 +44,28 @@ bool nextPrinterAnswer(const QString &title, QPrinter &printer)
 }
 } // namespace
 
-QString openFileName(QWidget *parent, const QString &title, const QString &proposed, const QString &filter)
+QString openFileName(QWidget *parent, const QString &title, const QString &proposed, const QString &filter,
+                     const QString &selectedFilter)
 {
-    if (state().testMode)
+    if (state().testMode) {
+        state().fileDialogs << ShownFileDialog {title, proposed, filter, selectedFilter, false};
         return nextFileName(title);
-    return QFileDialog::getOpenFileName(parent, title, proposed, filter);
+    }
+    QString chosen = selectedFilter;
+    return QFileDialog::getOpenFileName(parent, title, proposed, filter, chosen.isEmpty() ? nullptr : &chosen);
 }
 
-QString saveFileName(QWidget *parent, const QString &title, const QString &proposed, const QString &filter)
+QString saveFileName(QWidget *parent, const QString &title, const QString &proposed, const QString &filter,
+                     const QString &selectedFilter)
 {
-    if (state().testMode)
+    if (state().testMode) {
+        state().fileDialogs << ShownFileDialog {title, proposed, filter, selectedFilter, true};
         return nextFileName(title);
-    // Memvora replaces backup files without asking, as the backup itself says.
-    return QFileDialog::getSaveFileName(parent, title, proposed, filter, nullptr, QFileDialog::DontConfirmOverwrite);
+    }
+    QString chosen = selectedFilter;
+    // Memvora replaces backup files only after its own question, so the dialog does not ask.
+    return QFileDialog::getSaveFileName(parent, title, proposed, filter, chosen.isEmpty() ? nullptr : &chosen,
+                                        QFileDialog::DontConfirmOverwrite);
 }
 
 bool printerSetup(QWidget *parent, QPrinter &printer)
@@ -88,11 +98,14 @@ void queuePrinterAnswer(bool accepted, std::function<void(QPrinter &)> choose)
 }
 QStringList shown() { return state().shown; }
 
+QList<ShownFileDialog> shownFileDialogs() { return state().fileDialogs; }
+
 void clear()
 {
     state().fileNames.clear();
     state().printerAnswers.clear();
     state().shown.clear();
+    state().fileDialogs.clear();
 }
 
 } // namespace mv::CommonDialogs

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -13,9 +14,12 @@ namespace mv {
 // advance (a file name, or cancel) and nothing opens.
 namespace CommonDialogs {
 
-// Empty when the user cancels.
-QString openFileName(QWidget *parent, const QString &title, const QString &proposed, const QString &filter);
-QString saveFileName(QWidget *parent, const QString &title, const QString &proposed, const QString &filter);
+// Empty when the user cancels. `filter` lists the choices as "Name (*.x);;Other (*.y)";
+// `selectedFilter`, when given, is the one chosen when the dialog opens.
+QString openFileName(QWidget *parent, const QString &title, const QString &proposed, const QString &filter,
+                     const QString &selectedFilter = {});
+QString saveFileName(QWidget *parent, const QString &title, const QString &proposed, const QString &filter,
+                     const QString &selectedFilter = {});
 // Printer set-up; false when the user cancels.
 bool printerSetup(QWidget *parent, QPrinter &printer);
 // The print dialog before printing; false when the user cancels.
@@ -32,6 +36,15 @@ void queueFileName(const QString &name);
 void queuePrinterAnswer(bool accepted, std::function<void(QPrinter &)> choose = {});
 // Titles of the dialogs shown, in order.
 QStringList shown();
+// What each file dialog offered, in order.
+struct ShownFileDialog {
+    QString title;
+    QString proposed;
+    QString filter;
+    QString selectedFilter;
+    bool save = false;
+};
+QList<ShownFileDialog> shownFileDialogs();
 void clear();
 
 } // namespace CommonDialogs

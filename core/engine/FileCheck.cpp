@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <QUrl>
 
 #include <sqlite3.h>
 
@@ -92,6 +93,73 @@ bool isMemvoraFile(const QString &path, Kind kind)
     }
     sql::closeConnection(db);
     return ours;
+}
+
+Examination examineFile(const QString &path, bool wholeFile)
+{
+    Examination result;
+    if (QFileInfo(path).isDir()) {
+        result.suitability = Suitability::NotMemvora;
+        return result;
+    }
+    {
+        QFile probe(path);
+        if (!QFileInfo(path).isFile() || !probe.open(QIODevice::ReadOnly))
+            return result;
+    }
+    // The header alone tells a file of ours whose pages further on are damaged (a backup cut
+    // short) from one that is not ours at all: SQLite reads its schema before any statement.
+    bool headerSaysOurs = false;
+    {
+        QFile file(path);
+        const QByteArray header = file.open(QIODevice::ReadOnly) ? file.read(100) : QByteArray();
+        const auto bigEndian = [&header](int offset) {
+            return std::int32_t(quint32(quint8(header[offset])) << 24 | quint32(quint8(header[offset + 1])) << 16
+                                | quint32(quint8(header[offset + 2])) << 8 | quint32(quint8(header[offset + 3])));
+        };
+        if (header.size() == 100 && header.startsWith(QByteArrayLiteral("SQLite format 3\0"))
+            && bigEndian(68) == kDataBaseMark) {
+            headerSaysOurs = true;
+            result.version = bigEndian(60);
+        }
+    }
+    sqlite3 *db = nullptr;
+    // Read-only, and the file taken as it is: a journal lying beside a chosen file is not
+    // played into it.
+    const QByteArray uri = "file:" + QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/") + "?immutable=1";
+    const int rc = sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    result.suitability = Suitability::NotMemvora;
+    if (rc != SQLITE_OK && headerSaysOurs)
+        result.suitability = Suitability::Damaged;
+    if (rc == SQLITE_OK) {
+        try {
+            const Verdict verdict = examine(db, Kind::DataBase);
+            if (verdict == Verdict::Marked || verdict == Verdict::EarlierBuild) {
+                result.version = sql::scalar(db, QStringLiteral("PRAGMA user_version")).toInt();
+                if (result.version > kDataBaseVersion) {
+                    result.suitability = Suitability::NewerSchema;
+                } else {
+                    result.suitability = Suitability::Sound;
+                    if (wholeFile) {
+                        // The check visits every page, most of them more than once: read through
+                        // the mapped file and a cache that holds them, it takes some 40% less time.
+                        sql::exec(db, QStringLiteral("PRAGMA mmap_size=268435456; PRAGMA cache_size=-131072;"));
+                        sql::Statement check(db, QStringLiteral("PRAGMA integrity_check(1)"));
+                        if (!check.step() || check.column(0).toString() != QLatin1String("ok"))
+                            result.suitability = Suitability::Damaged;
+                    }
+                }
+            }
+        } catch (const EngineError &) {
+            // A file that fails while its mark and tables are read is not a data base at all;
+            // one that fails in the middle of the check is a damaged one.
+            if (result.suitability == Suitability::Sound || headerSaysOurs)
+                result.suitability =
+                    result.version > kDataBaseVersion ? Suitability::NewerSchema : Suitability::Damaged;
+        }
+    }
+    sqlite3_close_v2(db);
+    return result;
 }
 
 } // namespace mv::FileCheck

@@ -55,6 +55,23 @@ QString markStatements(Kind kind, int version);
 // without changing it; false for anything else, a missing file or a directory included.
 bool isMemvoraFile(const QString &path, Kind kind = Kind::DataBase);
 
+// What a file chosen to be restored turns out to be, worst first.
+enum class Suitability {
+    Unreadable, // cannot be opened for reading (permissions)
+    NotMemvora, // not a Memvora data base: a folder, garbage, an empty file, another program's file
+    NewerSchema, // Memvora's, but made by a later version than this build knows
+    Damaged, // Memvora's, but its pages fail the integrity check
+    Sound,
+};
+struct Examination {
+    Suitability suitability = Suitability::Unreadable;
+    int version = 0; // the schema version the file carries, when it could be read
+};
+
+// Examines a data base file without changing it: its mark, its schema version and, when
+// `wholeFile` is set, every page (PRAGMA integrity_check). Never raises.
+Examination examineFile(const QString &path, bool wholeFile);
+
 } // namespace FileCheck
 
 } // namespace mv

@@ -64,7 +64,12 @@ EngineError errorFrom(sqlite3 *db, int rc, const QString &subject)
         case SQLITE_CONSTRAINT_FOREIGNKEY: return EngineError::standard(Err::RelatedRecordRequired);
         default: return EngineError(Err::SyntaxError, detail);
         }
-    case SQLITE_IOERR: return EngineError(Err::CannotOpenFile, EngineError::standardText(Err::CannotOpenFile, subject));
+    case SQLITE_IOERR:
+        // A write refused by the system (a full disk, a quota, a file size limit) is told as such,
+        // not as a file that could not be opened.
+        if (rc == SQLITE_IOERR_WRITE || rc == SQLITE_IOERR_FSYNC || rc == SQLITE_IOERR_TRUNCATE)
+            return EngineError::standard(Err::DiskFull, subject);
+        return EngineError(Err::CannotOpenFile, EngineError::standardText(Err::CannotOpenFile, subject));
     default: return EngineError(3000, detail.isEmpty() ? QStringLiteral("Reserved error.") : detail);
     }
 }

@@ -10,6 +10,7 @@
 #include "greetings/frmSendGreeting.h"
 #include "mainmenu/FrmMainMenu.h"
 #include "mainmenu/MemvoraStartup.h"
+#include "maintenance/FrmUtilities.h"
 #include "options/FrmOptions.h"
 #include "printouts/FrmPrintouts.h"
 #include "reminders/FrmReminder.h"
@@ -62,6 +63,7 @@ int main(int argc, char *argv[])
     mv::WindowCatalog::registerWindow(QStringLiteral("frmSendGreeting"), [] { return new mv::frmSendGreeting; });
     mv::WindowCatalog::registerWindow(QStringLiteral("FrmOptions"), [] { return new mv::FrmOptions; });
     mv::WindowCatalog::registerWindow(QStringLiteral("FrmAddressBook"), [] { return new mv::FrmAddressBook; });
+    mv::WindowCatalog::registerWindow(QStringLiteral("FrmUtilities"), [] { return new mv::FrmUtilities; });
 
     MemvoraHost host;
     mv::ProgramHost::set(&host);

@@ -107,15 +107,27 @@ private Q_SLOTS:
     void installsProgramsAndResources_data()
     {
         QTest::addColumn<QString>("file");
-        for (const char *file :
-             {"bin/Memvora", "bin/Reminder", "bin/webdial", "bin/MVEmail", "bin/mvdb", "share/memvora/Memvora.hlp",
-              "share/memvora/reminder.wav", "share/memvora/rusure.wav", "share/memvora/timetogo.wav",
-              "share/memvora/icons/memvora.svg", "share/applications/org.memvora.Memvora.desktop",
-              "share/applications/memvora-reminder.desktop",
-              "share/icons/hicolor/scalable/apps/org.memvora.Memvora.svg",
-              "share/metainfo/org.memvora.Memvora.metainfo.xml", "share/memvora/AddressBook.rpt",
-              "share/memvora/Av5160.rpt", "share/memvora/StonesFlowers.rpt", "share/memvora/AnniversarySymbols.csv",
-              "share/memvora/StonesFlowers.csv"})
+        for (const char *file : {"bin/Memvora",
+                                 "bin/Reminder",
+                                 "bin/Utilities",
+                                 "bin/webdial",
+                                 "bin/MVEmail",
+                                 "bin/mvdb",
+                                 "share/memvora/Memvora.hlp",
+                                 "share/memvora/reminder.wav",
+                                 "share/memvora/rusure.wav",
+                                 "share/memvora/timetogo.wav",
+                                 "share/memvora/icons/memvora.svg",
+                                 "share/applications/org.memvora.Memvora.desktop",
+                                 "share/applications/memvora-reminder.desktop",
+                                 "share/applications/memvora-utilities.desktop",
+                                 "share/icons/hicolor/scalable/apps/org.memvora.Memvora.svg",
+                                 "share/metainfo/org.memvora.Memvora.metainfo.xml",
+                                 "share/memvora/AddressBook.rpt",
+                                 "share/memvora/Av5160.rpt",
+                                 "share/memvora/StonesFlowers.rpt",
+                                 "share/memvora/AnniversarySymbols.csv",
+                                 "share/memvora/StonesFlowers.csv"})
             QTest::newRow(file) << QString::fromLatin1(file);
     }
 
@@ -136,7 +148,7 @@ private Q_SLOTS:
         programs.sort();
         QCOMPARE(programs,
                  (QStringList {QStringLiteral("MVEmail"), QStringLiteral("Memvora"), QStringLiteral("Reminder"),
-                               QStringLiteral("mvdb"), QStringLiteral("webdial")}));
+                               QStringLiteral("Utilities"), QStringLiteral("mvdb"), QStringLiteral("webdial")}));
     }
 
     void desktopFilesPassTheirValidators_data()
@@ -148,6 +160,8 @@ private Q_SLOTS:
                                               QStringLiteral("share/applications/org.memvora.Memvora.desktop")};
         QTest::newRow("Reminder's desktop entry")
             << "desktop-file-validate" << QStringList {QStringLiteral("share/applications/memvora-reminder.desktop")};
+        QTest::newRow("Utilities' desktop entry")
+            << "desktop-file-validate" << QStringList {QStringLiteral("share/applications/memvora-utilities.desktop")};
         QTest::newRow("metainfo") << "appstreamcli"
                                   << QStringList {QStringLiteral("validate"), QStringLiteral("--no-net"),
                                                   QStringLiteral("share/metainfo/org.memvora.Memvora.metainfo.xml")};

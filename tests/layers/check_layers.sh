@@ -41,6 +41,7 @@ check options 1 core/engine core core/modem ui options
 check printouts/engine 1 core/engine printouts/engine
 check printouts 1 core/engine core ui/binding ui/records ui resources/icons printouts/engine printouts
 check mainmenu 1 core/engine core/schema core ui/binding ui resources/icons mainmenu
+check maintenance 1 core/engine core ui/records ui resources/icons maintenance
 check reminders 1 core/engine core ui/binding ui/records ui resources/icons reminders
 
 # No widgets in core/: mvdb and the companion programs link it without a window system.

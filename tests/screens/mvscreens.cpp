@@ -13,6 +13,7 @@
 #include "dialer/FrmDialer.h"
 #include "greetings/frmSendGreeting.h"
 #include "mainmenu/FrmMainMenu.h"
+#include "maintenance/FrmUtilities.h"
 #include "options/FrmOptions.h"
 #include "printouts/FrmPrintouts.h"
 #include "printouts/ReportPreview.h"
@@ -32,6 +33,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QProgressBar>
 #include <QTabWidget>
 #include <QTextStream>
 #include <QTreeView>
@@ -239,6 +241,19 @@ int main(int argc, char *argv[])
             save(&options, QStringLiteral("FrmOptions-tab%1").arg(tab));
         }
         options.hide();
+        // The maintenance window at its own size, and as the Utilities program captions it with a
+        // compact under way.
+        FrmUtilities utilities;
+        save(&utilities, QStringLiteral("FrmUtilities"));
+        FrmUtilities program(FrmUtilities::Host::UtilitiesProgram);
+        program.setWindowTitle(QStringLiteral("Memvora Utilities"));
+        program.progressBar()->setVisible(true);
+        for (int i = 0; i < 5; ++i)
+            program.advanceProgress();
+        save(&program, QStringLiteral("FrmUtilities-working"));
+        utilities.done(0);
+        program.done(0);
+        Connection::instance().openStandingRecordsets();
     }
 
     {

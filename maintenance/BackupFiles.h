@@ -1,0 +1,61 @@
+#pragma once
+
+#include "core/engine/FileCheck.h"
+
+#include <QString>
+
+#include <stdexcept>
+
+namespace mv {
+
+// The file work behind the maintenance window's backups and restore. Neither ever leaves a
+// half-written file under a real name, and a restore never leaves a moment without a complete
+// data base nor loses the one it replaces.
+namespace BackupFiles {
+
+// Whether two paths name the same file (through links and different spellings too).
+bool sameFile(const QString &a, const QString &b);
+
+// A consistent copy of a data base file (the data base or the work group file) through the
+// engine, also while another program has it open: written under a temporary name beside the
+// target, owner-only, and renamed. Raises the engine's error (3183 for a full disk).
+void backUp(const QString &source, const QString &target);
+
+// A file the user chose that must not be restored; nothing has been touched.
+class Refused : public std::runtime_error {
+public:
+    Refused(FileCheck::Suitability why, int version)
+        : std::runtime_error("backup refused"),
+          m_why(why),
+          m_version(version)
+    {}
+    FileCheck::Suitability why() const { return m_why; }
+    int version() const { return m_version; }
+
+private:
+    FileCheck::Suitability m_why;
+    int m_version;
+};
+
+// Where the data base that a restore replaced went.
+struct Replaced {
+    bool existed = false;
+    bool inTrash = false;
+    QString keptAt; // beside the data base, under a dated name, when the trash refused it
+};
+
+// Replaces the data base at `dataBase` with the backup `source`:
+//  1. takes the data base for exclusive use (3356 while another program holds it);
+//  2. checks the backup's mark and schema version (Refused);
+//  3. copies it to a temporary file beside the data base and checks the copy whole (Refused);
+//  4. renames the copy over the data base, the previous file keeping a dated second name
+//     that then goes to the trash.
+// A failure before step 4 leaves the data base exactly as it was and no temporary file.
+Replaced restore(const QString &source, const QString &dataBase);
+
+// The temporary name a restore copies to, beside the data base.
+QString restoringName(const QString &dataBase);
+
+} // namespace BackupFiles
+
+} // namespace mv
