@@ -67,9 +67,6 @@ const char *const kTextFields[] = {
 // The toolbar's groups: a new one begins at each of these tool indexes.
 const QList<int> kToolGroupStarts = {4, 8, 9, 13, 15, 17, 18};
 
-// The printout of the address book among the printouts.
-constexpr int kAddressBookReport = 1;
-
 // The width of the three frames; the window centres them.
 constexpr int kFrameWidth = 760;
 
