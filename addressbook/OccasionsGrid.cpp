@@ -4,6 +4,7 @@
 #include "core/Log.h"
 #include "core/Messages.h"
 #include "core/engine/FieldType.h"
+#include "core/engine/YearlessDate.h"
 #include "ui/binding/DataControl.h"
 #include "ui/binding/DataGrid.h"
 #include "ui/binding/DropDown.h"
@@ -129,8 +130,17 @@ void OccasionsGrid::dropPendingRow()
 void OccasionsGrid::checkDateCell(int column, const QVariant &, bool &cancel)
 {
     ignoringErrors(lcAddressBook(), "check a date cell", [&] {
-        if (column != DateColumn || isDate(m_grid->column(DateColumn).value()))
+        if (column != DateColumn)
             return;
+        const QVariant typed = m_grid->column(DateColumn).value();
+        if (isDate(typed))
+            return;
+        // A day and month without a year ("3/14", "Mar 14", "--03-14") is a date whose year is
+        // unknown: the cell holds it as the stored date, shown and edited without the year.
+        if (const QDate yearless = YearlessDate::parse(typed.toString()); yearless.isValid()) {
+            m_grid->column(DateColumn).setValue(yearless);
+            return;
+        }
         Messages::beep();
         Messages::show(QStringLiteral("Invalid date entered"), Msg::OkOnly | Msg::Information,
                        QStringLiteral("Date entry error"));

@@ -15,7 +15,8 @@ class DropDown;
 
 // The occasions of the person a name editor shows (TblSpecOccDetails), in the grid under the
 // person: which person's rows it shows, the checks of a date cell and of a row before it is
-// stored, storing and dropping the row being typed.
+// stored, storing and dropping the row being typed. A day and month typed without a year make
+// a date whose year is unknown (core/engine/YearlessDate.h).
 //
 // A row is only ever stored for the person it was typed for: the grid remembers whose rows
 // it shows, and a row still pending when the grid is asked to show another person's is

@@ -1,6 +1,7 @@
 #include "printouts/engine/FieldText.h"
 
 #include "core/engine/EngineError.h"
+#include "core/engine/YearlessDate.h"
 #include "printouts/engine/ReportErrors.h"
 
 #include <QDate>
@@ -120,8 +121,10 @@ QString FieldText::format(const QVariant &value, const QString &format)
     const auto match = isoDate.match(text);
     if (match.hasMatch()) {
         const QDate date(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
+        // A date whose year is unknown prints without the year ("Since" of such a birthday is empty).
         if (date.isValid())
-            return QLocale::c().toString(date, format.isEmpty() ? QStringLiteral("d MMMM yyyy") : format);
+            return YearlessDate::toString(date, format.isEmpty() ? QStringLiteral("d MMMM yyyy") : format,
+                                          QLocale::c());
     }
     return text;
 }

@@ -3,6 +3,7 @@
 #include "core/engine/Clock.h"
 #include "core/engine/EngineError.h"
 #include "core/engine/TextFolding.h"
+#include "core/engine/YearlessDate.h"
 #include "printouts/engine/PageCanvas.h"
 #include "printouts/engine/ReportErrors.h"
 
@@ -101,10 +102,11 @@ QString ReportContext::groupOfRow() const
         const QDate date = QDate::fromString(groupValue.toString().left(10), Qt::ISODate);
         if (!date.isValid())
             return QStringLiteral("No date");
-        return QLocale::c().toString(date,
-                                     m_report.groupKind == ReportTemplate::GroupKind::Month
-                                         ? QStringLiteral("MMMM")
-                                         : QStringLiteral("MMMM yyyy"));
+        return YearlessDate::toString(date,
+                                      m_report.groupKind == ReportTemplate::GroupKind::Month
+                                          ? QStringLiteral("MMMM")
+                                          : QStringLiteral("MMMM yyyy"),
+                                      QLocale::c());
     }
     case ReportTemplate::GroupKind::Value: return FieldText::format(groupValue, {});
     }

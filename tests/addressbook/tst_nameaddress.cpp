@@ -13,6 +13,7 @@
 #include "core/engine/Clock.h"
 #include "core/engine/Database.h"
 #include "core/engine/Recordset.h"
+#include "core/engine/YearlessDate.h"
 #include "mainmenu/FrmMainMenu.h"
 #include "tests/addressbook/EditorTestBase.h"
 #include "tests/support/CellTyping.h"
@@ -675,25 +676,73 @@ private Q_SLOTS:
 
     // ---- the occasions grid ------------------------------------------------------------
 
+    // A date is typed with its year, or without one in the locale's order of day and month: such a
+    // date is stored with the placeholder year and shown and edited without it.
     void dateCellCheck_data()
     {
+        QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<bool>("refused");
-        QTest::addColumn<QString>("shown");
-        QTest::newRow("31/02") << "31/02" << true << "December 14";
-        QTest::newRow("abc") << "abc" << true << "December 14";
-        QTest::newRow("February 30th") << "2/30/1990" << true << "December 14";
-        QTest::newRow("a date") << "2/3/1999" << false << "February 3";
+        QTest::addColumn<QString>("shown"); // "": refused, the cell keeps December 14
+        QTest::addColumn<QString>("edited");
+        QTest::addColumn<QDate>("stored");
+        const QString us = QStringLiteral("en_US");
+        const QString gb = QStringLiteral("en_GB");
+        const QDate kept(1980, 12, 14);
+        QTest::newRow("31/02") << us << "31/02"
+                               << ""
+                               << "12/14/80" << kept;
+        QTest::newRow("abc") << us << "abc"
+                             << ""
+                             << "12/14/80" << kept;
+        QTest::newRow("February 30th") << us << "2/30/1990"
+                                       << ""
+                                       << "12/14/80" << kept;
+        QTest::newRow("a date") << us << "2/3/1999"
+                                << "February 3"
+                                << "2/3/99" << QDate(1999, 2, 3);
+        QTest::newRow("month/day") << us << "3/14"
+                                   << "March 14"
+                                   << "3/14" << YearlessDate::make(3, 14);
+        QTest::newRow("day/month in Britain") << gb << "14/03"
+                                              << "March 14"
+                                              << "14/03" << YearlessDate::make(3, 14);
+        QTest::newRow("day/month in the United States") << us << "14/03"
+                                                        << ""
+                                                        << "12/14/80" << kept;
+        QTest::newRow("day and month's name") << us << "14 Mar"
+                                              << "March 14"
+                                              << "3/14" << YearlessDate::make(3, 14);
+        QTest::newRow("month's name and day") << us << "March 14"
+                                              << "March 14"
+                                              << "3/14" << YearlessDate::make(3, 14);
+        QTest::newRow("ISO 8601") << us << "--03-14"
+                                  << "March 14"
+                                  << "3/14" << YearlessDate::make(3, 14);
+        QTest::newRow("29 February") << us << "2/29"
+                                     << "February 29"
+                                     << "2/29" << YearlessDate::make(2, 29);
+        QTest::newRow("30 February") << us << "2/30"
+                                     << ""
+                                     << "12/14/80" << kept;
+        QTest::newRow("13th month") << us << "--13-01"
+                                    << ""
+                                    << "12/14/80" << kept;
     }
 
     void dateCellCheck()
     {
+        QFETCH(QString, locale);
         QFETCH(QString, typed);
-        QFETCH(bool, refused);
         QFETCH(QString, shown);
+        QFETCH(QString, edited);
+        QFETCH(QDate, stored);
+        const QLocale before;
+        QLocale::setDefault(QLocale(locale));
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+        const bool refused = shown.isEmpty();
         open();
         QVERIFY(enterCell(0, 1, typed));
-        QCOMPARE(cell(0, 1).data().toString(), shown);
+        QCOMPARE(cell(0, 1).data().toString(), refused ? QStringLiteral("December 14") : shown);
         if (refused) {
             QCOMPARE(Messages::log().size(), 1);
             MessageChecks::verify(Messages::log().first(), QStringLiteral("Invalid date entered"), Msg::OkOnly,
@@ -706,7 +755,53 @@ private Q_SLOTS:
             QCOMPARE(m_w->mode(), QString());
         }
         QCOMPARE(rows(QStringLiteral("SELECT DateToRemember FROM TblSpecOccDetails WHERE Occasion = 'Birthday'")),
-                 (QList<QVariantList> {{refused ? QDate(1980, 12, 14) : QDate(1999, 2, 3)}}));
+                 (QList<QVariantList> {{stored}}));
+        // As it is shown once stored, and as its editor opens.
+        QCOMPARE(cell(0, 1).data().toString(), refused ? QStringLiteral("December 14") : shown);
+        QCOMPARE(cell(0, 1).data(Qt::EditRole).toString(), edited);
+    }
+
+    // A date without a year opens for editing as day and month; left unchanged it stays without a
+    // year, and typing a year, or leaving it out, converts it either way.
+    void dateWithoutAYearIsEditedWithoutIt_data()
+    {
+        QTest::addColumn<QString>("typed"); // empty: the editor is left as it opened
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QDate>("stored");
+        QTest::newRow("left as it is") << ""
+                                       << "March 14" << YearlessDate::make(3, 14);
+        QTest::newRow("a year typed") << "3/14/1990"
+                                      << "March 14" << QDate(1990, 3, 14);
+        QTest::newRow("another day") << "4/1"
+                                     << "April 1" << YearlessDate::make(4, 1);
+    }
+
+    void dateWithoutAYearIsEditedWithoutIt()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QDate, stored);
+        seedPeople();
+        sql(QStringLiteral("UPDATE TblSpecOccDetails SET DateToRemember = '1604-03-14' WHERE Occasion = 'Birthday'"));
+        showEditor();
+        QCOMPARE(cell(0, 1).data().toString(), QStringLiteral("March 14"));
+        grid()->setFocus();
+        grid()->setCurrentIndex(cell(0, 1));
+        grid()->edit(cell(0, 1));
+        auto *editor = qobject_cast<QLineEdit *>(grid()->indexWidget(cell(0, 1)));
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), QStringLiteral("3/14"));
+        if (!typed.isEmpty()) {
+            editor->selectAll();
+            QTest::keyClicks(editor, typed);
+        }
+        QTest::keyClick(editor, Qt::Key_Return);
+        QVERIFY(QTest::qWaitFor([&] { return grid()->indexWidget(cell(0, 1)) == nullptr; }));
+        QVERIFY(Messages::log().isEmpty());
+        action(QStringLiteral("Save"))->trigger();
+        QCOMPARE(cell(0, 1).data().toString(), shown);
+        QCOMPARE(rows(QStringLiteral("SELECT DateToRemember FROM TblSpecOccDetails WHERE Occasion = 'Birthday'")),
+                 (QList<QVariantList> {{stored}}));
     }
 
     // The grid storing a row on its own (the user leaves the row) checks it first.

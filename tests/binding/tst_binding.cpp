@@ -6,6 +6,7 @@
 #include "core/engine/Database.h"
 #include "core/engine/EngineError.h"
 #include "core/engine/Recordset.h"
+#include "core/engine/YearlessDate.h"
 #include "tests/support/CellTyping.h"
 #include "tests/support/TestProgramDir.h"
 #include "ui/binding/DataCombo.h"
@@ -511,6 +512,49 @@ private Q_SLOTS:
         QCOMPARE(w.grid->cellValue(w.grid->rowBookmark(0), 1), QVariant(QDate(1990, 12, 25)));
         QCOMPARE(w.grid->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Date to remember"));
         QCOMPARE(w.grid->model()->headerData(w.addRow(), Qt::Vertical).toString(), QStringLiteral("*"));
+    }
+
+    // A date whose year nobody knows is stored with a placeholder year that no format shows; it is
+    // edited as day and month only.
+    void gridShowsADateWithoutAYearWithoutIt_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("edited");
+        const QDate yearless = YearlessDate::make(3, 14);
+        QTest::newRow("month and day") << "MMMM d" << yearless << "March 14"
+                                       << "3/14";
+        QTest::newRow("short date") << "Short Date" << yearless << "3/14"
+                                    << "3/14";
+        QTest::newRow("long date, no weekday either") << "Long Date" << yearless << "March 14"
+                                                      << "3/14";
+        QTest::newRow("no format") << "" << yearless << "3/14"
+                                   << "3/14";
+        QTest::newRow("a pattern with the year") << "d MMMM yyyy" << yearless << "14 March"
+                                                 << "3/14";
+        QTest::newRow("29 February") << "MMM d, yyyy" << YearlessDate::make(2, 29) << "Feb 29"
+                                     << "2/29";
+        QTest::newRow("a known year") << "d MMMM yyyy" << QDate(2004, 3, 14) << "14 March 2004"
+                                      << "3/14/04";
+    }
+
+    void gridShowsADateWithoutAYearWithoutIt()
+    {
+        QFETCH(QString, format);
+        QFETCH(QDate, date);
+        QFETCH(QString, shown);
+        QFETCH(QString, edited);
+        m_db->execute(QStringLiteral("UPDATE TblSpecOccDetails SET DateToRemember = '%1' WHERE Occasion = 'Birthday'")
+                          .arg(date.toString(Qt::ISODate)));
+        OccasionsWindow w(m_db.get(), m_ann);
+        w.grid->column(1).setNumberFormat(format);
+        QCOMPARE(w.cell(0, 1).data().toString(), shown);
+        QCOMPARE(w.grid->cellText(w.grid->rowBookmark(0), 1), shown);
+        QCOMPARE(w.cell(0, 1).data(Qt::EditRole).toString(), edited);
+        w.grid->setCurrentIndex(w.cell(0, 1));
+        QCOMPARE(w.grid->column(1).text(), edited);
+        QCOMPARE(w.grid->cellValue(w.grid->rowBookmark(0), 1), QVariant(date));
     }
 
     void addRowStoresANewRecord()

@@ -4,6 +4,7 @@
 // formula ends in the engine's error, never a crash or a half-written file.
 
 #include "core/engine/Clock.h"
+#include "core/engine/YearlessDate.h"
 #include "printouts/engine/FieldText.h"
 #include "printouts/engine/Report.h"
 #include "printouts/engine/ReportErrors.h"
@@ -139,13 +140,17 @@ private Q_SLOTS:
                                                       "P",
                                                       "Page 1"}
                                       << QStringList {"Work:", "Mobile:"};
-        QTest::newRow("occasions of the year") << "Occasions.rpt" << QString() << QStringList {"Occasions for the Year",
-                                                                                               "December",
-                                                                                               "John Smith",
-                                                                                               "Birthday",
-                                                                                               "Mon 14 Dec",
-                                                                                               "April",
-                                                                                               "Thu 2 Apr"}
+        QTest::newRow("occasions of the year") << "Occasions.rpt" << QString()
+                                               << QStringList {"Occasions for the Year",
+                                                               "December",
+                                                               "John Smith",
+                                                               "Birthday",
+                                                               "Mon 14 Dec",
+                                                               "1980",
+                                                               "April",
+                                                               "Thu 2 Apr",
+                                                               "Mia Berg",
+                                                               "Sun 20 Dec"}
                                                << QStringList {};
         QTest::newRow("appointments") << "Appointments.rpt" << QString() << QStringList {"Appointments and To Do List",
                                                                                          "December 2026",
@@ -163,7 +168,8 @@ private Q_SLOTS:
             << QStringList {"Today's Appointments Reminder", "Dentist", "Call the plumber"}
             << QStringList {"Book the holiday"};
         QTest::newRow("this month's occasions")
-            << "CurrMonthOcc.rpt" << QString() << QStringList {"This Month's Occasions", "John Smith", "Ivan Petrov"}
+            << "CurrMonthOcc.rpt" << QString()
+            << QStringList {"This Month's Occasions", "John Smith", "Ivan Petrov", "Mia Berg", "20 December"}
             << QStringList {"Emile Zola"};
         QTest::newRow("this month's appointments")
             << "CurrMonthAppt.rpt" << QString() << QStringList {"This Month's Appointments", "Dentist"}
@@ -203,6 +209,9 @@ private Q_SLOTS:
         addOccasion(*m_db, ivan, QDate(1975, 12, 31), QStringLiteral("Name day"));
         addOccasion(*m_db, emile, QDate(1840, 4, 2), QStringLiteral("Birthday"));
         addOccasion(*m_db, anna, QDate(1990, 1, 2), QStringLiteral("Birthday"));
+        // A birthday whose year nobody knows: its day prints, its placeholder year never.
+        const qlonglong mia = addPerson(*m_db, QStringLiteral("Mia"), QStringLiteral("Berg"));
+        addOccasion(*m_db, mia, mv::YearlessDate::make(12, 20), QStringLiteral("Birthday"));
         m_db->execute(QStringLiteral(
             "INSERT INTO TblToDoList (Description, FollowUpDate, AppointmentTime, ContactPerson, Completed) VALUES "
             "('Dentist', '2026-12-14', '10:30 AM', 'Dr. Brown', 0), ('Call the plumber', '2026-12-05', NULL, NULL, 1), "
@@ -212,7 +221,7 @@ private Q_SLOTS:
         const QString text = pdf::text(pdf);
         for (const QString &expected : shown)
             QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" missing from:\n") + text));
-        for (const QString &unexpected : notShown)
+        for (const QString &unexpected : notShown + QStringList {QString::number(mv::YearlessDate::placeholderYear)})
             QVERIFY2(!text.contains(unexpected), qPrintable(unexpected + QStringLiteral(" printed in:\n") + text));
     }
 
@@ -470,6 +479,15 @@ private Q_SLOTS:
         QTest::newRow("date") << "{D:d MMMM}" << QVariantMap {{"D", "1980-12-14"}} << "14 December";
         QTest::newRow("date default") << "{D}" << QVariantMap {{"D", "1980-12-14"}} << "14 December 1980";
         QTest::newRow("yes/no") << "{Done:yesno}" << QVariantMap {{"Done", 1}} << "Yes";
+        // A date to remember whose year is unknown prints without the year; nothing counts years from it.
+        QTest::newRow("year unknown") << "{D:d MMMM yyyy}" << QVariantMap {{"D", "1604-03-14"}} << "14 March";
+        QTest::newRow("year unknown, default") << "{D}" << QVariantMap {{"D", "1604-03-14"}} << "14 March";
+        QTest::newRow("year unknown, 29 February")
+            << "{D:ddd d MMM yyyy}" << QVariantMap {{"D", "1604-02-29"}} << "29 Feb";
+        QTest::newRow("year unknown, year alone") << "Since {D:yyyy}" << QVariantMap {{"D", "1604-03-14"}} << "";
+        QTest::newRow("year unknown, stored as a date")
+            << "{D:MMMM d, yyyy}" << QVariantMap {{"D", mv::YearlessDate::make(3, 14)}} << "March 14";
+        QTest::newRow("year known") << "Since {D:yyyy}" << QVariantMap {{"D", "1990-03-14"}} << "Since 1990";
     }
     void fieldTextsLeaveOutWhatIsEmpty()
     {

@@ -12,6 +12,7 @@
 #include "core/Sound.h"
 #include "core/engine/Clock.h"
 #include "core/engine/Recordset.h"
+#include "core/engine/YearlessDate.h"
 #include "dialer/FrmDialer.h"
 #include "mainmenu/FrmMainMenu.h"
 #include "mainmenu/MemvoraStartup.h"
@@ -373,11 +374,21 @@ private Q_SLOTS:
         QVERIFY(wrong.err.contains(QStringLiteral("Usage: Reminder")));
     }
 
-    // Today's reminders as text: to-do items first, then occasions, one line each.
+    // Today's reminders as text: to-do items first, then occasions, one line each; a birthday whose
+    // year nobody knows reads the same.
+    void listPrintsTodaysReminders_data()
+    {
+        QTest::addColumn<int>("year");
+        QTest::newRow("year known") << 1992;
+        QTest::newRow("year unknown") << YearlessDate::placeholderYear;
+    }
+
     void listPrintsTodaysReminders()
     {
+        QFETCH(int, year);
         const QDate today = QDate::currentDate();
-        const QDate birthday = birthdayAhead(today, 3);
+        const QDate ahead = birthdayAhead(today, 3);
+        const QDate birthday(year, ahead.month(), ahead.day());
         prepareData(birthday,
                     QStringLiteral("INSERT INTO TblToDoList (EntryDate, Description, FollowUpDate, AppointmentTime, "
                                    "ContactPerson, ContactPhoneNo, Completed) VALUES ('2026-01-01', 'Dentist\tcheck', "

@@ -306,6 +306,32 @@ private Q_SLOTS:
         QCOMPARE(Messages::log().size(), 0); // no failure told
     }
 
+    // An occasion whose year nobody knows is due on its day and shown without its stored year.
+    void dateWithoutAYearShowsWithoutIt_data()
+    {
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("14 December") << QDate(2026, 12, 11) << "1604-12-14"
+                                     << "December 14";
+        QTest::newRow("29 February in a common year") << QDate(2027, 2, 28) << "1604-02-29"
+                                                      << "February 29";
+    }
+
+    void dateWithoutAYearShowsWithoutIt()
+    {
+        QFETCH(QDate, today);
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        Clock::pin(today);
+        addFriend(QStringLiteral("Nobodyknows"), stored);
+        FrmReminder *w = openWindow();
+        DataGrid *grid = w->occasionGrid();
+        QCOMPARE(namesIn(grid).size(), 1);
+        QCOMPARE(grid->cellText(grid->rowBookmark(0), 1), shown);
+        QCOMPARE(grid->model()->index(0, 1).data().toString(), shown);
+    }
+
     void dueTasksByTheirOwnDays_data()
     {
         QTest::addColumn<QString>("days");

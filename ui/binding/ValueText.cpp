@@ -1,5 +1,7 @@
 #include "ui/binding/ValueText.h"
 
+#include "core/engine/YearlessDate.h"
+
 #include <QDate>
 #include <QLocale>
 
@@ -9,8 +11,11 @@ QString editText(const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
         return {};
-    if (value.typeId() == QMetaType::QDate)
-        return QLocale().toString(value.toDate(), QLocale::ShortFormat);
+    if (value.typeId() == QMetaType::QDate) {
+        // A date without a year is edited without one ("3/14"), so that it is read back the same.
+        const QLocale locale;
+        return YearlessDate::toString(value.toDate(), locale.dateFormat(QLocale::ShortFormat), locale);
+    }
     return value.toString();
 }
 
@@ -26,11 +31,13 @@ QString displayText(const QVariant &value, DataType type, const QString &numberF
     if (!date.isValid())
         return value.toString();
     const QLocale locale;
+    QString format = numberFormat;
     if (numberFormat.isEmpty() || numberFormat.compare(ShortDate, Qt::CaseInsensitive) == 0)
-        return locale.toString(date, QLocale::ShortFormat);
-    if (numberFormat.compare(LongDate, Qt::CaseInsensitive) == 0)
-        return locale.toString(date, QLocale::LongFormat);
-    return locale.toString(date, numberFormat);
+        format = locale.dateFormat(QLocale::ShortFormat);
+    else if (numberFormat.compare(LongDate, Qt::CaseInsensitive) == 0)
+        format = locale.dateFormat(QLocale::LongFormat);
+    // A date whose year nobody knows never shows the year it is stored with.
+    return YearlessDate::toString(date, format, locale);
 }
 
 bool isDate(const QVariant &value)

@@ -13,11 +13,13 @@ inline const QString ShortDate = QStringLiteral("Short Date");
 inline const QString LongDate = QStringLiteral("Long Date");
 
 // How a value reads in an entry control or a cell being edited: dates in the locale's
-// short format, so that what the user sees is what the engine reads back.
+// short format (a date whose year is unknown without its year: "3/14"), so that what the user
+// sees is what the engine, or the occasions grid for a date without a year, reads back.
 QString editText(const QVariant &value);
 
 // How a value is shown in a grid cell with the column's number format. A date still held as
-// the text the user typed is shown formatted once it reads as a date, else as typed.
+// the text the user typed is shown formatted once it reads as a date, else as typed. A date
+// whose year is unknown is shown without the year's part of the format.
 QString displayText(const QVariant &value, DataType type, const QString &numberFormat);
 
 // Whether a value is a date: a stored date, or text that reads as one (as the engine will
