@@ -124,6 +124,12 @@ void FrmMainMenu::buildMenus()
     };
     QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("mnuFile"));
+    // Import and export are windows of their own, opened by name through the catalog.
+    item(file, "mnuFileImport", QStringLiteral("&Import..."),
+         reporting(QStringLiteral("Import - Memvora"), [this] { showModal(QStringLiteral("FrmImport")); }));
+    item(file, "mnuFileExport", QStringLiteral("&Export..."),
+         reporting(QStringLiteral("Export - Memvora"), [this] { showModal(QStringLiteral("FrmExport")); }));
+    file->addSeparator();
     item(file, "mnuFilePrinterSetup", QStringLiteral("Printer set&up..."), [this] { printerSetup(); });
     file->addSeparator();
     item(file, "mnuFileExit", QStringLiteral("E&xit"), [this] { close(); });

@@ -8,6 +8,8 @@
 #include "core/SingleInstance.h"
 #include "dialer/FrmDialer.h"
 #include "greetings/frmSendGreeting.h"
+#include "importexport/FrmExport.h"
+#include "importexport/FrmImport.h"
 #include "mainmenu/FrmMainMenu.h"
 #include "mainmenu/MemvoraStartup.h"
 #include "maintenance/FrmUtilities.h"
@@ -64,6 +66,8 @@ int main(int argc, char *argv[])
     mv::WindowCatalog::registerWindow(QStringLiteral("FrmOptions"), [] { return new mv::FrmOptions; });
     mv::WindowCatalog::registerWindow(QStringLiteral("FrmAddressBook"), [] { return new mv::FrmAddressBook; });
     mv::WindowCatalog::registerWindow(QStringLiteral("FrmUtilities"), [] { return new mv::FrmUtilities; });
+    mv::WindowCatalog::registerWindow(QStringLiteral("FrmImport"), [] { return new mv::FrmImport; });
+    mv::WindowCatalog::registerWindow(QStringLiteral("FrmExport"), [] { return new mv::FrmExport; });
 
     MemvoraHost host;
     mv::ProgramHost::set(&host);

@@ -24,6 +24,7 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QPrinter>
@@ -173,6 +174,8 @@ private Q_SLOTS:
         QCOMPARE(main->findChild<QWidget *>(QStringLiteral("FrameOptions"))->property("title").toString(),
                  QStringLiteral("Select from the following options"));
         const QList<QPair<const char *, const char *>> items = {
+            {"mnuFileImport", "&Import..."},
+            {"mnuFileExport", "&Export..."},
             {"mnuFilePrinterSetup", "Printer set&up..."},
             {"mnuFileExit", "E&xit"},
             {"mnuViewNamesandAddresses", "&Names and Addresses"},
@@ -558,6 +561,47 @@ private Q_SLOTS:
         QVERIFY(!ProgramState::instance().occasionReminders); // nobody took them over
         QVERIFY(!ProgramState::instance().closingAll);
         QVERIFY(!ProgramState::instance().preloading);
+    }
+
+    // Import and export open the windows the program registered under their names, as dialogs,
+    // and unload them when they close; the File menu lists them above the printer set-up.
+    void importAndExportOpenTheirWindows_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("window");
+        QTest::newRow("import") << "mnuFileImport"
+                                << "FrmImport";
+        QTest::newRow("export") << "mnuFileExport"
+                                << "FrmExport";
+    }
+
+    void importAndExportOpenTheirWindows()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, window);
+        QStringList opened;
+        for (const QString &name : {QStringLiteral("FrmImport"), QStringLiteral("FrmExport")})
+            WindowCatalog::registerWindow(name, [name] {
+                auto *dialog = new QDialog;
+                dialog->setObjectName(name);
+                return dialog;
+            });
+        FrmMainMenu *main = start();
+        QVERIFY(main);
+        QStringList fileItems;
+        for (QAction *action : main->findChild<QMenu *>(QStringLiteral("mnuFile"))->actions())
+            if (!action->isSeparator())
+                fileItems << action->objectName();
+        QCOMPARE(fileItems, (QStringList {"mnuFileImport", "mnuFileExport", "mnuFilePrinterSetup", "mnuFileExit"}));
+
+        whenModalOpens([&opened](QWidget *modal) {
+            opened << modal->objectName();
+            qobject_cast<QDialog *>(modal)->reject();
+        });
+        main->findChild<QAction *>(item)->trigger();
+        QCOMPARE(opened, QStringList {window});
+        QVERIFY(!WindowCatalog::loaded(window)); // unloaded once closed
+        QVERIFY(Messages::log().isEmpty());
     }
 
     // The printer set-up of the File menu is kept on the program's printer: a later set-up and
