@@ -123,6 +123,12 @@ void FrmImport::showPage(Page page)
     (page == Page::Preview ? m_cmdImport : m_cmdNext)->setDefault(true);
 }
 
+interchange::ImportSummary::Items FrmImport::summaryItems() const
+{
+    return m_file && m_file->format() == ContactFile::Format::Csv ? interchange::ImportSummary::Items::Rows
+                                                                  : interchange::ImportSummary::Items::Cards;
+}
+
 void FrmImport::showFileProblem(const QString &text)
 {
     Messages::beep();
@@ -197,8 +203,9 @@ bool FrmImport::runPreview()
         BookImport::Preview preview;
         bool finished = false;
         {
-            ProgressWindow progress(this, QStringLiteral("Reading %1...").arg(QFileInfo(m_file->path()).fileName()));
-            BookImport importer(openDataBase());
+            ProgressWindow progress(this, QStringLiteral("Reading %1...").arg(QFileInfo(m_file->path()).fileName()),
+                                    reader->size());
+            BookImport importer(openDataBase(), summaryItems());
             finished = importer.preview(*reader, kPreviewRows, preview,
                                         [&progress](qint64 done, qint64 total) { return progress.step(done, total); });
         }
@@ -228,8 +235,9 @@ void FrmImport::import()
         interchange::ImportSummary summary;
         bool written = false;
         {
-            ProgressWindow progress(this, QStringLiteral("Importing %1...").arg(QFileInfo(m_file->path()).fileName()));
-            BookImport importer(openDataBase());
+            ProgressWindow progress(this, QStringLiteral("Importing %1...").arg(QFileInfo(m_file->path()).fileName()),
+                                    reader->size());
+            BookImport importer(openDataBase(), summaryItems());
             written = importer.apply(*reader, summary, error,
                                      [&progress](qint64 done, qint64 total) { return progress.step(done, total); });
         }

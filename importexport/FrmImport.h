@@ -48,6 +48,8 @@ private:
     void showPage(Page page);
     bool runPreview();
     void showFileProblem(const QString &text);
+    // What the summary calls the file's parts that could not be read: cards or rows.
+    interchange::ImportSummary::Items summaryItems() const;
 
     QStackedWidget *m_pages;
     QLineEdit *m_fileName;

@@ -88,9 +88,14 @@ QString willHappen(const ImportSummary &summary)
                      .arg(counted(summary.addedTo, "person", "people"));
     if (summary.skipped > 0)
         parts << QStringLiteral("skip %1 already in the book").arg(counted(summary.skipped, "person", "people"));
-    if (parts.isEmpty())
-        return QStringLiteral("Nothing in the file will be imported.");
-    return QStringLiteral("Import will ") + joined(parts) + QLatin1Char('.');
+    QString text = parts.isEmpty() ? QStringLiteral("Nothing in the file will be imported.")
+                                   : QStringLiteral("Import will ") + joined(parts) + QLatin1Char('.');
+    if (!summary.problems.isEmpty()) {
+        const bool rows = summary.items == ImportSummary::Items::Rows;
+        text += QLatin1Char(' ') + counted(int(summary.problems.size()), rows ? "row" : "card", rows ? "rows" : "cards")
+            + QStringLiteral(" could not be read.");
+    }
+    return text;
 }
 
 QStringList notices(const ImportSummary &summary)

@@ -7,6 +7,7 @@
 #include "importexport/FrmExport.h"
 #include "importexport/FrmImport.h"
 #include "importexport/ImportPreviewPage.h"
+#include "interchange/formats/CsvColumnMapping.h"
 #include "tests/support/MessageChecks.h"
 #include "tests/support/ProgramFixture.h"
 
@@ -72,7 +73,7 @@ template<class W> W *part(QWidget *window, const QString &name)
 QStringList rowTexts(const QTableWidget *table, int row)
 {
     QStringList texts;
-    for (int column = 0; column < grid->columnCount(); ++column)
+    for (int column = 0; column < table->columnCount(); ++column)
         texts << (table->item(row, column) ? table->item(row, column)->text() : QString());
     return texts;
 }
@@ -121,7 +122,11 @@ class TestImportExport : public ProgramFixture {
     int people() const { return count(QStringLiteral("SELECT NameID FROM TblNameAddress")); }
 
 private Q_SLOTS:
-    void init() { prepareProgram(QDate(2026, 12, 11)); }
+    void init()
+    {
+        prepareProgram(QDate(2026, 12, 11));
+        CommonDialogs::clear();
+    }
 
     void cleanup()
     {
@@ -154,14 +159,17 @@ private Q_SLOTS:
             captions << grid->horizontalHeaderItem(column)->text();
         QCOMPARE(captions, (QStringList {"Name", "E-mail", "Phone", "Occasions", "Action"}));
         QCOMPARE(grid->rowCount(), 4);
-        QCOMPARE(rowTexts(grid, 0), (QStringList {"Ann Archer", "ann@example.org", "555-0101",
-                                                   "Birthday 14 Mar 1990; Anniversary 2 Jun", "Add"}));
+        QCOMPARE(rowTexts(grid, 0),
+                 (QStringList {"Ann Archer", "ann@example.org", "555-0101", "Birthday 14 Mar 1990; Anniversary 2 Jun",
+                               "Add"}));
         QCOMPARE(rowTexts(grid, 1), (QStringList {"Bob Baker", "", "555-0202", "", "Add"}));
-        QCOMPARE(rowTexts(grid, 2), (QStringList {"Cid Cooper", "cid@example.org", "555-0303", "Birthday 24 Dec",
-                                                   "Add to Cid Cooper: e-mail address, 1 occasion"}));
+        QCOMPARE(rowTexts(grid, 2),
+                 (QStringList {"Cid Cooper", "cid@example.org", "555-0303", "Birthday 24 Dec",
+                               "Add to Cid Cooper: e-mail address, 1 occasion"}));
         QCOMPARE(rowTexts(grid, 3), (QStringList {"Dan Dale", "", "555-0404", "", "Already in the book"}));
-        QCOMPARE(previewSummary(), QStringLiteral("Import will add 2 people and 3 occasions, give 1 person already in "
-                                                  "the book new details and skip 1 person already in the book."));
+        QCOMPARE(previewSummary(),
+                 QStringLiteral("Import will add 2 people and 3 occasions, give 1 person already in "
+                                "the book new details and skip 1 person already in the book."));
         QVERIFY(part<QPushButton>(w, QStringLiteral("cmdImport"))->isEnabled());
         // Nothing is written before Import.
         QCOMPARE(people(), 2);
@@ -203,13 +211,14 @@ private Q_SLOTS:
         const QStringList expected[] = {{"First Name", "Eve", "First name"},
                                         {"Last Name", "Evans", "Last name"},
                                         {"E-mail Address", "eve@example.org", "E-mail address"},
-                                        {"Nickname", "likes jazz", "Nick name"},
+                                        {"Nickname", "likes jazz", "Nickname"},
                                         {"Birthday", "1985-07-09", "Birthday"}};
         for (int row = 0; row < 5; ++row) {
             auto *target = qobject_cast<QComboBox *>(mapping->cellWidget(row, 2));
             QVERIFY(target);
-            QCOMPARE((QStringList {mapping->item(row, 0)->text(), mapping->item(row, 1)->text(), target->currentText()}),
-                     expected[row]);
+            QCOMPARE(
+                (QStringList {mapping->item(row, 0)->text(), mapping->item(row, 1)->text(), target->currentText()}),
+                expected[row]);
         }
         // The nickname column holds notes in this file.
         auto *nickname = qobject_cast<QComboBox *>(mapping->cellWidget(3, 2));
@@ -259,7 +268,7 @@ private Q_SLOTS:
         QFETCH(QString, when);
         QFETCH(int, page);
         seedBook();
-        // Large enough for the progress bar to show and take the click on Cancel.
+        // Large enough for the progress bar to show at once and take the click on Cancel.
         QByteArray cards;
         for (int i = 0; i < 40000; ++i)
             cards += QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nN:Person%1;Some;;;\r\nBDAY:--03-14\r\nEND:VCARD\r\n")
