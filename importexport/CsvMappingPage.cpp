@@ -44,6 +44,7 @@ void CsvMappingPage::show(interchange::CsvColumnMapping *mapping, const QStringL
     m_table->clearContents();
     m_table->setRowCount(mapping->columnCount());
     const QList<CsvTarget> targets = interchange::csvTargets();
+    int rowHeight = 0;
     for (int column = 0; column < mapping->columnCount(); ++column) {
         m_table->setItem(column, ColumnName, new QTableWidgetItem(mapping->header().value(column)));
         auto *exampleItem = new QTableWidgetItem(example.value(column).simplified());
@@ -59,8 +60,11 @@ void CsvMappingPage::show(interchange::CsvColumnMapping *mapping, const QStringL
                 m_mapping->setTarget(column, CsvTarget(choice->currentData().toInt()));
         });
         m_table->setCellWidget(column, Target, choice);
+        rowHeight = qMax(rowHeight, choice->sizeHint().height());
     }
-    m_table->resizeRowsToContents();
+    // Every row as high as its list of choices, the same for all.
+    if (rowHeight > 0)
+        m_table->verticalHeader()->setDefaultSectionSize(rowHeight);
 }
 
 } // namespace mv

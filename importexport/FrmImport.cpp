@@ -106,7 +106,7 @@ FrmImport::FrmImport(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_pages, 1);
     layout->addLayout(buttons);
-    resize(860, 560);
+    resize(1000, 580);
     showPage(Page::File);
 }
 

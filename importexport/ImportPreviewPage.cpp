@@ -78,12 +78,15 @@ void ImportPreviewPage::show(const interchange::BookImport::Preview &preview)
             m_table->setItem(row, column, item);
         }
     }
-    // Columns as wide as their texts, within reason, so that the action keeps its room.
+    // Columns as wide as their texts, within reason, so that the action keeps its room; a tip
+    // holds a text cut short.
     m_table->resizeColumnsToContents();
-    const int widest = qMax(120, m_table->viewport()->width() / 4);
-    for (int column = 0; column < Action; ++column)
+    const int character = fontMetrics().averageCharWidth();
+    for (int column = 0; column < Action; ++column) {
+        // A birthday and an anniversary side by side take more than a name.
+        const int widest = character * (column == Occasions ? 46 : 30);
         m_table->setColumnWidth(column, qMin(m_table->columnWidth(column), widest));
-    m_table->resizeRowsToContents();
+    }
 
     const QStringList notices = ImportTexts::notices(preview.summary);
     m_notices->setPlainText(notices.join(QLatin1Char('\n')));

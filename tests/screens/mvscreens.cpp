@@ -12,6 +12,8 @@
 #include "core/engine/Recordset.h"
 #include "dialer/FrmDialer.h"
 #include "greetings/frmSendGreeting.h"
+#include "importexport/FrmExport.h"
+#include "importexport/FrmImport.h"
 #include "mainmenu/FrmMainMenu.h"
 #include "maintenance/FrmUtilities.h"
 #include "options/FrmOptions.h"
@@ -21,6 +23,7 @@
 #include "tests/support/FakeModem.h"
 #include "tests/support/TestProgramDir.h"
 #include "todolist/FrmToDoList.h"
+#include "ui/CommonDialogs.h"
 #include "ui/FrmAbout.h"
 #include "ui/FrmSplashScreen.h"
 #include "ui/FrmTipWizard.h"
@@ -33,6 +36,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QTabWidget>
 #include <QTextStream>
@@ -54,6 +58,36 @@ void save(QWidget *window, const QString &name)
     window->grab().save(path);
     QTextStream(stdout) << path << '\n';
 }
+
+void writeSample(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+}
+
+// A phone's export: new people, one already in the book who gains a number and a birthday, one
+// with nothing new, a birthday without a year, and a card the phone cut short.
+const QByteArray kPhoneCards = "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lindqvist;Maja;;;\r\nFN:Maja Lindqvist\r\n"
+                               "EMAIL:maja.lindqvist@example.se\r\nTEL;TYPE=CELL:+46 70 123 45 67\r\n"
+                               "BDAY:1990-03-14\r\nX-ANNIVERSARY:--06-02\r\nEND:VCARD\r\n"
+                               "BEGIN:VCARD\r\nVERSION:3.0\r\nN:O'Brien;Ann;;;\r\nFN:Ann O'Brien\r\n"
+                               "TEL;TYPE=HOME:555-0101\r\nTEL;TYPE=CELL:555-0111\r\nBDAY:--12-14\r\n"
+                               "X-ABDATE;type=pref:2009-06-20\r\nEND:VCARD\r\n"
+                               "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Mehta;Rahul;;;\r\nFN:Rahul Mehta\r\n"
+                               "TEL;TYPE=HOME:555-0188\r\nEND:VCARD\r\n"
+                               "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Tanaka;Hiro;;;\r\nFN:Hiro Tanaka\r\n"
+                               "EMAIL:hiro@example.jp\r\nTEL;TYPE=WORK:+81 3 1234 5678\r\nBDAY:--02-29\r\n"
+                               "ADR;TYPE=WORK:;;1-2-3 Marunouchi;Tokyo;;100-0005;Japan\r\nEND:VCARD\r\n"
+                               "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Okafor;Chidi;;;\r\nFN:Chidi Okafor\r\n"
+                               "EMAIL:chidi.okafor@example.ng\r\nBDAY:1978-11-02\r\nEND:VCARD\r\n"
+                               "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Cut;Short;;;\r\n";
+
+// A mail program's CSV export.
+const QByteArray kMailCsv = "First Name,Last Name,E-mail Address,Mobile Phone,Birthday,Company,Job Title,Notes\r\n"
+                            "Maja,Lindqvist,maja.lindqvist@example.se,+46 70 123 45 67,1990-03-14,Nordvind AB,"
+                            "Engineer,Met at the conference in Lund\r\n"
+                            "Hiro,Tanaka,hiro@example.jp,,,,,\r\n";
 
 void fillSampleData()
 {
@@ -271,6 +305,34 @@ int main(int argc, char *argv[])
     if (Help::showTopic(1002) && Help::window()) {
         Help::window()->resize(820, 600);
         save(Help::window(), QStringLiteral("FrmHelp"));
+    }
+
+    {
+        // The import: a mail program's CSV columns mapped, a phone's cards previewed, and the summary
+        // once they are in the book; then the export's choice of format.
+        CommonDialogs::setTestMode(true);
+        writeSample(dir.file(QStringLiteral("contacts.csv")), kMailCsv);
+        writeSample(dir.file(QStringLiteral("phone.vcf")), kPhoneCards);
+        FrmImport import;
+        import.resize(1000, 580);
+        save(&import, QStringLiteral("FrmImport-file"));
+        CommonDialogs::queueFileName(dir.file(QStringLiteral("contacts.csv")));
+        import.chooseFile();
+        save(&import, QStringLiteral("FrmImport-mapping"));
+        CommonDialogs::queueFileName(dir.file(QStringLiteral("phone.vcf")));
+        import.chooseFile();
+        save(&import, QStringLiteral("FrmImport-preview"));
+        Messages::clearLog();
+        import.import();
+        if (!Messages::log().isEmpty()) {
+            const ShownMessage summary = Messages::log().last();
+            QMessageBox box(QMessageBox::Information, summary.title, summary.text, QMessageBox::Ok);
+            save(&box, QStringLiteral("FrmImport-summary"));
+        }
+        FrmExport exporter;
+        save(&exporter, QStringLiteral("FrmExport"));
+        exporter.hide();
+        CommonDialogs::setTestMode(false);
     }
 
     // Last, as it empties the address book.
