@@ -234,6 +234,28 @@ private Q_SLOTS:
                  QStringLiteral("Eve||likes jazz\nFay||"));
     }
 
+    // A mapping that gives no name is refused before the file is read: no row could make a person.
+    void aMappingWithoutANameIsRefused()
+    {
+        const QString path = writeFile(QStringLiteral("mail.csv"), "First Name,Last Name\r\nEve,Evans\r\n");
+        FrmImport *w = openImport();
+        browseTo(path);
+        QCOMPARE(w->page(), FrmImport::Page::Mapping);
+        auto *mapping = part<QTableWidget>(w, QStringLiteral("grdMapping"));
+        for (int row = 0; row < 2; ++row) {
+            auto *target = qobject_cast<QComboBox *>(mapping->cellWidget(row, 2));
+            target->setCurrentIndex(target->findText(QStringLiteral("Not imported")));
+        }
+        part<QPushButton>(w, QStringLiteral("cmdNext"))->click();
+        QCOMPARE(w->page(), FrmImport::Page::Mapping);
+        QCOMPARE(Messages::log().size(), 1);
+        MessageChecks::verify(Messages::log().first(),
+                              QStringLiteral("Choose the column that holds the name: without a name no row can make a "
+                                             "person."),
+                              Msg::OkOnly, Msg::Exclamation, kImportTitle);
+        QCOMPARE(people(), 0);
+    }
+
     // A file that is no address book is told, and the window stays on the choice of file.
     void aFileThatIsNoAddressBookIsToldAndNothingWritten()
     {
@@ -384,6 +406,23 @@ private Q_SLOTS:
         const QString text = QString::fromUtf8(written.readAll());
         for (const QString &expected : contents)
             QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" missing from:\n") + text));
+    }
+
+    // A file that cannot be written is told with the reason, and the window stays for another go.
+    void exportToAFolderThatIsNotThere()
+    {
+        m_export = new FrmExport;
+        m_export->show();
+        const QString path = m_dir->file(QStringLiteral("missing/Memvora.vcf"));
+        CommonDialogs::queueFileName(path);
+        part<QPushButton>(m_export, QStringLiteral("cmdExport"))->click();
+        QCOMPARE(Messages::log().size(), 1);
+        const ShownMessage m = Messages::log().first();
+        QCOMPARE(m.title, kExportTitle);
+        QCOMPARE(m.icon, Msg::Exclamation);
+        QVERIFY2(!m.text.isEmpty(), "no reason given");
+        QVERIFY(m_export->isVisible());
+        QVERIFY(!QFile::exists(path));
     }
 
     // Cancelling the save dialog writes nothing and says nothing.
