@@ -153,7 +153,9 @@ void FrmImport::chooseFile()
     m_file = std::move(file);
     m_fileName->setText(QDir::toNativeSeparators(m_file->path()));
     if (m_file->format() == ContactFile::Format::Csv) {
-        m_fileFormat->setText(QStringLiteral("A CSV file with %1 columns.").arg(m_file->csvMapping().columnCount()));
+        const int columns = m_file->csvMapping().columnCount();
+        m_fileFormat->setText(columns == 1 ? QStringLiteral("A CSV file with 1 column.")
+                                           : QStringLiteral("A CSV file with %1 columns.").arg(columns));
         m_mapping->show(&m_file->csvMapping(), CsvExample::firstRow(m_file->path()));
         showPage(Page::Mapping);
     } else {
