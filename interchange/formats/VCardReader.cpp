@@ -341,6 +341,7 @@ public:
 
 private:
     QString text(const VCardReader::Property &property);
+    QString decodedText(const VCardReader::Property &property);
     QList<QStringView> components(QStringView value) const { return splitUnescaped(value, u';'); }
     // A component's list items (vCard 3.0 and 4.0; 2.1 has no lists, its commas are text).
     QString listText(QStringView component, QStringView separator) const
@@ -383,6 +384,15 @@ private:
 };
 
 QString CardReading::text(const VCardReader::Property &property)
+{
+    QString value = decodedText(property);
+    // Encoded text may carry Windows line breaks; the book's notes use plain ones.
+    if (value.contains(u'\r'))
+        value.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return value;
+}
+
+QString CardReading::decodedText(const VCardReader::Property &property)
 {
     QByteArrayView raw = property.value();
     QByteArray decoded;
@@ -535,7 +545,8 @@ void CardReading::addPhone(const VCardReader::Property &property)
 
 void CardReading::addAddress(const VCardReader::Property &property)
 {
-    const QList<QStringView> parts = components(text(property));
+    const QString value = text(property);
+    const QList<QStringView> parts = components(value);
     const auto part = [&](int i) { return i < parts.size() ? parts[i] : QStringView(); };
     Address address;
     // The street's lines: its list items (4.0 and 3.0) and the line breaks inside them.
