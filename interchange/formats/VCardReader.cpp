@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -14,9 +15,9 @@ namespace mv::interchange {
 
 namespace {
 
-// A physical line is read in pieces of this size, so one long line never has to be held whole
-// unless its property is kept.
-constexpr qint64 pieceSize = 64 * 1024;
+// The file is read in blocks of this size; a line longer than a block is read in pieces, so one
+// long line never has to be held whole unless its property is kept.
+constexpr qsizetype blockSize = 64 * 1024;
 // The most of one property the reader keeps: far beyond any field of the book.
 constexpr qsizetype keptLimit = 8 * 1024 * 1024;
 
@@ -34,34 +35,73 @@ bool isBase64Line(QByteArrayView line)
     });
 }
 
-// The properties whose values the book keeps; every other one is passed over.
-bool isKept(QByteArrayView name)
+// The properties the reader looks at; every other one is passed over.
+enum class Known {
+    Other,
+    Begin,
+    End,
+    Version,
+    Agent,
+    N,
+    FN,
+    NickName,
+    Email,
+    Tel,
+    Adr,
+    Org,
+    Title,
+    Note,
+    Spouse,
+    Related,
+    Birthday,
+    Anniversary,
+    LabelledDate,
+    Label,
+    RelatedName,
+    MemvoraChildren,
+    MemvoraRelationship,
+    MemvoraHobbies,
+    MemvoraLabels,
+    MemvoraOccasion,
+};
+
+Known knownProperty(QByteArrayView name)
 {
-    static constexpr std::array kept {"BEGIN",
-                                      "END",
-                                      "VERSION",
-                                      "N",
-                                      "FN",
-                                      "NICKNAME",
-                                      "EMAIL",
-                                      "TEL",
-                                      "ADR",
-                                      "ORG",
-                                      "TITLE",
-                                      "NOTE",
-                                      "X-SPOUSE",
-                                      "X-EVOLUTION-SPOUSE",
-                                      "RELATED",
-                                      "BDAY",
-                                      "ANNIVERSARY",
-                                      "X-ANNIVERSARY",
-                                      "X-EVOLUTION-ANNIVERSARY",
-                                      "X-ABDATE",
-                                      "X-ABLABEL",
-                                      "X-ABRELATEDNAMES",
-                                      "AGENT"};
-    return name.startsWith("X-MEMVORA-")
-        || std::any_of(kept.begin(), kept.end(), [&](const char *k) { return name == QByteArrayView(k); });
+    static constexpr std::pair<QByteArrayView, Known> names[] = {
+        {"BEGIN", Known::Begin},
+        {"END", Known::End},
+        {"VERSION", Known::Version},
+        {"AGENT", Known::Agent},
+        {"N", Known::N},
+        {"FN", Known::FN},
+        {"NICKNAME", Known::NickName},
+        {"EMAIL", Known::Email},
+        {"TEL", Known::Tel},
+        {"ADR", Known::Adr},
+        {"ORG", Known::Org},
+        {"TITLE", Known::Title},
+        {"NOTE", Known::Note},
+        {"X-SPOUSE", Known::Spouse},
+        {"X-EVOLUTION-SPOUSE", Known::Spouse},
+        {"RELATED", Known::Related},
+        {"BDAY", Known::Birthday},
+        {"ANNIVERSARY", Known::Anniversary},
+        {"X-ANNIVERSARY", Known::Anniversary},
+        {"X-EVOLUTION-ANNIVERSARY", Known::Anniversary},
+        {"X-ABDATE", Known::LabelledDate},
+        {"X-ABLABEL", Known::Label},
+        {"X-ABRELATEDNAMES", Known::RelatedName},
+        {"X-MEMVORA-CHILDREN", Known::MemvoraChildren},
+        {"X-MEMVORA-RELATIONSHIP", Known::MemvoraRelationship},
+        {"X-MEMVORA-HOBBIES", Known::MemvoraHobbies},
+        {"X-MEMVORA-LABELS", Known::MemvoraLabels},
+        {"X-MEMVORA-OCCASION", Known::MemvoraOccasion},
+    };
+    for (const auto &[known, id] : names) {
+        if (known.size() == name.size() && known == name)
+            return id;
+    }
+    return Known::Other;
 }
 
 int hexValue(char c)
@@ -170,6 +210,7 @@ struct VCardReader::Property {
     qint64 line = 0;
     QByteArray group; // lower case: "item1"
     QByteArray name; // upper case: "X-ABDATE"
+    Known known = Known::Other;
     QList<std::pair<QByteArray, QByteArray>> parameters; // name upper case, value lower case
     QByteArray text; // the whole content line, unfolded
     qsizetype valueStart = -1; // where the value begins in `text`; -1 when the line is no property
@@ -195,10 +236,9 @@ struct VCardReader::Property {
         const QByteArray encoding = parameter("ENCODING");
         return encoding == "b" || encoding == "base64";
     }
-    bool is(QByteArrayView propertyName, QByteArrayView propertyValue) const
+    bool isCard(Known beginOrEnd) const
     {
-        return valueStart >= 0 && name == propertyName
-            && value().trimmed().compare(propertyValue, Qt::CaseInsensitive) == 0;
+        return valueStart >= 0 && known == beginOrEnd && value().trimmed().compare("VCARD", Qt::CaseInsensitive) == 0;
     }
 
     // Reads name, group and parameters from the start of the line.
@@ -210,6 +250,7 @@ void VCardReader::Property::parseHeader()
 {
     group.clear();
     name.clear();
+    known = Known::Other;
     parameters.clear();
     valueStart = -1;
     blank = QByteArrayView(text).trimmed().isEmpty();
@@ -224,6 +265,7 @@ void VCardReader::Property::parseHeader()
         fullName = fullName.sliced(dot + 1);
     }
     name = fullName.toByteArray().toUpper();
+    known = knownProperty(name);
     bool quoted = false;
     qsizetype parameterStart = i + 1;
     for (; i < text.size(); ++i) {
@@ -428,42 +470,42 @@ QString CardReading::decodedText(const VCardReader::Property &property)
 
 void CardReading::add(const VCardReader::Property &property)
 {
-    const QByteArray &name = property.name;
-    if (name == "VERSION") {
+    const Known name = property.known;
+    if (name == Known::Version) {
         m_version21 = property.value().trimmed() == "2.1";
         return;
     }
-    if (!isKept(name) || name == "BEGIN" || name == "END" || name == "AGENT")
+    if (name == Known::Other || name == Known::Begin || name == Known::End || name == Known::Agent)
         return;
     const QString value = text(property);
-    if (name == "N") {
+    if (name == Known::N) {
         addName(value);
-    } else if (name == "FN") {
+    } else if (name == Known::FN) {
         m_formattedName = unescape(value).trimmed();
-    } else if (name == "NICKNAME") {
+    } else if (name == Known::NickName) {
         if (m_nickName.isEmpty())
             m_nickName = unescape(splitUnescaped(value, u',').constFirst()).trimmed();
-    } else if (name == "EMAIL") {
+    } else if (name == Known::Email) {
         const QString address = unescape(value).trimmed();
         const int preference = property.parameter("PREF").toInt();
         if (!address.isEmpty())
             m_emails.append({address, property.hasType("pref") ? 1 : preference > 0 ? preference : 100});
-    } else if (name == "TEL") {
+    } else if (name == Known::Tel) {
         addPhone(property);
-    } else if (name == "ADR") {
+    } else if (name == Known::Adr) {
         addAddress(property);
-    } else if (name == "ORG") {
+    } else if (name == Known::Org) {
         if (m_company.isEmpty())
             m_company = unescape(components(value).constFirst()).trimmed();
-    } else if (name == "TITLE") {
+    } else if (name == Known::Title) {
         if (m_title.isEmpty())
             m_title = unescape(value).trimmed();
-    } else if (name == "NOTE") {
+    } else if (name == Known::Note) {
         if (const QString note = unescape(value); !note.trimmed().isEmpty())
             m_notes.append(note);
-    } else if (name == "X-SPOUSE" || name == "X-EVOLUTION-SPOUSE") {
+    } else if (name == Known::Spouse) {
         addRelated(unescape(value).trimmed(), QStringLiteral("spouse"));
-    } else if (name == "RELATED") {
+    } else if (name == Known::Related) {
         // A related person is often a link to another card; only a name written as text is kept.
         const bool isText = property.parameter("VALUE") == "text";
         static const QRegularExpression uri(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:"));
@@ -473,32 +515,31 @@ void CardReading::add(const VCardReader::Property &property)
                                                                 : QString();
             addRelated(unescape(value).trimmed(), relation);
         }
-    } else if (name == "X-ABRELATEDNAMES") {
+    } else if (name == Known::RelatedName) {
         // The relation is in the group's label, read when the card is complete.
         m_labelsOfGroups.append({"related:" + property.group, unescape(value).trimmed()});
-    } else if (name == "X-ABLABEL") {
+    } else if (name == Known::Label) {
         m_labelsOfGroups.append({property.group, unescape(value).trimmed()});
-    } else if (name == "BDAY" || name == "ANNIVERSARY" || name == "X-ANNIVERSARY" || name == "X-EVOLUTION-ANNIVERSARY"
-               || name == "X-ABDATE") {
+    } else if (name == Known::Birthday || name == Known::Anniversary || name == Known::LabelledDate) {
         PendingOccasion occasion;
         occasion.dateText = unescape(value).trimmed();
-        occasion.kind = name == "BDAY" ? QString::fromLatin1(birthdayKind)
-            : name == "X-ABDATE"       ? QString()
-                                       : QString::fromLatin1(anniversaryKind);
+        occasion.kind = name == Known::Birthday ? QString::fromLatin1(birthdayKind)
+            : name == Known::LabelledDate       ? QString()
+                                                : QString::fromLatin1(anniversaryKind);
         occasion.group = property.group;
         occasion.omittedYear = property.parameter("X-APPLE-OMIT-YEAR").toInt();
         occasion.textValue = property.parameter("VALUE") == "text";
         if (!occasion.dateText.isEmpty())
             m_occasions.append(occasion);
-    } else if (name == "X-MEMVORA-CHILDREN") {
+    } else if (name == Known::MemvoraChildren) {
         m_memvoraChildren = unescape(value);
-    } else if (name == "X-MEMVORA-RELATIONSHIP") {
+    } else if (name == Known::MemvoraRelationship) {
         m_relationship = unescape(value);
-    } else if (name == "X-MEMVORA-HOBBIES") {
+    } else if (name == Known::MemvoraHobbies) {
         m_hobbies = unescape(value);
-    } else if (name == "X-MEMVORA-LABELS") {
+    } else if (name == Known::MemvoraLabels) {
         m_labels = value.trimmed().compare(u"TRUE", Qt::CaseInsensitive) == 0;
-    } else if (name == "X-MEMVORA-OCCASION") {
+    } else if (name == Known::MemvoraOccasion) {
         addMemvoraOccasion(value);
     }
 }
@@ -773,39 +814,76 @@ void CardReading::finish(ContactRecord &record)
 VCardReader::VCardReader(std::unique_ptr<QIODevice> device) : m_device(std::move(device)), m_property(new Property)
 {
     m_size = m_device->isSequential() ? 0 : m_device->size();
-    char bom[3];
-    if (m_device->peek(bom, 3) == 3 && QByteArrayView(bom, 3) == "\xEF\xBB\xBF") {
-        m_device->skip(3);
+    m_block.resize(blockSize);
+    fill();
+    if (QByteArrayView(m_block.constData(), m_blockEnd).startsWith("\xEF\xBB\xBF")) {
+        m_blockPos = 3;
         m_position = 3;
     }
 }
 
 VCardReader::~VCardReader() = default;
 
+bool VCardReader::fill()
+{
+    const qsizetype unread = m_blockEnd - m_blockPos;
+    if (m_blockPos > 0 && unread > 0)
+        std::memmove(m_block.data(), m_block.constData() + m_blockPos, unread);
+    m_blockPos = 0;
+    m_blockEnd = unread;
+    const qint64 count = m_device->read(m_block.data() + unread, m_block.size() - unread);
+    if (count <= 0)
+        return false;
+    m_blockEnd += count;
+    return true;
+}
+
 VCardReader::LineEnd VCardReader::readPiece(QByteArray &into, bool keep)
 {
-    if (m_piece.size() < pieceSize + 1)
-        m_piece.resize(pieceSize + 1);
-    const qint64 count = m_device->readLine(m_piece.data(), pieceSize + 1);
-    if (count <= 0)
+    // The rest of the line up to its line feed, or as much of it as the block holds.
+    const char *newline = nullptr;
+    for (;;) {
+        const qsizetype unread = m_blockEnd - m_blockPos;
+        newline = static_cast<const char *>(std::memchr(m_block.constData() + m_blockPos, '\n', unread));
+        if (newline || unread == m_block.size() || !fill())
+            break;
+    }
+    if (m_blockPos == m_blockEnd)
         return LineEnd::EndOfFile;
     if (m_atLineStart) {
         ++m_lineNumber;
-        m_lastByte = 0;
+        m_lastBytes[0] = m_lastBytes[1] = 0;
     }
+    const char *start = m_block.constData() + m_blockPos;
+    const qsizetype count = newline ? newline - start + 1 : m_blockEnd - m_blockPos;
+    // Without a line feed the piece ends the line only when the file ends: a full block goes on.
+    const bool ended = newline || count < m_block.size();
+    m_blockPos += count;
     m_position += count;
-    const bool ended = m_piece[count - 1] == '\n' || m_device->atEnd();
-    qsizetype length = m_piece[count - 1] == '\n' ? count - 1 : count;
-    if (ended && length > 0 && m_piece[length - 1] == '\r')
-        --length;
-    if (length > 0)
-        m_lastByte = m_piece[length - 1];
+    const qsizetype length = newline ? count - 1 : count;
+    for (qsizetype i = std::max<qsizetype>(0, length - 2); i < length; ++i) {
+        m_lastBytes[0] = m_lastBytes[1];
+        m_lastBytes[1] = start[i];
+    }
     if (keep && into.size() < keptLimit)
-        into.append(m_piece.constData(), std::min<qsizetype>(length, keptLimit - into.size()));
-    if (ended && keep && into.endsWith('\r'))
-        into.chop(1);
+        into.append(start, std::min<qsizetype>(length, keptLimit - into.size()));
+    if (ended) {
+        if (m_lastBytes[1] == '\r') {
+            m_lastBytes[1] = m_lastBytes[0];
+            if (keep && into.endsWith('\r'))
+                into.chop(1);
+        }
+    }
     m_atLineStart = ended;
     return ended ? LineEnd::Ended : LineEnd::More;
+}
+
+bool VCardReader::nextLineIsFolded()
+{
+    if (m_blockPos == m_blockEnd && !fill())
+        return false;
+    const char next = m_block[m_blockPos];
+    return next == ' ' || next == '\t';
 }
 
 bool VCardReader::readPhysicalLine(QByteArray &into, bool keep)
@@ -825,12 +903,12 @@ bool VCardReader::readProperty(Property &property)
     property.line = m_lineNumber;
     property.parseHeader();
     // A property the book does not keep is read past; only its start stays, for its name.
-    const bool keep = property.valueStart >= 0 && isKept(property.name);
+    const bool keep = property.valueStart >= 0 && property.known != Known::Other;
     while (end == LineEnd::More)
         end = readPiece(property.text, keep);
     const bool quotedPrintable = property.valueStart >= 0 && property.isQuotedPrintable();
     for (;;) {
-        if (quotedPrintable && m_lastByte == '=') {
+        if (quotedPrintable && m_lastBytes[1] == '=') {
             // A soft line break of quoted-printable text: the value goes on on the next line.
             if (keep && property.text.endsWith('='))
                 property.text.chop(1);
@@ -838,11 +916,10 @@ bool VCardReader::readProperty(Property &property)
                 break;
             continue;
         }
-        char next = 0;
-        if (m_device->peek(&next, 1) != 1 || (next != ' ' && next != '\t'))
+        if (!nextLineIsFolded())
             break;
         // A folded line: its first blank only marks the fold.
-        m_device->getChar(&next);
+        ++m_blockPos;
         ++m_position;
         readPhysicalLine(property.text, keep);
     }
@@ -863,7 +940,7 @@ ContactReader::Result VCardReader::next(ContactRecord &record, ReadProblem &prob
     Property &property = *m_property;
     qint64 outsideLine = 0; // the first line of a run of text between cards
     while (readProperty(property)) {
-        if (property.is("BEGIN", "VCARD")) {
+        if (property.isCard(Known::Begin)) {
             if (outsideLine == 0)
                 return readCard(property.line, record, problem);
             m_pendingBegin = property.line;
@@ -886,7 +963,7 @@ ContactReader::Result VCardReader::readCard(qint64 beginLine, ContactRecord &rec
     bool emptyAgent = false; // the property before was an AGENT whose card follows
     bool inBase64 = false; // after a 2.1 base64 value, whose lines need not be folded
     while (readProperty(property)) {
-        const bool begin = property.is("BEGIN", "VCARD"), end = property.is("END", "VCARD");
+        const bool begin = property.isCard(Known::Begin), end = property.isCard(Known::End);
         if (nesting > 0) {
             nesting += begin ? 1 : end ? -1 : 0;
             continue;
@@ -915,7 +992,7 @@ ContactReader::Result VCardReader::readCard(qint64 beginLine, ContactRecord &rec
             continue;
         }
         card.add(property);
-        emptyAgent = property.name == "AGENT" && property.value().trimmed().isEmpty();
+        emptyAgent = property.known == Known::Agent && property.value().trimmed().isEmpty();
         inBase64 = property.isBase64();
     }
     problem = {beginLine, missingEnd};

@@ -29,18 +29,22 @@ private:
     enum class LineEnd { More, Ended, EndOfFile };
 
     bool readProperty(Property &property);
+    bool fill();
     LineEnd readPiece(QByteArray &into, bool keep);
+    bool nextLineIsFolded();
     bool readPhysicalLine(QByteArray &into, bool keep);
     Result readCard(qint64 beginLine, ContactRecord &record, ReadProblem &problem);
 
     std::unique_ptr<QIODevice> m_device;
     std::unique_ptr<Property> m_property;
-    QByteArray m_piece; // the buffer each piece of a line is read into
+    QByteArray m_block; // bytes read from the device; those from m_blockPos to m_blockEnd are not parsed yet
+    qsizetype m_blockPos = 0;
+    qsizetype m_blockEnd = 0;
     qint64 m_size = 0;
     qint64 m_position = 0;
     qint64 m_lineNumber = 0;
     bool m_atLineStart = true;
-    char m_lastByte = 0; // the last byte of the current physical line, line end left out
+    char m_lastBytes[2] = {}; // the last two bytes of the current physical line, line end left out
     qint64 m_pendingBegin = 0; // the line of a BEGIN:VCARD already read, which starts the next card
 };
 

@@ -66,21 +66,31 @@ void VCardWriter::start(const char *nameAndParameters)
 // The text escaped (backslash, comma, semicolon, line breaks) and in UTF-8, without an allocation.
 void VCardWriter::appendText(QStringView text)
 {
+    // Room for the worst case (three octets for each UTF-16 unit), written through a pointer and
+    // cut back after: the line's buffer keeps its capacity from property to property.
+    const qsizetype start = m_line.size();
+    m_line.resize(start + 3 * text.size());
+    char *out = m_line.data() + start;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
         if (c < 0x80) {
             switch (c) {
-            case u'\\': m_line.append("\\\\", 2); break;
-            case u',': m_line.append("\\,", 2); break;
-            case u';': m_line.append("\\;", 2); break;
+            case u'\\':
+            case u',':
+            case u';':
+                *out++ = '\\';
+                *out++ = char(c);
+                break;
             case u'\r':
                 // A Windows line break is one line break.
                 if (i + 1 < text.size() && text[i + 1] == u'\n')
                     ++i;
-                m_line.append("\\n", 2);
+                [[fallthrough]];
+            case u'\n':
+                *out++ = '\\';
+                *out++ = 'n';
                 break;
-            case u'\n': m_line.append("\\n", 2); break;
-            default: m_line.append(char(c));
+            default: *out++ = char(c);
             }
             continue;
         }
@@ -90,17 +100,18 @@ void VCardWriter::appendText(QStringView text)
         else if (QChar::isSurrogate(c))
             code = 0xFFFD;
         if (code < 0x800) {
-            m_line.append(char(0xC0 | (code >> 6)));
+            *out++ = char(0xC0 | (code >> 6));
         } else if (code < 0x10000) {
-            m_line.append(char(0xE0 | (code >> 12)));
-            m_line.append(char(0x80 | ((code >> 6) & 0x3F)));
+            *out++ = char(0xE0 | (code >> 12));
+            *out++ = char(0x80 | ((code >> 6) & 0x3F));
         } else {
-            m_line.append(char(0xF0 | (code >> 18)));
-            m_line.append(char(0x80 | ((code >> 12) & 0x3F)));
-            m_line.append(char(0x80 | ((code >> 6) & 0x3F)));
+            *out++ = char(0xF0 | (code >> 18));
+            *out++ = char(0x80 | ((code >> 12) & 0x3F));
+            *out++ = char(0x80 | ((code >> 6) & 0x3F));
         }
-        m_line.append(char(0x80 | (code & 0x3F)));
+        *out++ = char(0x80 | (code & 0x3F));
     }
+    m_line.resize(out - m_line.constData());
 }
 
 // "19900314" (basic) or "1990-03-14"; "--0314" or "--03-14" without a year.

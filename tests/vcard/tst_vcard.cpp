@@ -82,6 +82,7 @@ struct ReadOutcome {
     QList<ContactRecord> records;
     QStringList steps; // "Ann Lee @1" per record, "problem @5: message" per problem, in file order
     QStringList notices; // every record's notices
+    qint64 position = 0; // where the reader says it is at the end, for the progress bar
 };
 
 ReadOutcome readAll(const QByteArray &data)
@@ -95,8 +96,10 @@ ReadOutcome readAll(const QByteArray &data)
     ReadProblem problem;
     for (;;) {
         const ContactReader::Result result = reader.next(record, problem);
-        if (result == ContactReader::Result::End)
+        if (result == ContactReader::Result::End) {
+            outcome.position = reader.position();
             break;
+        }
         if (result == ContactReader::Result::Problem) {
             outcome.steps.append(QStringLiteral("problem @%1: %2").arg(problem.line).arg(problem.message));
             continue;
@@ -422,6 +425,13 @@ void TestVCard::roundTrip()
         read.sourceLine = 0;
         QVERIFY(read == expected);
     }
+
+    // Many cards, so that lines, folds and cards fall across the reader's blocks.
+    const QList<ContactRecord> many(1000, people.constFirst());
+    const ReadOutcome manyRead = readAll(written(many, version));
+    QCOMPARE(manyRead.records.size(), many.size());
+    for (const ContactRecord &read : manyRead.records)
+        QCOMPARE(fieldsOf(read), fieldsOf(outcome.records.constFirst()));
 }
 
 void TestVCard::writtenCard_data()
@@ -556,6 +566,7 @@ void TestVCard::badInput()
     const ReadOutcome outcome = readAll(data);
     QCOMPARE(outcome.steps, steps);
     QCOMPARE(outcome.notices, notices);
+    QCOMPARE(outcome.position, data.size());
 }
 
 void TestVCard::largePhotoIsSkipped_data()
