@@ -266,20 +266,21 @@ void VCardReader::Property::parseHeader()
     }
     name = fullName.toByteArray().toUpper();
     known = knownProperty(name);
+    // Each parameter runs to the next ';' or ':' outside quotes; the value follows the first such ':'.
     bool quoted = false;
-    qsizetype parameterStart = i + 1;
+    qsizetype parameterStart = -1;
     for (; i < text.size(); ++i) {
         const char c = text[i];
         if (c == '"')
             quoted = !quoted;
-        else if (!quoted && (c == ';' || c == ':')) {
-            if (i > parameterStart - 1 && text[parameterStart - 1] == ';')
-                addParameter(QByteArrayView(text).sliced(parameterStart, i - parameterStart));
-            parameterStart = i + 1;
-            if (c == ':') {
-                valueStart = i + 1;
-                return;
-            }
+        if (quoted || (c != ';' && c != ':'))
+            continue;
+        if (parameterStart >= 0)
+            addParameter(QByteArrayView(text).sliced(parameterStart, i - parameterStart));
+        parameterStart = i + 1;
+        if (c == ':') {
+            valueStart = i + 1;
+            return;
         }
     }
 }
