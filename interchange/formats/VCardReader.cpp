@@ -392,8 +392,8 @@ private:
         return m_version21 ? unescape(component).trimmed() : joined(splitUnescaped(component, u','), separator);
     }
     void addName(QStringView value);
-    void addPhone(const VCardReader::Property &property);
-    void addAddress(const VCardReader::Property &property);
+    void addPhone(const VCardReader::Property &property, const QString &value);
+    void addAddress(const VCardReader::Property &property, const QString &value);
     void addRelated(const QString &name, const QString &relation);
     void addMemvoraOccasion(const QString &value);
     void notice(const QString &text)
@@ -492,9 +492,9 @@ void CardReading::add(const VCardReader::Property &property)
         if (!address.isEmpty())
             m_emails.append({address, property.hasType("pref") ? 1 : preference > 0 ? preference : 100});
     } else if (name == Known::Tel) {
-        addPhone(property);
+        addPhone(property, value);
     } else if (name == Known::Adr) {
-        addAddress(property);
+        addAddress(property, value);
     } else if (name == Known::Org) {
         if (m_company.isEmpty())
             m_company = unescape(components(value).constFirst()).trimmed();
@@ -561,9 +561,9 @@ void CardReading::addName(QStringView value)
     m_hasName = !(m_last.isEmpty() && m_first.isEmpty() && m_middle.isEmpty() && m_prefix.isEmpty());
 }
 
-void CardReading::addPhone(const VCardReader::Property &property)
+void CardReading::addPhone(const VCardReader::Property &property, const QString &value)
 {
-    QString number = unescape(text(property)).trimmed();
+    QString number = unescape(value).trimmed();
     if (number.startsWith(u"tel:", Qt::CaseInsensitive))
         number = number.sliced(4);
     if (number.isEmpty())
@@ -585,9 +585,8 @@ void CardReading::addPhone(const VCardReader::Property &property)
     m_phones.append({number, slot});
 }
 
-void CardReading::addAddress(const VCardReader::Property &property)
+void CardReading::addAddress(const VCardReader::Property &property, const QString &value)
 {
-    const QString value = text(property);
     const QList<QStringView> parts = components(value);
     const auto part = [&](int i) { return i < parts.size() ? parts[i] : QStringView(); };
     Address address;
@@ -712,9 +711,9 @@ void CardReading::finishPhones(ContactRecord &record)
 
 void CardReading::finishAddresses(ContactRecord &record)
 {
+    // The person's address is the home one, else one without a type. The book has no work address:
+    // a work address goes, labelled, into the notes, never onto the person's mailing labels.
     qsizetype chosen = -1;
-    if (m_addresses.size() == 1)
-        chosen = 0;
     for (AddressKind kind : {AddressKind::Home, AddressKind::Untyped}) {
         for (qsizetype i = 0; chosen < 0 && i < m_addresses.size(); ++i) {
             if (m_addresses[i].kind == kind)

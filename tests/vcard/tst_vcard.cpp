@@ -256,12 +256,13 @@ void TestVCard::exportersCards_data()
     QTest::newRow("a web service's 3.0")
         << "webmail-3.0.vcf"
         << QList<QStringList> {{"firstName=Kenji", "lastName=Watanabe", "nickName=Ken", "spouseName=渡辺 由紀",
-                                "emailAddress=kenji@work.example", "address1=2-1-1 Marunouchi", "city=Chiyoda-ku",
-                                "stateRegion=Tokyo", "postalCode=100-0005", "country=Japan",
-                                "homePhone=+81 3 9999 0000", "mobilePhone=+81 90 1234 5678",
-                                "notes=E-mail: kenji@home.example\nPhone: +81 3 1234 5678",
+                                "emailAddress=kenji@work.example", "homePhone=+81 3 9999 0000",
+                                "mobilePhone=+81 90 1234 5678",
+                                "notes=E-mail: kenji@home.example\nPhone: +81 3 1234 5678\n"
+                                "Work address: 2-1-1 Marunouchi, Chiyoda-ku, Tokyo 100-0005, Japan",
                                 "occasions=Birthday --03-14; Other --11-20"}}
-        << QStringList {"further e-mail addresses kept in the notes", "further phone numbers kept in the notes"};
+        << QStringList {"further e-mail addresses kept in the notes", "further phone numbers kept in the notes",
+                        "work address kept in the notes"};
     QTest::newRow("4.0") << "v4.0.vcf"
                          << QList<QStringList> {{"firstName=Ana", "middleInitial=María", "lastName=García López",
                                                  "spouseName=Luis Pérez", "emailAddress=ana@home.example",
@@ -358,7 +359,7 @@ void TestVCard::fieldMapping_data()
                         "occasions=Birthday --03-14 (cake; candles); Someday -; Anniversary 2000-01-01"}
         << QStringList();
     QTest::newRow("2.1: bare types, quoted-printable over lines, commas as text")
-        << QByteArray("VERSION:2.1\nN;ENCODING=QUOTED-PRINTABLE:Lee;Ann=\n Marie\nADR;WORK;PREF:;;1 Main St, Unit "
+        << QByteArray("VERSION:2.1\nN;ENCODING=QUOTED-PRINTABLE:Lee;Ann=\n Marie\nADR;HOME;PREF:;;1 Main St, Unit "
                       "4;Town;;;\nNOTE;QUOTED-PRINTABLE:a=3Db=\n=0D=0Ac\n")
         << QStringList {"firstName=Ann Marie", "lastName=Lee", "address1=1 Main St, Unit 4", "city=Town",
                         "notes=a=b\nc"}
