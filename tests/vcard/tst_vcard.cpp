@@ -199,6 +199,60 @@ QList<ContactRecord> sparsePeople()
     return {company, nickOnly, emailOnly, firstOnly, ContactRecord()};
 }
 
+// A file of any size made up as it is read: a card whose photo fills it, in one line or folded.
+class LargePhotoDevice : public QIODevice {
+public:
+    LargePhotoDevice(qint64 photoSize, bool folded) : m_photoSize(photoSize), m_folded(folded)
+    {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        static const QByteArray head = "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lee;Ann\r\nPHOTO;ENCODING=b;TYPE=JPEG:";
+        static const QByteArray tail = "\r\nTEL;TYPE=CELL:555\r\nEND:VCARD\r\n";
+        const qint64 total = head.size() + m_photoSize + tail.size();
+        qint64 count = 0;
+        for (; count < maxSize && m_at < total; ++count, ++m_at) {
+            const qint64 inPhoto = m_at - head.size();
+            data[count] = m_at < head.size()     ? head[m_at]
+                : inPhoto >= m_photoSize         ? tail[inPhoto - m_photoSize]
+                : m_folded && inPhoto % 76 == 74 ? '\n'
+                : m_folded && inPhoto % 76 == 75 ? ' '
+                                                 : 'A';
+        }
+        return count ? count : -1;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    qint64 m_photoSize;
+    bool m_folded;
+    qint64 m_at = 0;
+};
+
+// The most memory the process has used since the last resetPeakMemory(), in bytes (Linux).
+qint64 peakMemory()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').constFirst().toLongLong() * 1024;
+    }
+    return 0;
+}
+
+// Starts the peak from the memory in use now, so earlier tests' peaks do not hide this one's.
+bool resetPeakMemory()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
 } // namespace
 
 class TestVCard : public QObject {
@@ -219,6 +273,8 @@ private Q_SLOTS:
     void badInput();
     void largePhotoIsSkipped_data();
     void largePhotoIsSkipped();
+    void hugeFileIsReadInFlatMemory_data();
+    void hugeFileIsReadInFlatMemory();
     void dates_data();
     void dates();
 };
@@ -597,6 +653,31 @@ void TestVCard::largePhotoIsSkipped()
     QCOMPARE(fieldsOf(outcome.records.constFirst()),
              (QStringList {"firstName=Ann", "lastName=Lee", "mobilePhone=555"}));
     QCOMPARE(outcome.notices, QStringList());
+}
+
+void TestVCard::hugeFileIsReadInFlatMemory_data()
+{
+    QTest::addColumn<bool>("folded");
+    QTest::newRow("one line") << false;
+    QTest::newRow("folded") << true;
+}
+
+void TestVCard::hugeFileIsReadInFlatMemory()
+{
+    QFETCH(bool, folded);
+
+    const qint64 photoSize = 100 * 1024 * 1024;
+    QVERIFY(resetPeakMemory());
+    const qint64 peakBefore = peakMemory();
+    VCardReader reader(std::make_unique<LargePhotoDevice>(photoSize, folded));
+    ContactRecord record;
+    ReadProblem problem;
+    QCOMPARE(reader.next(record, problem), ContactReader::Result::Record);
+    QCOMPARE(fieldsOf(record), (QStringList {"firstName=Ann", "lastName=Lee", "mobilePhone=555"}));
+    QCOMPARE(reader.next(record, problem), ContactReader::Result::End);
+    QVERIFY(reader.position() > photoSize);
+    // The reader holds a block and a line's start, never the photo.
+    QVERIFY2(peakMemory() - peakBefore < 4 * 1024 * 1024, qPrintable(QString::number(peakMemory() - peakBefore)));
 }
 
 void TestVCard::dates_data()
