@@ -215,6 +215,7 @@ struct VCardReader::Property {
     QByteArray text; // the whole content line, unfolded
     qsizetype valueStart = -1; // where the value begins in `text`; -1 when the line is no property
     bool blank = false;
+    bool cut = false; // longer than the reader keeps
 
     QByteArrayView value() const { return QByteArrayView(text).sliced(valueStart); }
     QByteArray parameter(QByteArrayView parameterName) const
@@ -478,6 +479,8 @@ void CardReading::add(const VCardReader::Property &property)
     }
     if (name == Known::Other || name == Known::Begin || name == Known::End || name == Known::Agent)
         return;
+    if (property.cut)
+        notice(QStringLiteral("a value longer than 8 MB was cut short"));
     const QString value = text(property);
     if (name == Known::N) {
         addName(value);
@@ -923,6 +926,7 @@ bool VCardReader::readProperty(Property &property)
         ++m_position;
         readPhysicalLine(property.text, keep);
     }
+    property.cut = keep && property.text.size() >= keptLimit;
     return true;
 }
 

@@ -612,6 +612,9 @@ void TestVCard::badInput_data()
     QTest::newRow("a name of 10,000 characters")
         << "BEGIN:VCARD\nVERSION:3.0\nN:Lee;" + QByteArray(10000, 'a') + "\nEND:VCARD\n"
         << QStringList {QString(10000, u'a') + " Lee @1"} << QStringList();
+    QTest::newRow("a note longer than the reader keeps")
+        << "BEGIN:VCARD\nVERSION:3.0\nN:Lee;Ann\nNOTE:" + QByteArray(9 * 1024 * 1024, 'a') + "\nEND:VCARD\n"
+        << QStringList {"Ann Lee @1"} << QStringList {"a value longer than 8 MB was cut short"};
 }
 
 void TestVCard::badInput()
