@@ -4,9 +4,6 @@ namespace mv::interchange {
 
 namespace {
 
-// The year some exporters write when the year is unknown; Memvora stores the same one.
-constexpr int placeholderYear = 1604;
-
 // The number in text[from, from + count), or -1 when a character there is not a digit.
 int digits(QStringView text, qsizetype from, qsizetype count)
 {

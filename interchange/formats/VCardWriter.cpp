@@ -1,5 +1,7 @@
 #include "interchange/formats/VCardWriter.h"
 
+#include "interchange/formats/PartialDateText.h"
+
 #include <QUuid>
 
 namespace mv::interchange {
@@ -174,8 +176,10 @@ void VCardWriter::dateProperty(const char *name, const PartialDate &date)
         // vCard 3.0 has no date without a year: the placeholder year, named as one.
         m_line.resize(0);
         m_line.append(name);
-        m_line.append(";X-APPLE-OMIT-YEAR=1604:");
-        appendDate({1604, date.month, date.day}, false);
+        m_line.append(";X-APPLE-OMIT-YEAR=");
+        m_line.append(QByteArray::number(placeholderYear));
+        m_line.append(':');
+        appendDate({placeholderYear, date.month, date.day}, false);
     }
     endLine();
 }
