@@ -472,79 +472,82 @@ QString CardReading::decodedText(const VCardReader::Property &property)
 
 void CardReading::add(const VCardReader::Property &property)
 {
-    const Known name = property.known;
-    if (name == Known::Version) {
-        m_version21 = property.value().trimmed() == "2.1";
-        return;
+    switch (property.known) {
+    case Known::Version: m_version21 = property.value().trimmed() == "2.1"; return;
+    case Known::Other:
+    case Known::Begin:
+    case Known::End:
+    case Known::Agent: return;
+    default: break;
     }
-    if (name == Known::Other || name == Known::Begin || name == Known::End || name == Known::Agent)
-        return;
     if (property.cut)
         notice(QStringLiteral("a value longer than 8 MB was cut short"));
     const QString value = text(property);
-    if (name == Known::N) {
-        addName(value);
-    } else if (name == Known::FN) {
-        m_formattedName = unescape(value).trimmed();
-    } else if (name == Known::NickName) {
+    switch (property.known) {
+    case Known::N: addName(value); break;
+    case Known::FN: m_formattedName = unescape(value).trimmed(); break;
+    case Known::NickName:
         if (m_nickName.isEmpty())
             m_nickName = unescape(splitUnescaped(value, u',').constFirst()).trimmed();
-    } else if (name == Known::Email) {
-        const QString address = unescape(value).trimmed();
-        const int preference = property.parameter("PREF").toInt();
-        if (!address.isEmpty())
+        break;
+    case Known::Email:
+        if (const QString address = unescape(value).trimmed(); !address.isEmpty()) {
+            const int preference = property.parameter("PREF").toInt();
             m_emails.append({address, property.hasType("pref") ? 1 : preference > 0 ? preference : 100});
-    } else if (name == Known::Tel) {
-        addPhone(property, value);
-    } else if (name == Known::Adr) {
-        addAddress(property, value);
-    } else if (name == Known::Org) {
+        }
+        break;
+    case Known::Tel: addPhone(property, value); break;
+    case Known::Adr: addAddress(property, value); break;
+    case Known::Org:
         if (m_company.isEmpty())
             m_company = unescape(components(value).constFirst()).trimmed();
-    } else if (name == Known::Title) {
+        break;
+    case Known::Title:
         if (m_title.isEmpty())
             m_title = unescape(value).trimmed();
-    } else if (name == Known::Note) {
+        break;
+    case Known::Note:
         if (const QString note = unescape(value); !note.trimmed().isEmpty())
             m_notes.append(note);
-    } else if (name == Known::Spouse) {
-        addRelated(unescape(value).trimmed(), QStringLiteral("spouse"));
-    } else if (name == Known::Related) {
+        break;
+    case Known::Spouse: addRelated(unescape(value).trimmed(), QStringLiteral("spouse")); break;
+    case Known::Related: {
         // A related person is often a link to another card; only a name written as text is kept.
-        const bool isText = property.parameter("VALUE") == "text";
         static const QRegularExpression uri(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:"));
-        if (isText || !uri.match(value).hasMatch()) {
+        if (property.parameter("VALUE") == "text" || !uri.match(value).hasMatch()) {
             const QString relation = property.hasType("spouse") ? QStringLiteral("spouse")
                 : property.hasType("child")                     ? QStringLiteral("child")
                                                                 : QString();
             addRelated(unescape(value).trimmed(), relation);
         }
-    } else if (name == Known::RelatedName) {
+        break;
+    }
+    case Known::RelatedName:
         // The relation is in the group's label, read when the card is complete.
         m_labelsOfGroups.append({"related:" + property.group, unescape(value).trimmed()});
-    } else if (name == Known::Label) {
-        m_labelsOfGroups.append({property.group, unescape(value).trimmed()});
-    } else if (name == Known::Birthday || name == Known::Anniversary || name == Known::LabelledDate) {
+        break;
+    case Known::Label: m_labelsOfGroups.append({property.group, unescape(value).trimmed()}); break;
+    case Known::Birthday:
+    case Known::Anniversary:
+    case Known::LabelledDate: {
         PendingOccasion occasion;
         occasion.dateText = unescape(value).trimmed();
-        occasion.kind = name == Known::Birthday ? QString::fromLatin1(birthdayKind)
-            : name == Known::LabelledDate       ? QString()
-                                                : QString::fromLatin1(anniversaryKind);
+        occasion.kind = property.known == Known::Birthday ? QString::fromLatin1(birthdayKind)
+            : property.known == Known::Anniversary        ? QString::fromLatin1(anniversaryKind)
+                                                          : QString();
         occasion.group = property.group;
         occasion.omittedYear = property.parameter("X-APPLE-OMIT-YEAR").toInt();
         occasion.textValue = property.parameter("VALUE") == "text";
         if (!occasion.dateText.isEmpty())
             m_occasions.append(occasion);
-    } else if (name == Known::MemvoraChildren) {
-        m_memvoraChildren = unescape(value);
-    } else if (name == Known::MemvoraRelationship) {
-        m_relationship = unescape(value);
-    } else if (name == Known::MemvoraHobbies) {
-        m_hobbies = unescape(value);
-    } else if (name == Known::MemvoraLabels) {
-        m_labels = value.trimmed().compare(u"TRUE", Qt::CaseInsensitive) == 0;
-    } else if (name == Known::MemvoraOccasion) {
-        addMemvoraOccasion(value);
+        break;
+    }
+    case Known::MemvoraChildren: m_memvoraChildren = unescape(value); break;
+    case Known::MemvoraRelationship: m_relationship = unescape(value); break;
+    case Known::MemvoraHobbies: m_hobbies = unescape(value); break;
+    case Known::MemvoraLabels: m_labels = value.trimmed().compare(u"TRUE", Qt::CaseInsensitive) == 0; break;
+    case Known::MemvoraOccasion: addMemvoraOccasion(value); break;
+    default: break;
     }
 }
 
