@@ -430,9 +430,9 @@ private:
 QString CardReading::text(const VCardReader::Property &property)
 {
     QString value = decodedText(property);
-    // Encoded text may carry Windows line breaks; the book's notes use plain ones.
+    // Encoded text may carry Windows (or old Mac) line breaks; the book's notes use plain ones.
     if (value.contains(u'\r'))
-        value.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        value.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
     return value;
 }
 
@@ -604,7 +604,7 @@ void CardReading::addAddress(const VCardReader::Property &property, const QStrin
         address.lines.clear();
     for (int i : {1, 0}) {
         if (const QString extra = listText(part(i), u", "); !extra.isEmpty())
-            address.lines.append(extra);
+            address.lines.append(extra.split(u'\n'));
     }
     address.city = listText(part(3), u", ");
     address.region = listText(part(4), u", ");

@@ -420,6 +420,12 @@ void TestVCard::fieldMapping_data()
         << QStringList {"firstName=Ann Marie", "lastName=Lee", "address1=1 Main St, Unit 4", "city=Town",
                         "notes=a=b\nc"}
         << QStringList();
+    QTest::newRow("2.1: line breaks inside the extended address, a lone carriage return")
+        << QByteArray("VERSION:2.1\nN:Lee;Ann\nADR;HOME;ENCODING=QUOTED-PRINTABLE:;Flat 1=0D=0ABack door;;Town;;;\n"
+                      "NOTE;ENCODING=QUOTED-PRINTABLE:a=0Db\n")
+        << QStringList {"firstName=Ann",      "lastName=Lee", "address1=Flat 1",
+                        "address2=Back door", "city=Town",    "notes=a\nb"}
+        << QStringList();
     QTest::newRow("escapes and folds") << QByteArray("N:L\\;ee\\\\;A\n\tnn\nNOTE:one\\ntwo\\Nthree\\,\\x\n")
                                        << QStringList {"firstName=Ann", "lastName=L;ee\\", "notes=one\ntwo\nthree,\\x"}
                                        << QStringList();
