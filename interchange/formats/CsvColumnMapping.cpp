@@ -139,9 +139,10 @@ const QHash<QString, CsvTarget> &knownNames()
              "Web Page 2",
              "Address 1 - PO Box"},
             T::LabelledNote);
-        // Memvora's own export: its header is the targets' labels.
+        // Memvora's own export: its header is the targets' labels. "Birth day" is "Birthday" without
+        // its space: it is told apart by the columns beside it (see the mapping's constructor).
         for (T target : csvTargets()) {
-            if (target != T::Ignore)
+            if (target != T::Ignore && target != T::BirthDay)
                 n.insert(normalised(csvTargetLabel(target)), target);
         }
         return n;
@@ -248,7 +249,7 @@ int CsvColumnMapping::typeColumnOf(int column) const
     const QString stem = pairStem(m_header.value(column));
     if (!stem.isEmpty()) {
         for (int i = 0; i < columnCount(); ++i) {
-            if (m_targets[i] == CsvTarget::PairedType && pairStem(m_header[i]) == stem)
+            if (i != column && m_targets[i] == CsvTarget::PairedType && pairStem(m_header[i]) == stem)
                 return i;
         }
     }

@@ -37,12 +37,10 @@ std::optional<PartialDate> checked(int year, int month, int day)
     return date;
 }
 
-QString typeKey(const QString &type)
-{
-    QString key = type.toLower();
-    key.remove(u'*'); // the web mail service marks the preferred value "* Mobile"
-    return key.simplified();
-}
+// The web mail service marks the preferred value of a kind with a star: "* Mobile".
+QString typeName(const QString &type) { return QString(type).remove(u'*').simplified(); }
+
+QString typeKey(const QString &type) { return typeName(type).toLower(); }
 
 bool isYes(const QString &text)
 {
@@ -138,7 +136,7 @@ public:
             if (field && (field->isEmpty() || *field == number.trimmed()))
                 *field = number.trimmed();
             else
-                keepNamed(type.trimmed().isEmpty() ? column : QStringLiteral("Phone (%1)").arg(type.trimmed()),
+                keepNamed(typeName(type).isEmpty() ? column : QStringLiteral("Phone (%1)").arg(typeName(type)),
                           number.trimmed());
         }
     }
@@ -148,7 +146,7 @@ public:
         const QString kind = key == u"anniversary" ? QString::fromLatin1(anniversaryKind)
             : key == u"birthday"                   ? QString::fromLatin1(birthdayKind)
             : key.isEmpty()                        ? QStringLiteral("Other")
-                                                   : type.trimmed().remove(u'*').trimmed();
+                                                   : typeName(type);
         date(value, column, kind);
     }
     void relative(const QString &type, const QString &value, const QString &column)
@@ -168,7 +166,7 @@ public:
                 m_record.childrenNames =
                     m_record.childrenNames.isEmpty() ? person : m_record.childrenNames + QStringLiteral(", ") + person;
             else
-                keepNamed(type.trimmed().isEmpty() ? column : QStringLiteral("Relative (%1)").arg(type.trimmed()),
+                keepNamed(typeName(type).isEmpty() ? column : QStringLiteral("Relative (%1)").arg(typeName(type)),
                           person);
         }
     }
@@ -399,7 +397,8 @@ void CsvContactReader::fill(const CsvRecordReader::Record &row, ContactRecord &r
         if (date)
             record.occasions += ContactOccasion {*date, QString::fromLatin1(birthdayKind), {}, 0};
         else
-            filler.invalidDate(QStringList {birthYear, birthMonth, birthDay}.join(u'-'),
+            filler.invalidDate((birthYear.isEmpty() ? QStringLiteral("-") : birthYear) + u'-' + birthMonth + u'-'
+                                   + birthDay,
                                birthColumn.isEmpty() ? QStringLiteral("Birth Day") : birthColumn);
     }
 
@@ -422,10 +421,8 @@ void CsvContactReader::fill(const CsvRecordReader::Record &row, ContactRecord &r
                               .arg(cells)
                               .arg(columns);
     if (extra > 0)
-        record.notices += (extra == 1 ? QStringLiteral("1 cell beyond the header's %2 columns kept in the notes")
-                                      : QStringLiteral("%1 cells beyond the header's %2 columns kept in the notes"))
-                              .arg(extra)
-                              .arg(columns);
+        record.notices += (extra == 1 ? QStringLiteral("1 cell") : QStringLiteral("%1 cells").arg(extra))
+            + QStringLiteral(" beyond the header's %1 columns kept in the notes").arg(columns);
     if (row.guessedEncoding)
         record.notices += QStringLiteral("text that is not UTF-8 was read as Windows-1252 (Latin-1)");
 }
