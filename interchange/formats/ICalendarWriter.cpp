@@ -97,8 +97,8 @@ void ICalendarWriter::writeText(const QByteArray &text)
 void ICalendarWriter::begin()
 {
     m_begun = true;
-    writeText("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Memvora//Memvora//EN\r\nCALSCALE:GREGORIAN\r\n"
-              "METHOD:PUBLISH\r\n");
+    // No METHOD: the file is a copy of the book's dates, not a scheduling message between calendars.
+    writeText("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Memvora//Memvora//EN\r\nCALSCALE:GREGORIAN\r\n");
 }
 
 namespace {
