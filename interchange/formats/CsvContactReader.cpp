@@ -303,6 +303,13 @@ ContactReader::Result CsvContactReader::next(ContactRecord &record, ReadProblem 
             m_ended = true;
             return Result::End;
         }
+        if (row.tooLong) {
+            m_ended = true;
+            problem = ReadProblem {row.line,
+                                   QStringLiteral("The row that begins on this line is longer than 8 MB, so this is "
+                                                  "no address book row; the rest of the file could not be read.")};
+            return Result::Problem;
+        }
         if (row.unclosedQuote) {
             m_ended = true;
             problem = ReadProblem {row.line,

@@ -84,7 +84,7 @@ void CsvRecordReader::start()
     m_encoding = detectEncoding(m_buffer, bomLength);
     m_buffer.remove(0, bomLength);
     m_consumed += bomLength;
-    m_hasPending = readLine(m_pending, m_pendingGuessed);
+    m_hasPending = readLine(m_pending, m_pendingGuessed, m_pendingCut);
     if (m_hasPending) {
         const QChar found = detectSeparator(m_pending);
         if (!found.isNull())
@@ -92,9 +92,10 @@ void CsvRecordReader::start()
     }
 }
 
-bool CsvRecordReader::readLine(QString &line, bool &guessed)
+bool CsvRecordReader::readLine(QString &line, bool &guessed, bool &cut)
 {
     guessed = false;
+    cut = false;
     const int unit = m_encoding == Encoding::Utf8 ? 1 : 2;
     qsizetype end = -1;
     for (;;) {
@@ -111,13 +112,17 @@ bool CsvRecordReader::readLine(QString &line, bool &guessed)
         if (end >= 0)
             break;
         m_scanned = m_buffer.size();
+        if (m_buffer.size() >= maxRecordBytes) {
+            cut = true;
+            break;
+        }
         const QByteArray more = m_device->read(chunkSize);
         if (more.isEmpty())
             break;
         m_buffer += more;
     }
     if (end < 0)
-        end = m_buffer.size();
+        end = std::min<qsizetype>(m_buffer.size(), maxRecordBytes - maxRecordBytes % unit);
     if (end == 0)
         return false;
     const QByteArray bytes = m_buffer.left(end);
@@ -147,16 +152,19 @@ bool CsvRecordReader::next(Record &record)
     record = Record();
     QString line;
     bool guessed = false;
+    bool cut = false;
     if (m_hasPending) {
         line = m_pending;
         guessed = m_pendingGuessed;
+        cut = m_pendingCut;
         m_hasPending = false;
         m_pending.clear();
-    } else if (!readLine(line, guessed)) {
+    } else if (!readLine(line, guessed, cut)) {
         return false;
     }
     record.line = ++m_line;
     record.guessedEncoding = guessed;
+    qint64 recordBytes = 0;
 
     QString field;
     bool quoted = false; // inside a quoted field
@@ -192,11 +200,16 @@ bool CsvRecordReader::next(Record &record)
                 field += c;
             }
         }
+        recordBytes += line.size();
+        if (cut || recordBytes > maxRecordBytes) {
+            record.tooLong = true;
+            break;
+        }
         if (!quoted)
             break;
         // The line break belongs to the quoted field; the record goes on on the next line.
         bool nextGuessed = false;
-        if (!readLine(line, nextGuessed)) {
+        if (!readLine(line, nextGuessed, cut)) {
             record.unclosedQuote = true;
             break;
         }

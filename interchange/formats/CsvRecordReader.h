@@ -17,6 +17,9 @@ namespace mv::interchange {
 class CsvRecordReader {
 public:
     enum class Encoding { Utf8, Utf16LE, Utf16BE };
+    // No address book row is this long; a longer one is the sign of a file that is not CSV (or a
+    // quote never closed), and reading stops there instead of holding the rest of the file.
+    static constexpr qint64 maxRecordBytes = 8 * 1024 * 1024;
 
     // Reads from `device`'s current position, which stays owned by the caller. The separator is
     // the comma, the semicolon or the tab, whichever the first line has most of.
@@ -27,6 +30,7 @@ public:
         qint64 line = 0; // the line of the file the record begins on, from 1
         bool guessedEncoding = false; // a line of it was read as windows-1252
         bool unclosedQuote = false; // the file ended inside a quoted field
+        bool tooLong = false; // the record ran past maxRecordBytes and was cut there
     };
     // The next record; false at the end of the file. An empty line is a record of one empty field.
     bool next(Record &record);
@@ -44,7 +48,7 @@ public:
     static QString fromWindows1252(const QByteArray &bytes);
 
 private:
-    bool readLine(QString &line, bool &guessed);
+    bool readLine(QString &line, bool &guessed, bool &cut);
     void start();
 
     QIODevice *m_device;
@@ -58,6 +62,7 @@ private:
     QString m_pending; // the first line, read to find the separator
     bool m_hasPending = false;
     bool m_pendingGuessed = false;
+    bool m_pendingCut = false;
 };
 
 } // namespace mv::interchange

@@ -64,6 +64,7 @@ private Q_SLOTS:
     void unclosedQuoteIsAProblemNotAFailure();
     void memvoraCsvRoundTrip();
     void writerQuotesAndEndsLinesAsTheRfcAsks();
+    void writerReportsAFailingDisk();
     void sniffing_data();
     void sniffing();
     void largeFileIsReadAsAStream();
@@ -635,6 +636,19 @@ void TstCsv::writerQuotesAndEndsLinesAsTheRfcAsks()
     QVERIFY(readPeople(empty).isEmpty());
 }
 
+void TstCsv::writerReportsAFailingDisk()
+{
+    QFile full(QStringLiteral("/dev/full"));
+    if (!full.open(QIODevice::WriteOnly))
+        QSKIP("this system has no /dev/full");
+    CsvContactWriter writer(&full);
+    for (int i = 0; i < 2000; ++i)
+        writer.write(person("Ann", "Smith"));
+    QString error;
+    QVERIFY(!writer.finish(error));
+    QCOMPARE(error, QStringLiteral("No space left on device"));
+}
+
 void TstCsv::sniffing_data()
 {
     QTest::addColumn<QByteArray>("bytes");
@@ -711,6 +725,14 @@ void TstCsv::largeFileIsReadAsAStream()
     // The first person came from the first chunk, not from a file read whole.
     QVERIFY(reader->position() < 1024 * 1024);
     QVERIFY(reader->position() > 0);
+    // The hole is one line of 100 MB without a line end: no row, and not held whole either.
+    QCOMPARE(reader->next(record, problem), ContactReader::Result::Problem);
+    QCOMPARE(problem.line, qint64(3));
+    QCOMPARE(problem.message,
+             QStringLiteral("The row that begins on this line is longer than 8 MB, so this is no "
+                            "address book row; the rest of the file could not be read."));
+    QVERIFY(reader->position() <= CsvRecordReader::maxRecordBytes + 1024);
+    QCOMPARE(reader->next(record, problem), ContactReader::Result::End);
 
     // A missing file says so.
     QVERIFY(!ContactFile::open(m_dir->file(QStringLiteral("gone.csv")), error));
