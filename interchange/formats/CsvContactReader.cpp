@@ -81,6 +81,19 @@ public:
         if (!value.trimmed().isEmpty())
             m_workAddress += value.trimmed();
     }
+    // The book holds one address; the web mail service writes several of a kind in one cell, and a
+    // file may have several address columns: the first address is the person's, others are kept.
+    void email(const QString &value)
+    {
+        for (const QString &address : value.split(QStringLiteral(" ::: "))) {
+            if (address.trimmed().isEmpty())
+                continue;
+            if (m_record.emailAddress.isEmpty() || m_record.emailAddress == address.trimmed())
+                m_record.emailAddress = address.trimmed();
+            else
+                otherEmail(address);
+        }
+    }
     void otherEmail(const QString &value)
     {
         if (value.trimmed().isEmpty())
@@ -357,7 +370,7 @@ void CsvContactReader::fill(const CsvRecordReader::Record &row, ContactRecord &r
         case CsvTarget::SpouseName: filler.put(record.spouseName, value, name); break;
         case CsvTarget::ChildrenNames: filler.put(record.childrenNames, value, name); break;
         case CsvTarget::Relationship: filler.put(record.relationship, value, name); break;
-        case CsvTarget::EmailAddress: filler.put(record.emailAddress, value, name); break;
+        case CsvTarget::EmailAddress: filler.email(value); break;
         case CsvTarget::Address1: filler.put(record.address1, value, name); break;
         case CsvTarget::Address2: filler.put(record.address2, value, name); break;
         case CsvTarget::City: filler.put(record.city, value, name); break;

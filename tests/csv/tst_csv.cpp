@@ -520,6 +520,10 @@ void TstCsv::awkwardRows_data()
         << QByteArray("First Name,Last Name\r\nZo\xC3\xAB,M\xC3\xBCller\r\nJos\xE9,Pe\xF1\x61\r\n")
         << QStringList {"Zoë", "José"} << QStringList {"", ""}
         << QList<QStringList> {{}, {"text that is not UTF-8 was read as Windows-1252 (Latin-1)"}};
+    QTest::newRow("several addresses in one cell")
+        << QByteArray("Given Name,E-mail 1 - Type,E-mail 1 - Value\r\nAnn,* Home,ann@example.org ::: a@example.org\r\n")
+        << QStringList {"Ann"} << QStringList {"Other e-mail: a@example.org"}
+        << QList<QStringList> {{"other e-mail address kept in the notes"}};
     QTest::newRow("header only") << QByteArray("First Name,Last Name\r\n") << QStringList {} << QStringList {}
                                  << QList<QStringList> {};
 }
