@@ -176,7 +176,8 @@ CsvTarget numberedTarget(const QString &key, const QList<CsvTarget> &earlier)
         return earlier.contains(CsvTarget::EmailAddress) ? CsvTarget::OtherEmail : CsvTarget::EmailAddress;
     }
     if (group == u"address") {
-        // The first address is the home one the book holds; any further one is kept in the notes.
+        // The first address is the home one the book holds, unless its type says work (the reader
+        // looks); any further one is kept in the notes.
         static const QHash<QString, CsvTarget> homeParts = {
             {QStringLiteral("street"), CsvTarget::Address1},
             {QStringLiteral("extendedaddress"), CsvTarget::Address2},
@@ -186,7 +187,9 @@ CsvTarget numberedTarget(const QString &key, const QList<CsvTarget> &earlier)
             {QStringLiteral("country"), CsvTarget::Country},
             {QStringLiteral("pobox"), CsvTarget::LabelledNote},
         };
-        if (!homeParts.contains(part)) // the type, and the formatted address that repeats the parts
+        if (typePart)
+            return CsvTarget::PairedType;
+        if (!homeParts.contains(part)) // the formatted address repeats the parts
             return CsvTarget::Ignore;
         return number == 1 ? homeParts.value(part) : CsvTarget::WorkAddress;
     }
@@ -244,7 +247,7 @@ bool CsvColumnMapping::mapsAName() const
         || m_targets.contains(CsvTarget::FullName);
 }
 
-int CsvColumnMapping::typeColumnOf(int column) const
+int CsvColumnMapping::typeColumnOf(int column, bool sameNameOnly) const
 {
     const QString stem = pairStem(m_header.value(column));
     if (!stem.isEmpty()) {
@@ -253,7 +256,7 @@ int CsvColumnMapping::typeColumnOf(int column) const
                 return i;
         }
     }
-    for (int i = column - 1; i >= 0; --i) {
+    for (int i = column - 1; i >= 0 && !sameNameOnly; --i) {
         if (m_targets[i] == CsvTarget::PairedType)
             return i;
     }

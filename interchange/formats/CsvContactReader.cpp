@@ -343,6 +343,20 @@ ContactReader::Result CsvContactReader::next(ContactRecord &record, ReadProblem 
     return Result::Record;
 }
 
+CsvTarget CsvContactReader::effectiveTarget(int column, const QStringList &cells) const
+{
+    static const QList<CsvTarget> homeAddress = {CsvTarget::Address1,    CsvTarget::Address2,   CsvTarget::City,
+                                                 CsvTarget::StateRegion, CsvTarget::PostalCode, CsvTarget::Country};
+    const CsvTarget target = m_mapping.target(column);
+    if (!homeAddress.contains(target))
+        return target;
+    // The web mail service types its addresses: a first address of the type "Work" is no home.
+    const int typeColumn = m_mapping.typeColumnOf(column, true);
+    const QString type = typeColumn >= 0 ? cells.value(typeColumn).toLower() : QString();
+    const bool work = type.contains(u"work") || type.contains(u"business") || type.contains(u"office");
+    return work ? CsvTarget::WorkAddress : target;
+}
+
 void CsvContactReader::fill(const CsvRecordReader::Record &row, ContactRecord &record)
 {
     RowFiller filler(record, m_dayFirst);
@@ -357,7 +371,7 @@ void CsvContactReader::fill(const CsvRecordReader::Record &row, ContactRecord &r
             const int typeColumn = m_mapping.typeColumnOf(column);
             return typeColumn >= 0 ? row.fields.value(typeColumn) : QString();
         };
-        switch (m_mapping.target(column)) {
+        switch (effectiveTarget(column, row.fields)) {
         case CsvTarget::Ignore:
         case CsvTarget::PairedType: break;
         case CsvTarget::Prefix: filler.put(record.prefix, value, name); break;

@@ -37,6 +37,7 @@ public:
 
 private:
     void fill(const CsvRecordReader::Record &row, ContactRecord &record);
+    CsvTarget effectiveTarget(int column, const QStringList &cells) const;
 
     std::unique_ptr<QIODevice> m_device;
     CsvColumnMapping m_mapping;

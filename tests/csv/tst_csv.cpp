@@ -524,6 +524,11 @@ void TstCsv::awkwardRows_data()
         << QByteArray("Given Name,E-mail 1 - Type,E-mail 1 - Value\r\nAnn,* Home,ann@example.org ::: a@example.org\r\n")
         << QStringList {"Ann"} << QStringList {"Other e-mail: a@example.org"}
         << QList<QStringList> {{"other e-mail address kept in the notes"}};
+    QTest::newRow("a first address typed as work")
+        << QByteArray("Given Name,Address 1 - Type,Address 1 - Street,Address 1 - City,Phone 1 - Value\r\n"
+                      "Ann,Work,9 Oak Ave,Shelbyville,\r\nBob,Home,1 Elm St,Springfield,\r\n")
+        << QStringList {"Ann", "Bob"} << QStringList {"Work address: 9 Oak Ave, Shelbyville", ""}
+        << QList<QStringList> {{"work address kept in the notes"}, {}};
     QTest::newRow("header only") << QByteArray("First Name,Last Name\r\n") << QStringList {} << QStringList {}
                                  << QList<QStringList> {};
 }
