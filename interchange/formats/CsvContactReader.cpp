@@ -1,5 +1,7 @@
 #include "interchange/formats/CsvContactReader.h"
 
+#include "interchange/formats/PartialDateText.h"
+
 #include <QDate>
 #include <QLocale>
 #include <QRegularExpression>
@@ -9,9 +11,6 @@
 namespace mv::interchange {
 
 namespace {
-
-// Some phones write a birthday without a year in this year, a leap year no living person was born in.
-constexpr int phonesYearlessPlaceholder = 1604;
 
 int fullYear(const QString &digits)
 {
@@ -31,7 +30,8 @@ bool localeIsDayFirst()
 
 std::optional<PartialDate> checked(int year, int month, int day)
 {
-    if (year == phonesYearlessPlaceholder || year == 0)
+    // Some phones write the placeholder year for a birthday without one.
+    if (year == placeholderYear)
         year = 0;
     const PartialDate date {year, month, day};
     if (!date.isValid())
@@ -254,6 +254,9 @@ qint64 CsvContactReader::size() const { return m_device->size(); }
 std::optional<PartialDate> CsvContactReader::parseDate(const QString &text, std::optional<bool> &dayFirst)
 {
     const QString value = text.trimmed();
+    // The forms every address book file shares: ISO with or without a year.
+    if (const std::optional<PartialDate> date = parsePartialDate(value))
+        return date;
     static const QRegularExpression iso(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})(?:[T ].*)?$"));
     static const QRegularExpression isoBasic(QStringLiteral("^(\\d{4})(\\d{2})(\\d{2})$"));
     static const QRegularExpression yearFirst(QStringLiteral("^(\\d{4})[/.](\\d{1,2})[/.](\\d{1,2})$"));

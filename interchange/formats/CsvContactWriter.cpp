@@ -1,5 +1,7 @@
 #include "interchange/formats/CsvContactWriter.h"
 
+#include "interchange/formats/PartialDateText.h"
+
 #include <QFileDevice>
 #include <QIODevice>
 #include <QStringList>
@@ -8,21 +10,12 @@ namespace mv::interchange {
 
 namespace {
 
-QString dateText(const PartialDate &date)
-{
-    const QString monthDay =
-        QStringLiteral("%1-%2").arg(date.month, 2, 10, QChar(u'0')).arg(date.day, 2, 10, QChar(u'0'));
-    if (!date.hasYear())
-        return QStringLiteral("--") + monthDay;
-    return QStringLiteral("%1-").arg(date.year, 4, 10, QChar(u'0')) + monthDay;
-}
-
 // The first occasion of `kind`; the file has one column for each of the two kinds.
 QString occasionText(const ContactRecord &record, const char *kind)
 {
     for (const ContactOccasion &occasion : record.occasions) {
         if (occasion.kind == QLatin1StringView(kind) && occasion.date.isValid())
-            return dateText(occasion.date);
+            return partialDateText(occasion.date);
     }
     return {};
 }

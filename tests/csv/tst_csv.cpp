@@ -68,6 +68,7 @@ private Q_SLOTS:
     void sniffing_data();
     void sniffing();
     void largeFileIsReadAsAStream();
+    void vCardFileGivesTheVCardReader();
 
 private:
     QString writeFile(const QString &name, const QByteArray &bytes)
@@ -746,6 +747,26 @@ void TstCsv::largeFileIsReadAsAStream()
     // A missing file says so.
     QVERIFY(!ContactFile::open(m_dir->file(QStringLiteral("gone.csv")), error));
     QCOMPARE(error, QStringLiteral("gone.csv could not be found."));
+}
+
+void TstCsv::vCardFileGivesTheVCardReader()
+{
+    QString error;
+    const std::unique_ptr<ContactFile> file =
+        ContactFile::open(writeFile(QStringLiteral("ann.vcf"),
+                                    "\r\nbegin:vcard\r\nVERSION:3.0\r\nN:Smith;Ann;;;\r\nFN:Ann Smith\r\n"
+                                    "END:VCARD\r\n"),
+                          error);
+    QVERIFY2(file, qPrintable(error));
+    QCOMPARE(file->format(), ContactFile::Format::VCard);
+    const std::unique_ptr<ContactReader> reader = file->reader(error);
+    QVERIFY(reader);
+    ContactRecord record;
+    ReadProblem problem;
+    QCOMPARE(reader->next(record, problem), ContactReader::Result::Record);
+    QCOMPARE(record.firstName, QStringLiteral("Ann"));
+    QCOMPARE(record.lastName, QStringLiteral("Smith"));
+    QCOMPARE(reader->next(record, problem), ContactReader::Result::End);
 }
 
 QTEST_GUILESS_MAIN(TstCsv)
