@@ -21,9 +21,9 @@
 #include "core/engine/FileLock.h"
 #include "core/engine/FileMaintenance.h"
 #include "core/engine/Recordset.h"
-#include "maintenance/BackupFiles.h"
 #include "core/engine/Workspace.h"
 #include "core/schema/DeliveredSchema.h"
+#include "maintenance/BackupFiles.h"
 #include "ui/binding/RecordsetModel.h"
 #include "ui/binding/ValueText.h"
 
