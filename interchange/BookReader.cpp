@@ -9,10 +9,18 @@ namespace mv::interchange {
 
 namespace {
 
-QDate storedDate(const QVariant &value)
+// A column's text read straight from the statement: a book of many people reads millions of them.
+QString text(const sql::Statement &statement, int column)
+{
+    sqlite3_stmt *st = statement.handle();
+    const auto *utf8 = reinterpret_cast<const char *>(sqlite3_column_text(st, column));
+    return utf8 ? QString::fromUtf8(utf8, sqlite3_column_bytes(st, column)) : QString();
+}
+
+QDate storedDate(const sql::Statement &statement, int column)
 {
     // Dates are stored as ISO text; a time after the day is not the occasion's.
-    return QDate::fromString(value.toString().left(10), Qt::ISODate);
+    return QDate::fromString(text(statement, column).left(10), Qt::ISODate);
 }
 
 } // namespace
@@ -56,21 +64,21 @@ bool BookReader::next(ContactRecord &record)
     if (!people.step())
         return false;
     record = ContactRecord();
-    record.rowId = people.column(0).toLongLong();
-    record.includeInLabelsReport = people.column(1).toLongLong() != 0;
+    record.rowId = sqlite3_column_int64(people.handle(), 0);
+    record.includeInLabelsReport = sqlite3_column_int64(people.handle(), 1) != 0;
     const QList<ContactField> &fields = contactFields();
     for (int i = 0; i < fields.size(); ++i)
-        record.*fields[i].member = people.column(i + 2).toString();
+        record.*fields[i].member = text(people, i + 2);
 
     sql::Statement &occasions = m_statements->occasions;
     occasions.reset();
     occasions.bind(1, record.rowId);
     while (occasions.step()) {
         ContactOccasion occasion;
-        occasion.rowId = occasions.column(0).toLongLong();
-        occasion.date = partialDate(storedDate(occasions.column(1)));
-        occasion.kind = occasions.column(2).toString();
-        occasion.notes = occasions.column(3).toString();
+        occasion.rowId = sqlite3_column_int64(occasions.handle(), 0);
+        occasion.date = partialDate(storedDate(occasions, 1));
+        occasion.kind = text(occasions, 2);
+        occasion.notes = text(occasions, 3);
         record.occasions << occasion;
     }
     occasions.reset();
@@ -99,14 +107,14 @@ bool ToDoReader::next(Entry &entry)
     sql::Statement &entries = m_statements->entries;
     if (!entries.step())
         return false;
-    entry.rowId = entries.column(0).toLongLong();
-    entry.description = entries.column(1).toString();
-    entry.followUpDate = storedDate(entries.column(2));
-    entry.appointmentTime = entries.column(3).toString();
-    entry.contactPerson = entries.column(4).toString();
-    entry.contactPhone = entries.column(5).toString();
-    entry.notes = entries.column(6).toString();
-    entry.completed = entries.column(7).toLongLong() != 0;
+    entry.rowId = sqlite3_column_int64(entries.handle(), 0);
+    entry.description = text(entries, 1);
+    entry.followUpDate = storedDate(entries, 2);
+    entry.appointmentTime = text(entries, 3);
+    entry.contactPerson = text(entries, 4);
+    entry.contactPhone = text(entries, 5);
+    entry.notes = text(entries, 6);
+    entry.completed = sqlite3_column_int64(entries.handle(), 7) != 0;
     return true;
 }
 
