@@ -38,7 +38,8 @@ const QList<ContactField> &contactFields()
 
 QString nameKey(const ContactRecord &record)
 {
-    return TextFolding::fold(record.firstName.trimmed()) + QChar(0x1f) + TextFolding::fold(record.lastName.trimmed());
+    return TextFolding::fold(record.firstName.simplified()) + QChar(0x1f)
+        + TextFolding::fold(record.lastName.simplified());
 }
 
 QString displayName(const ContactRecord &record)
