@@ -165,8 +165,8 @@ bool BookImport::preview(ContactReader &reader, int keep, Preview &result, const
         if (read == ContactReader::Result::Problem || !planner.plan(std::move(record), planned, problem)) {
             result.summary.problems << problem;
         } else {
-            planner.settle(planned,
-                           planned.entry.action == ImportEntry::Action::Add ? --provisionalId : planned.target);
+            planner.settle(planned, planned.entry.action == ImportEntry::Action::Add ? --provisionalId : planned.target,
+                           false);
             count(result.summary, planned.entry);
             ++result.total;
             if (result.entries.size() < keep)
@@ -203,7 +203,7 @@ bool BookImport::apply(ContactReader &reader, ImportSummary &summary, QString &e
             if (read == ContactReader::Result::Problem || !planner.plan(std::move(record), planned, problem)) {
                 summary.problems << problem;
             } else {
-                planner.settle(planned, writer.write(planned));
+                planner.settle(planned, writer.write(planned), true);
                 count(summary, planned.entry);
             }
             record = ContactRecord();

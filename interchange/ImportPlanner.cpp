@@ -5,37 +5,51 @@
 #include "core/engine/YearlessDate.h"
 #include "interchange/ContactFields.h"
 
+#include <QVarLengthArray>
+
 namespace mv::interchange {
+
+namespace {
+
+// Texts are kept as 64-bit hashes of what is compared: a file of a few hundred thousand people
+// is matched without holding their texts.
+quint64 hashed(QStringView text) { return text.isEmpty() ? 0 : qHash(text, size_t(0x9e3779b97f4a7c15ull)) | 1; }
+
+quint64 emailHash(const QString &email) { return hashed(email.trimmed().toLower()); }
+
+template<typename F> void forEachPhone(const ContactRecord &record, F &&f)
+{
+    for (const QString *number : {&record.homePhone, &record.faxNumberHome, &record.mobilePhone, &record.workPhone,
+                                  &record.faxNumberWork, &record.carPhone}) {
+        if (const quint64 digits = hashed(phoneDigits(*number)))
+            f(digits);
+    }
+}
+
+} // namespace
 
 // A person as far as matching and completing needs: who they are reached by, which fields hold
 // a value and which occasions they have.
 struct ImportPlanner::Known {
-    QString email; // lower case
-    QStringList phones; // digits
+    quint64 email = 0;
+    QVarLengthArray<quint64, 2> phones; // their digits
     quint32 filled = 0; // a bit per contactFields() index
-    QList<OccasionKey> occasions;
+    QVarLengthArray<quint64, 2> occasions;
 
     void addPhonesOf(const ContactRecord &record)
     {
-        for (const QString *number : {&record.homePhone, &record.faxNumberHome, &record.mobilePhone, &record.workPhone,
-                                      &record.faxNumberWork, &record.carPhone}) {
-            const QString digits = phoneDigits(*number);
-            if (!digits.isEmpty() && !phones.contains(digits))
-                phones << digits;
-        }
+        forEachPhone(record, [this](quint64 digits) {
+            if (!phones.contains(digits))
+                phones.append(digits);
+        });
     }
     bool reachedAs(const ContactRecord &record) const
     {
-        const QString otherEmail = record.emailAddress.trimmed().toLower();
-        if (!email.isEmpty() && email == otherEmail)
+        if (email && email == emailHash(record.emailAddress))
             return true;
-        for (const QString *number : {&record.homePhone, &record.faxNumberHome, &record.mobilePhone, &record.workPhone,
-                                      &record.faxNumberWork, &record.carPhone}) {
-            const QString digits = phoneDigits(*number);
-            if (!digits.isEmpty() && phones.contains(digits))
-                return true;
-        }
-        return false;
+        bool found = false;
+        forEachPhone(record, [&](quint64 digits) { found = found || phones.contains(digits); });
+        return found;
     }
 };
 
@@ -90,9 +104,10 @@ ImportPlanner::ImportPlanner(Database &db) : m_db(db), m_statements(std::make_un
     sql::Statement names(handle, QStringLiteral("SELECT NameID, FirstName, LastName FROM TblNameAddress"));
     ContactRecord name;
     while (names.step()) {
+        m_lastInBook = std::max(m_lastInBook, names.column(0).toLongLong());
         name.firstName = names.column(1).toString();
         name.lastName = names.column(2).toString();
-        m_byName[nameKey(name)] << names.column(0).toLongLong();
+        m_byName.insert(hashed(nameKey(name)), names.column(0).toLongLong());
     }
 
     QStringList columns;
@@ -107,9 +122,14 @@ ImportPlanner::ImportPlanner(Database &db) : m_db(db), m_statements(std::make_un
 
 ImportPlanner::~ImportPlanner() = default;
 
-ImportPlanner::OccasionKey ImportPlanner::occasionKey(const ContactOccasion &occasion)
+quint64 ImportPlanner::occasionKey(const QString &kind, int month, int day)
 {
-    return {occasion.kind.trimmed().toCaseFolded(), occasion.date.month, occasion.date.day};
+    return hashed(kind.trimmed().toCaseFolded() + QChar(0x1f) + QString::number(month * 100 + day));
+}
+
+quint64 ImportPlanner::occasionKey(const ContactOccasion &occasion)
+{
+    return occasionKey(occasion.kind, occasion.date.month, occasion.date.day);
 }
 
 void ImportPlanner::cutToSize(ContactRecord &record, QStringList &warnings) const
@@ -128,7 +148,7 @@ void ImportPlanner::cutToSize(ContactRecord &record, QStringList &warnings) cons
 void ImportPlanner::prepareOccasions(ContactRecord &record, QList<QDate> &dates, QStringList &warnings) const
 {
     QList<ContactOccasion> kept;
-    QList<OccasionKey> keys;
+    QList<quint64> keys;
     for (ContactOccasion occasion : std::as_const(record.occasions)) {
         occasion.kind = occasion.kind.trimmed();
         const QDate date = !occasion.date.isValid() ? QDate()
@@ -150,7 +170,7 @@ void ImportPlanner::prepareOccasions(ContactRecord &record, QList<QDate> &dates,
             warnings << cutWarning(QStringLiteral("occasion notes"), m_occasionNotesSize);
         }
         // A card that gives the same day twice (a birthday as BDAY and again as a labelled date).
-        const OccasionKey key = occasionKey(occasion);
+        const quint64 key = occasionKey(occasion);
         if (keys.contains(key))
             continue;
         keys << key;
@@ -162,10 +182,10 @@ void ImportPlanner::prepareOccasions(ContactRecord &record, QList<QDate> &dates,
 
 ImportPlanner::Known &ImportPlanner::load(qint64 nameId)
 {
-    std::shared_ptr<Known> &known = m_known[nameId];
-    if (known)
-        return *known;
-    known = std::make_shared<Known>();
+    const auto cached = m_known.find(nameId);
+    if (cached != m_known.end())
+        return *cached;
+    Known &known = m_known[nameId];
     ContactRecord record;
     sql::Statement &person = m_statements->person;
     person.reset();
@@ -175,12 +195,12 @@ ImportPlanner::Known &ImportPlanner::load(qint64 nameId)
         for (int i = 0; i < fields.size(); ++i) {
             record.*fields[i].member = person.column(i).toString();
             if (hasText(record.*fields[i].member))
-                known->filled |= 1u << i;
+                known.filled |= 1u << i;
         }
     }
     person.reset();
-    known->email = record.emailAddress.trimmed().toLower();
-    known->addPhonesOf(record);
+    known.email = emailHash(record.emailAddress);
+    known.addPhonesOf(record);
 
     sql::Statement &occasions = m_statements->occasions;
     occasions.reset();
@@ -188,22 +208,20 @@ ImportPlanner::Known &ImportPlanner::load(qint64 nameId)
     while (occasions.step()) {
         const QDate date = QDate::fromString(occasions.column(0).toString().left(10), Qt::ISODate);
         if (date.isValid())
-            known->occasions << OccasionKey {occasions.column(1).toString().trimmed().toCaseFolded(), date.month(),
-                                             date.day()};
+            known.occasions.append(occasionKey(occasions.column(1).toString(), date.month(), date.day()));
     }
     occasions.reset();
-    return *known;
+    return known;
 }
 
-qint64 ImportPlanner::findDuplicate(const ContactRecord &record, const QString &key)
+qint64 ImportPlanner::findDuplicate(const ContactRecord &record, quint64 key)
 {
-    const auto candidates = m_byName.constFind(key);
-    if (candidates == m_byName.constEnd())
-        return 0;
-    for (qint64 nameId : *candidates)
-        if (load(nameId).reachedAs(record))
-            return nameId;
-    return 0;
+    // The person met first: the values of a key come newest first.
+    qint64 found = 0;
+    for (auto it = m_byName.constFind(key); it != m_byName.constEnd() && it.key() == key; ++it)
+        if (load(it.value()).reachedAs(record))
+            found = it.value();
+    return found;
 }
 
 bool ImportPlanner::plan(ContactRecord record, PlannedPerson &planned, ReadProblem &problem)
@@ -218,13 +236,12 @@ bool ImportPlanner::plan(ContactRecord record, PlannedPerson &planned, ReadProbl
     cutToSize(record, entry.warnings);
     prepareOccasions(record, planned.occasionDates, entry.warnings);
 
-    const QString key = nameKey(record);
-    if (const qint64 target = findDuplicate(record, key)) {
-        const Known *known = m_known.value(target).get();
+    if (const qint64 target = findDuplicate(record, hashed(nameKey(record)))) {
+        const Known *known = &load(target);
         planned.target = target;
         // A person added earlier by this same file has no row yet while the preview runs.
         entry.existingNameId = target > 0 ? target : 0;
-        entry.duplicateInFile = m_addedHere.contains(target);
+        entry.duplicateInFile = target < 0 || target > m_lastInBook;
         const QList<ContactField> &fields = contactFields();
         for (int i = 0; i < fields.size(); ++i) {
             if (!(known->filled & (1u << i)) && hasText(record.*fields[i].member)) {
@@ -250,40 +267,40 @@ bool ImportPlanner::plan(ContactRecord record, PlannedPerson &planned, ReadProbl
     return true;
 }
 
-void ImportPlanner::settle(const PlannedPerson &planned, qint64 nameId)
+void ImportPlanner::settle(const PlannedPerson &planned, qint64 nameId, bool written)
 {
     const ImportEntry &entry = planned.entry;
     const ContactRecord &record = entry.record;
-    Known *known = nullptr;
     if (entry.action == ImportEntry::Action::Add) {
-        auto added = std::make_shared<Known>();
-        known = added.get();
-        m_known.insert(nameId, added);
-        m_addedHere.insert(nameId);
-        m_byName[nameKey(record)] << nameId;
+        m_byName.insert(hashed(nameKey(record)), nameId);
+    }
+    // What is in the book is read again from it when the person is met again.
+    if (written) {
+        m_known.remove(nameId);
+        return;
+    }
+    Known &known = m_known[nameId];
+    if (entry.action == ImportEntry::Action::Add) {
         const QList<ContactField> &fields = contactFields();
         for (int i = 0; i < fields.size(); ++i)
             if (hasText(record.*fields[i].member))
-                known->filled |= 1u << i;
-        known->email = record.emailAddress.trimmed().toLower();
-        known->addPhonesOf(record);
+                known.filled |= 1u << i;
+        known.email = emailHash(record.emailAddress);
+        known.addPhonesOf(record);
     } else {
-        known = m_known.value(planned.target).get();
-        if (!known)
-            return;
-        for (int i : planned.fieldIndexes)
-            known->filled |= 1u << i;
-        if (known->email.isEmpty())
-            known->email = record.emailAddress.trimmed().toLower();
-        // Only the numbers written in are the person's now.
+        // Only the fields filled in are the person's now.
         ContactRecord added;
         const QList<ContactField> &fields = contactFields();
-        for (int i : planned.fieldIndexes)
+        for (int i : planned.fieldIndexes) {
+            known.filled |= 1u << i;
             added.*fields[i].member = record.*fields[i].member;
-        known->addPhonesOf(added);
+        }
+        if (!known.email)
+            known.email = emailHash(added.emailAddress);
+        known.addPhonesOf(added);
     }
     for (const ContactOccasion &occasion : record.occasions)
-        known->occasions << occasionKey(occasion);
+        known.occasions.append(occasionKey(occasion));
 }
 
 } // namespace mv::interchange

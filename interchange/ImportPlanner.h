@@ -5,7 +5,6 @@
 #include <QDate>
 #include <QHash>
 #include <QList>
-#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -39,34 +38,30 @@ public:
     // The person cut to the columns' sizes and matched against the book; nothing when the record
     // has no name at all, with the problem to report.
     bool plan(ContactRecord record, PlannedPerson &planned, ReadProblem &problem);
-    // What was decided is now in the book as `nameId` (the new row for Add; a number of its own
-    // when nothing is written, as in the preview).
-    void settle(const PlannedPerson &planned, qint64 nameId);
+    // What was decided is now the person `nameId`: written in the book (the new row for Add), or
+    // only remembered, as in the preview (where a person added has a number of its own).
+    void settle(const PlannedPerson &planned, qint64 nameId, bool written);
 
 private:
     struct Known;
-    struct OccasionKey {
-        QString kind; // case-folded
-        int month = 0;
-        int day = 0;
-        bool operator==(const OccasionKey &) const = default;
-    };
 
     void cutToSize(ContactRecord &record, QStringList &warnings) const;
     void prepareOccasions(ContactRecord &record, QList<QDate> &dates, QStringList &warnings) const;
     // The person in the book or earlier in the file that `record` is, or 0.
-    qint64 findDuplicate(const ContactRecord &record, const QString &key);
+    qint64 findDuplicate(const ContactRecord &record, quint64 key);
     Known &load(qint64 nameId);
-    static OccasionKey occasionKey(const ContactOccasion &occasion);
+    // The same kind (case ignored) on the same day of the year.
+    static quint64 occasionKey(const QString &kind, int month, int day);
+    static quint64 occasionKey(const ContactOccasion &occasion);
 
     Database &m_db;
     QList<int> m_fieldSizes; // per contactFields(); 0 for no limit
     int m_occasionSize = 0;
     int m_occasionNotesSize = 0;
     QHash<QString, QString> m_occasionKinds; // case-folded description -> the book's spelling
-    QHash<QString, QList<qint64>> m_byName; // nameKey -> people
-    QHash<qint64, std::shared_ptr<Known>> m_known;
-    QSet<qint64> m_addedHere; // the people this file added
+    QMultiHash<quint64, qint64> m_byName; // the hash of nameKey -> people
+    QHash<qint64, Known> m_known; // the people met, as far as matching needs
+    qint64 m_lastInBook = 0; // the highest NameID before the file: the people after it came from the file
     struct Statements;
     std::unique_ptr<Statements> m_statements;
 };
