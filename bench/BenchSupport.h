@@ -16,6 +16,8 @@
 #include <functional>
 #include <sqlite3.h>
 #include <stdexcept>
+#include <sys/resource.h>
+#include <time.h>
 #include <vector>
 
 namespace mvbench {
@@ -37,6 +39,25 @@ inline double median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// Processor time (user and system) of the child processes this one has waited for so far. Taken
+// before and after a child runs, it is that child's own work, whatever else keeps the machine
+// busy: the whole-process measures give it beside their wall-clock figures.
+inline double childrenCpuMs()
+{
+    rusage usage {};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+// Processor time of this process so far.
+inline double ownCpuMs()
+{
+    timespec t {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 // A figure of this process from /proc/self/status, in KiB.
 inline long statusKiB(const char *key)
 {
@@ -53,6 +74,7 @@ inline long statusKiB(const char *key)
 struct ShellRun {
     double ms = 0;
     QByteArray output;
+    double cpuMs = 0; // the shell's own processor time
 };
 
 class Shell {
@@ -66,12 +88,13 @@ public:
         // No start-up file of the user's: every run does the same work.
         p.setArguments({QStringLiteral("-batch"), QStringLiteral("-bail"), QStringLiteral("-init"),
                         QStringLiteral("/dev/null"), m_file, statement});
+        const double cpuBefore = childrenCpuMs();
         QElapsedTimer timer;
         timer.start();
         p.start();
         if (!p.waitForStarted(-1) || !p.waitForFinished(-1))
             throw std::runtime_error("the sqlite3 shell could not be run: " + p.errorString().toStdString());
-        ShellRun r {msSince(timer), p.readAllStandardOutput()};
+        ShellRun r {msSince(timer), p.readAllStandardOutput(), childrenCpuMs() - cpuBefore};
         if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
             throw std::runtime_error("sqlite3 failed: " + p.readAllStandardError().toStdString());
         return r;

@@ -3,6 +3,7 @@
 //
 //   mvbench [N] [--dir DIR] [--repeat R] [--today YYYY-MM-DD] [--sqlite3 PATH] [--reminder PATH]
 //   mvbench --only-open FILE      (internal: one measurement of opening the address book)
+//   mvbench --only-open-reminders FILE (internal: the Reminder program's open, without a window)
 //   mvbench --only-open-todo FILE (internal: one measurement of opening the to-do list's grid)
 //   mvbench --only-find FILE      (the find loop alone, three times, to run under a profiler)
 //
@@ -20,6 +21,8 @@
 #include "core/engine/FileLock.h"
 #include "core/engine/FileMaintenance.h"
 #include "core/engine/Recordset.h"
+#include "core/engine/Workspace.h"
+#include "core/schema/DeliveredSchema.h"
 #include "maintenance/BackupFiles.h"
 #include "ui/binding/RecordsetModel.h"
 #include "ui/binding/ValueText.h"
@@ -31,6 +34,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QSysInfo>
@@ -42,6 +46,8 @@
 #include <limits>
 #include <sqlite3.h>
 #include <stdexcept>
+#include <sys/resource.h>
+#include <time.h>
 #include <vector>
 
 #ifndef MVBENCH_BUILD_TYPE
@@ -121,6 +127,40 @@ int onlyOpenToDo(const QString &file)
     return 0;
 }
 
+// --only-open-reminders: what the Reminder program opens before its window can show anything,
+// in a process of its own: the work group's account (its password hash), the data base as the
+// last clean close left it, and today's two lists read whole (the occasions held, the to-dos as
+// a dynaset of row ids), with the look-ahead days of the settings row.
+int onlyOpenReminders(const QString &file)
+{
+    const double cpuBefore = ownCpuMs();
+    QElapsedTimer timer;
+    timer.start();
+    mv::Workspace::setSystemDatabase(QFileInfo(file).absolutePath() + QStringLiteral("/MVSYSTEM.MDW"));
+    mv::Workspace workspace = mv::Workspace::create(QString::fromLatin1(mv::DeliveredSchema::workspaceName()),
+                                                    QString::fromLatin1(mv::DeliveredSchema::userName()),
+                                                    QString::fromLatin1(mv::DeliveredSchema::password()));
+    auto db = workspace.openDatabase(file);
+    const double openDb = msSince(timer);
+    auto settings = db->openRecordset(QStringLiteral("TblPersonalInfo"), mv::RecordsetType::Snapshot);
+    const auto days = [&settings](const char *field) {
+        bool ok = false;
+        const int value = settings->recordCount() > 0 ? settings->value(QString::fromLatin1(field)).toInt(&ok) : 0;
+        return ok ? value : 5;
+    };
+    mv::QueryDef occasions = db->queryDef(reminderQuery);
+    occasions.setParameter(QStringLiteral("ReminderDays"), days("ReminderDays1"));
+    mv::QueryDef toDos = db->queryDef(QStringLiteral("QryToDoListReminder"));
+    toDos.setParameter(QStringLiteral("ReminderDays"), days("ReminderDays2"));
+    auto toDoSet = toDos.openRecordset(mv::RecordsetType::Dynaset);
+    auto occasionSet = occasions.openRecordset(mv::RecordsetType::Snapshot);
+    const double all = msSince(timer);
+    const double cpu = ownCpuMs() - cpuBefore;
+    std::printf("open_db_ms=%.3f open_all_ms=%.3f open_all_cpu_ms=%.3f rows=%d\n", openDb, all, cpu,
+                toDoSet->recordCount() + occasionSet->recordCount());
+    return 0;
+}
+
 // --only-find: the find loop of (b) alone, three times over, for a profiler to look at.
 int onlyFind(const QString &file)
 {
@@ -189,7 +229,8 @@ int usage()
                  "               [--reminder PATH]\n"
                  "  N people (default 100000); the data base is generated into DIR (default\n"
                  "  mvbench-data-N beside this program) unless it already holds N people.\n"
-                 "  --reminder times PATH --list (the Reminder program) as a whole process.\n");
+                 "  --reminder times PATH --list (the Reminder program) as a whole process (i), and\n"
+                 "  PATH's start to its window's first paint beside mvbench_emptywindow's (j).\n");
     return 2;
 }
 
@@ -457,7 +498,7 @@ int runAll(const QStringList &args)
                               "IdxSpecOccMonthDay)"),
                query);
     }
-    // (f) The Reminder program's list for a terminal, whole process to the last line printed,
+    // (i) The Reminder program's list for a terminal, whole process to the last line printed,
     // beside the shell's whole process printing the rows of the same two queries. The program
     // runs from a folder of its own that holds a copy of the data.
     if (!reminderProgram.isEmpty()) {
@@ -481,32 +522,133 @@ int runAll(const QStringList &args)
                 throw std::runtime_error("could not copy " + from.toStdString() + " to " + to.toStdString());
         }
         int listed = 0;
+        Figures listCpu, shellListCpu;
         const auto listOnce = [&] {
             QProcess p;
             p.setWorkingDirectory(runDir);
+            const double cpuBefore = childrenCpuMs();
             QElapsedTimer timer;
             timer.start();
             p.start(program, {QStringLiteral("--list")});
             if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
                 throw std::runtime_error("Reminder --list failed: " + p.readAllStandardError().toStdString());
             const double t = msSince(timer);
+            listCpu.samples.push_back(childrenCpuMs() - cpuBefore);
             listed = lineCount(p.readAllStandardOutput());
             return t;
         };
         int shellListed = 0;
         const QString shellList = shellReminderQuery(*db, today, reminderQuery, occasionDays) + QStringLiteral(";\n")
             + shellReminderQuery(*db, today, QStringLiteral("QryToDoListReminder"), toDoDays);
-        const Compared list = compare(repeat, listOnce, shellCounting(shellList, &shellListed), shellEmpty);
+        const Compared list = compare(
+            repeat, listOnce,
+            [&] {
+                const ShellRun run = shell.run(shellList);
+                shellListed = lineCount(run.output);
+                shellListCpu.samples.push_back(run.cpuMs);
+                return run.ms;
+            },
+            shellEmpty);
+        listCpu.samples.erase(listCpu.samples.begin()); // the round that is not counted
+        shellListCpu.samples.erase(shellListCpu.samples.begin());
         const double r = list.engine.median() / list.shell.median();
-        rows.push_back({QStringLiteral("(f) `Reminder --list`, whole process (%1 lines; occasions %2 days, to-dos %3 "
+        const double cpuRatio = listCpu.median() / shellListCpu.median();
+        rows.push_back({QStringLiteral("(i) `Reminder --list`, whole process (%1 lines; occasions %2 days, to-dos %3 "
                                        "days ahead)")
                             .arg(listed)
                             .arg(occasionDays)
                             .arg(toDoDays),
-                        ms(list.engine.median()) + QStringLiteral(" (%1 of shell whole)").arg(ratio(r)),
-                        QStringLiteral("%1 whole process (%2 rows)").arg(ms(list.shell.median())).arg(shellListed),
+                        ms(list.engine.median())
+                            + QStringLiteral(" (%1 of shell whole; processor time %2, %3)")
+                                  .arg(ratio(r), ms(listCpu.median()), ratio(cpuRatio)),
+                        QStringLiteral("%1 whole process (%2 rows; processor time %3)")
+                            .arg(ms(list.shell.median()))
+                            .arg(shellListed)
+                            .arg(ms(shellListCpu.median())),
                         QStringLiteral("<= 2x shell"), r <= 2});
-        detail(QStringLiteral("(f) `Reminder --list` / the two queries printed by the shell"), list);
+        detail(QStringLiteral("(i) `Reminder --list` / the two queries printed by the shell"), list);
+        details << QStringLiteral(
+                       "- (i) processor time (user and system): Reminder --list runs %1 ms; shell runs %2 ms")
+                       .arg(samplesText(listCpu), samplesText(shellListCpu));
+
+        // (j) The Reminder program from its start to its window painted with today's reminders,
+        // beside an empty Qt window's start (mvbench_emptywindow) and the open the program cannot
+        // do without (work group, data base, the two lists read: --only-open-reminders), each a
+        // whole process. Both windows report their first paint (MV_REPORT_FIRST_PAINT=1) and end;
+        // each is timed up to that line, on the same Qt platform (offscreen unless QT_QPA_PLATFORM
+        // says otherwise).
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("MV_REPORT_FIRST_PAINT"), QStringLiteral("1"));
+        if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        const QString platform = env.value(QStringLiteral("QT_QPA_PLATFORM"));
+        // The processor time of each whole process, teardown included, and of the open alone.
+        Figures reminderCpu, emptyCpu, openCpu;
+        const auto untilPainted = [&env, &runDir](const QString &path, Figures &cpu) {
+            QProcess p;
+            const double cpuBefore = childrenCpuMs();
+            p.setProcessEnvironment(env);
+            p.setWorkingDirectory(runDir);
+            p.setProcessChannelMode(QProcess::SeparateChannels);
+            QElapsedTimer timer;
+            timer.start();
+            p.start(path, {});
+            QByteArray printed;
+            while (!printed.contains('\n') && p.waitForReadyRead(30000))
+                printed += p.readAllStandardOutput();
+            const double t = msSince(timer);
+            p.waitForFinished(-1);
+            cpu.samples.push_back(childrenCpuMs() - cpuBefore);
+            if (!printed.startsWith("first-paint-ms="))
+                throw std::runtime_error(
+                    path.toStdString() + " did not report its first paint: " + p.readAllStandardError().toStdString());
+            return t;
+        };
+        const QString emptyWindow = appDir + QStringLiteral("/mvbench_emptywindow");
+        Figures openDbOnly;
+        const auto openReminders = [&] {
+            QProcess p;
+            p.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--only-open-reminders"), runDir + QStringLiteral("/Memvora.mdb")});
+            if (!p.waitForFinished(-1) || p.exitCode() != 0)
+                throw std::runtime_error("mvbench --only-open-reminders failed: "
+                                         + p.readAllStandardError().toStdString());
+            QHash<QString, double> v;
+            for (const QString &pair : QString::fromUtf8(p.readAllStandardOutput()).trimmed().split(QLatin1Char(' ')))
+                v.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1).toDouble());
+            openDbOnly.samples.push_back(v.value(QStringLiteral("open_db_ms")));
+            openCpu.samples.push_back(v.value(QStringLiteral("open_all_cpu_ms")));
+            return v.value(QStringLiteral("open_all_ms"));
+        };
+        // In compare()'s terms the Reminder program is the engine, the empty window the shell's
+        // work and the open its empty run: all three meet the same load in every round.
+        const Compared start = compare(
+            repeat, [&] { return untilPainted(program, reminderCpu); },
+            [&] { return untilPainted(emptyWindow, emptyCpu); }, openReminders);
+        for (Figures *f : {&openDbOnly, &reminderCpu, &emptyCpu, &openCpu})
+            f->samples.erase(f->samples.begin()); // the round that is not counted
+        const double baseline = start.shell.median() + start.empty.median();
+        const double startRatio = start.engine.median() / baseline;
+        const double startCpuRatio = reminderCpu.median() / (emptyCpu.median() + openCpu.median());
+        rows.push_back({QStringLiteral("(j) Reminder program started to its window painted with today's reminders "
+                                       "(QT_QPA_PLATFORM=%1)")
+                            .arg(platform),
+                        ms(start.engine.median())
+                            + QStringLiteral(" (%1 of empty window + open; processor time %2, %3)")
+                                  .arg(ratio(startRatio), ms(reminderCpu.median()), ratio(startCpuRatio)),
+                        QStringLiteral("empty Qt window %1, open %2 (data base %3 of it); processor time %4 + %5")
+                            .arg(ms(start.shell.median()), ms(start.empty.median()), ms(openDbOnly.median()),
+                                 ms(emptyCpu.median()), ms(openCpu.median())),
+                        QStringLiteral("<= 1.5x (empty window + open)"), startRatio <= 1.5});
+        details << QStringLiteral("- (j) Reminder to first paint / empty window to first paint / open (work group, "
+                                  "data base, today's lists): Reminder runs %1 ms; empty window runs %2 ms; open runs "
+                                  "%3 ms, of which the data base %4 ms")
+                       .arg(samplesText(start.engine), samplesText(start.shell), samplesText(start.empty),
+                            samplesText(openDbOnly));
+        details << QStringLiteral("- (j) processor time (user and system; each window's whole process with its "
+                                  "teardown, the open alone): Reminder runs %1 ms; empty window runs %2 ms; open runs "
+                                  "%3 ms")
+                       .arg(samplesText(reminderCpu), samplesText(emptyCpu), samplesText(openCpu));
     }
 
     db.reset(); // compacting needs the file to itself
@@ -638,6 +780,8 @@ int main(int argc, char *argv[])
             return onlyOpen(args[1]);
         if (args.size() == 2 && args[0] == QLatin1String("--only-open-todo"))
             return onlyOpenToDo(args[1]);
+        if (args.size() == 2 && args[0] == QLatin1String("--only-open-reminders"))
+            return onlyOpenReminders(args[1]);
         if (args.size() == 2 && args[0] == QLatin1String("--only-find"))
             return onlyFind(args[1]);
         return runAll(args);

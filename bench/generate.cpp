@@ -615,6 +615,12 @@ Counts fill(const QString &path, int people, const QDate &today)
         toDo.run();
         ++counts.toDos;
     }
+    // The settings row Memvora writes on its first start, with its defaults (five days ahead for
+    // both lists): the Reminder program will not start without it.
+    db.exec("INSERT INTO TblPersonalInfo (IDNo, VerNo, ReminderDays1, ReminderDays2, AddressBookSortLastName, "
+            "ToDoListFormView, ShowReminders, ShowToolTips, PlaySounds, UseComPort, SendMailVia, UseWin95Dialer, "
+            "PreLoadForms, ShowTipWizard) VALUES (1, '" MVBENCH_VERSION
+            "', 5, 5, 0, 1, 1, 1, 1, 1, 'WebDial', 1, 0, 1)");
     db.exec("COMMIT");
     return counts;
 }

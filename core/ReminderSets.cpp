@@ -42,22 +42,22 @@ QueryDef todaysQuery(Database &db, const QString &name, int (*setting)(), int &d
 
 } // namespace
 
-void open(Period period)
+void open(Period period, Access access)
 {
+    const RecordsetType toDoType = access == Access::Updatable ? RecordsetType::Dynaset : RecordsetType::Snapshot;
     Database &db = openDatabase();
     ProgramState &state = ProgramState::instance();
     close();
     if (period == Period::Today) {
         QueryDef toDo = todaysQuery(db, kToDoToday, &Settings::reminderDays2, state.appointmentDays);
         QueryDef occasions = todaysQuery(db, kOccasionsToday, &Settings::reminderDays1, state.occasionDays);
-        state.toDoReminders = toDo.openRecordset(RecordsetType::Dynaset);
+        state.toDoReminders = toDo.openRecordset(toDoType);
         state.occasionReminders = occasions.openRecordset(RecordsetType::Snapshot);
         return;
     }
     const bool current = period == Period::CurrentMonth;
-    state.toDoReminders =
-        db.openRecordset(current ? QStringLiteral("QryToDoListCurrMonth") : QStringLiteral("QryToDoListNextMonth"),
-                         RecordsetType::Dynaset);
+    state.toDoReminders = db.openRecordset(
+        current ? QStringLiteral("QryToDoListCurrMonth") : QStringLiteral("QryToDoListNextMonth"), toDoType);
     state.occasionReminders =
         db.openRecordset(current ? QStringLiteral("QrySpecOccCurrMonth") : QStringLiteral("QrySpecOccNextMonth"),
                          RecordsetType::Snapshot);

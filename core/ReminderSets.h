@@ -10,13 +10,17 @@ namespace mv {
 namespace ReminderSets {
 
 enum class Period { Today, CurrentMonth, NextMonth };
+// Updatable for the window, where a task is ticked off; ReadOnly for a list that is only read
+// through once, which then holds both sets' rows, each read by one statement rather than the
+// to-dos a row at a time.
+enum class Access { Updatable, ReadOnly };
 
-// Opens the to-do set (updatable) and the occasion set (read-only) of the period. For today the
+// Opens the to-do set (updatable unless told) and the occasion set (read-only) of the period. For today the
 // saved queries take `ReminderDays2` and `ReminderDays1` as their parameter `ReminderDays`; a
 // setting that cannot be read, or that the parameter cannot take (empty, text, out of range),
 // counts as 5. The days used become the program's look-ahead days. Raises the engine's error,
 // and 3420 when no data base is open (after a maintenance window that could not reopen it).
-void open(Period period);
+void open(Period period, Access access = Access::Updatable);
 bool bothEmpty();
 void close();
 

@@ -4,14 +4,22 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QThread>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+#include <utility>
+
+// The copies talk over a plain local socket of the system's own: the network module's larger
+// machinery would be loaded on every start of every program, for two short lines.
 
 namespace mv {
 
@@ -44,6 +52,46 @@ private:
 // How often a copy asks the holder of the name before it calls the socket stale.
 constexpr int kAttempts = 3;
 constexpr int kPauseMs = 50;
+const char kRequest[] = "restore\n";
+const char kAnswer[] = "ok\n";
+
+// The socket's address; false when the path does not fit in one.
+bool addressOf(const QString &path, sockaddr_un &address)
+{
+    const QByteArray encoded = QFile::encodeName(path);
+    address = {};
+    address.sun_family = AF_UNIX;
+    if (encoded.size() >= qsizetype(sizeof address.sun_path))
+        return false;
+    std::memcpy(address.sun_path, encoded.constData(), size_t(encoded.size()));
+    return true;
+}
+
+// Waits up to `ms` for `events` on `fd`.
+bool ready(int fd, short events, int ms)
+{
+    pollfd p {fd, events, 0};
+    int n;
+    while ((n = ::poll(&p, 1, ms)) < 0 && errno == EINTR) {}
+    return n > 0;
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    int get() const { return m_fd; }
+    int release() { return std::exchange(m_fd, -1); }
+
+private:
+    int m_fd;
+};
 
 } // namespace
 
@@ -56,7 +104,7 @@ SingleInstance::SingleInstance(const QString &programTitle, const QString &progr
                      QCryptographicHash::hash(programDirectory.toUtf8(), QCryptographicHash::Sha1).toHex().left(12))))
 {}
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance() { stopListening(); }
 
 SingleInstance::Claim SingleInstance::claim()
 {
@@ -67,16 +115,26 @@ SingleInstance::Claim SingleInstance::claim()
 
 bool SingleInstance::activateRunningCopy()
 {
-    QLocalSocket socket;
-    socket.connectToServer(m_name);
-    if (!socket.waitForConnected(1000))
+    sockaddr_un address;
+    if (!addressOf(socketPath(), address))
         return false;
-    socket.write("restore\n");
-    socket.flush();
-    socket.waitForBytesWritten(1000);
-    // Wait for the first copy to take the request before this one ends.
-    socket.waitForReadyRead(2000);
-    socket.disconnectFromServer();
+    const Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (socket.get() < 0)
+        return false;
+    int connected;
+    while ((connected = ::connect(socket.get(), reinterpret_cast<const sockaddr *>(&address), sizeof address)) < 0
+           && errno == EINTR) {}
+    if (connected < 0)
+        return false;
+    if (!ready(socket.get(), POLLOUT, 1000)
+        || ::send(socket.get(), kRequest, sizeof kRequest - 1, MSG_NOSIGNAL) != ssize_t(sizeof kRequest - 1))
+        return false;
+    // Wait for the first copy to take the request before this one ends; a copy busy with
+    // something else has still been asked.
+    if (ready(socket.get(), POLLIN, 2000)) {
+        char reply[8];
+        [[maybe_unused]] const ssize_t n = ::recv(socket.get(), reply, sizeof reply, 0);
+    }
     return true;
 }
 
@@ -91,42 +149,78 @@ bool SingleInstance::answeredWithin(int attempts)
     return false;
 }
 
-// Where QLocalServer puts a socket of a plain name.
 QString SingleInstance::socketPath() const { return QDir::cleanPath(QDir::tempPath()) + QLatin1Char('/') + m_name; }
 
-bool SingleInstance::isListening() const { return m_server && m_server->isListening(); }
+bool SingleInstance::isListening() const { return m_listener >= 0; }
 
 SingleInstance::Claim SingleInstance::listen()
 {
     if (isListening())
         return Claim::Listening;
+    const QString path = socketPath();
+    sockaddr_un address;
+    if (!addressOf(path, address))
+        return Claim::Unavailable;
     // The lock file lives beside the socket.
-    const TakingTurns turn(socketPath() + QStringLiteral(".lock"));
-    if (!m_server) {
-        m_server = new QLocalServer(this);
-        m_server->setSocketOptions(QLocalServer::UserAccessOption);
-        connect(m_server, &QLocalServer::newConnection, this, [this] {
-            while (QLocalSocket *socket = m_server->nextPendingConnection()) {
-                connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
-                    if (socket->readAll().startsWith("restore")) {
-                        Q_EMIT activationRequested();
-                        socket->write("ok\n");
-                        socket->flush();
-                    }
-                });
-                connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            }
-        });
-    }
-    // Listening puts a new socket in place of any old one, so first ask whoever holds the
-    // name: a copy that started in the same instant as this one, or nobody at all when a copy
-    // that crashed left its socket behind. Only a socket nobody answers on is taken over.
-    if (QFileInfo::exists(socketPath())) {
+    const TakingTurns turn(path + QStringLiteral(".lock"));
+    // Binding puts a new socket in place of any old one, so first ask whoever holds the name:
+    // a copy that started in the same instant as this one, or nobody at all when a copy that
+    // crashed left its socket behind. Only a socket nobody answers on is taken over.
+    if (QFileInfo::exists(path)) {
         if (answeredWithin(kAttempts))
             return Claim::OtherCopyActivated;
-        QLocalServer::removeServer(m_name);
+        ::unlink(address.sun_path);
     }
-    return m_server->listen(m_name) ? Claim::Listening : Claim::Unavailable;
+    Descriptor listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (listener.get() < 0)
+        return Claim::Unavailable;
+    // Only this user may ask the copy anything.
+    const mode_t previous = ::umask(0077);
+    const int bound = ::bind(listener.get(), reinterpret_cast<const sockaddr *>(&address), sizeof address);
+    ::umask(previous);
+    if (bound < 0 || ::listen(listener.get(), 8) < 0)
+        return Claim::Unavailable;
+    m_listener = listener.release();
+    m_listening = new QSocketNotifier(qintptr(m_listener), QSocketNotifier::Read, this);
+    connect(m_listening, &QSocketNotifier::activated, this, &SingleInstance::acceptCopies);
+    return Claim::Listening;
+}
+
+void SingleInstance::acceptCopies()
+{
+    int client;
+    while ((client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK)) >= 0) {
+        auto *notifier = new QSocketNotifier(qintptr(client), QSocketNotifier::Read, this);
+        connect(notifier, &QSocketNotifier::activated, this, [this, client, notifier] { answer(client, notifier); });
+    }
+}
+
+// A later copy's request: "restore" brings this copy's window to the front.
+void SingleInstance::answer(int client, QSocketNotifier *notifier)
+{
+    char request[64];
+    const ssize_t n = ::recv(client, request, sizeof request, 0);
+    if (n < 0 && (errno == EAGAIN || errno == EINTR))
+        return;
+    if (n > 0 && QByteArray(request, int(n)).startsWith("restore")) {
+        Q_EMIT activationRequested();
+        [[maybe_unused]] const ssize_t sent = ::send(client, kAnswer, sizeof kAnswer - 1, MSG_NOSIGNAL);
+    }
+    notifier->setEnabled(false);
+    notifier->deleteLater();
+    ::close(client);
+}
+
+void SingleInstance::stopListening()
+{
+    if (m_listener < 0)
+        return;
+    delete m_listening;
+    m_listening = nullptr;
+    ::close(m_listener);
+    m_listener = -1;
+    // The next copy binds a fresh socket of the same name.
+    ::unlink(QFile::encodeName(socketPath()).constData());
 }
 
 } // namespace mv

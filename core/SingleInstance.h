@@ -3,7 +3,7 @@
 #include <QObject>
 #include <QString>
 
-class QLocalServer;
+class QSocketNotifier;
 
 namespace mv {
 
@@ -42,9 +42,13 @@ Q_SIGNALS:
 
 private:
     bool answeredWithin(int attempts);
+    void acceptCopies();
+    void answer(int client, QSocketNotifier *notifier);
+    void stopListening();
 
     QString m_name;
-    QLocalServer *m_server = nullptr;
+    int m_listener = -1;
+    QSocketNotifier *m_listening = nullptr;
 };
 
 } // namespace mv

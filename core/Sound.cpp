@@ -5,18 +5,12 @@
 #include "core/ProgramDirectory.h"
 #include "core/Settings.h"
 
-#include <QAudioDevice>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QMediaDevices>
-#include <QPointer>
-#include <QSoundEffect>
-#include <QTimer>
-#include <QUrl>
+#include <QLibrary>
 #include <QtEndian>
 
 namespace mv {
@@ -31,7 +25,6 @@ constexpr int kGraceMs = 1500;
 struct State {
     bool testMode = false;
     QList<PlayedSound> played;
-    QPointer<QSoundEffect> effect;
     QElapsedTimer started;
     int playingMs = 0;
 };
@@ -40,6 +33,42 @@ State &state()
 {
     static State s;
     return s;
+}
+
+// The audio output module (soundoutput/SoundOutput.h), loaded on the first sound: beside the
+// programs in the build, in ../lib/memvora once installed. Without it every sound is silence.
+struct Output {
+    bool (*available)() = nullptr;
+    void (*start)(const QString &) = nullptr;
+    bool (*playing)() = nullptr;
+    void (*stop)() = nullptr;
+    bool (*wait)(int) = nullptr;
+    bool loaded() const { return available && start && playing && stop && wait; }
+};
+
+const Output &output()
+{
+    static const Output o = [] {
+        Output found;
+        const QString programs = QCoreApplication::applicationDirPath();
+        for (const QString &folder : {programs, programs + QStringLiteral("/../lib/memvora")}) {
+            QLibrary module(folder + QStringLiteral("/memvora-sound"));
+            if (!module.load())
+                continue;
+            found.available = reinterpret_cast<bool (*)()>(module.resolve("mvSoundOutputAvailable"));
+            found.start = reinterpret_cast<void (*)(const QString &)>(module.resolve("mvSoundStart"));
+            found.playing = reinterpret_cast<bool (*)()>(module.resolve("mvSoundPlaying"));
+            found.stop = reinterpret_cast<void (*)()>(module.resolve("mvSoundStop"));
+            found.wait = reinterpret_cast<bool (*)(int)>(module.resolve("mvSoundWait"));
+            if (found.loaded())
+                return found;
+            found = {};
+        }
+        logIgnored(lcCore(), "Loading the sound module",
+                   QStringLiteral("memvora-sound was not found beside ") + programs);
+        return found;
+    }();
+    return o;
 }
 
 QString fullPath(const QString &fileName)
@@ -52,10 +81,10 @@ QString fullPath(const QString &fileName)
 bool stillPlaying()
 {
     State &s = state();
-    if (!s.effect || !s.effect->isPlaying())
+    if (!output().loaded() || !output().playing())
         return false;
     if (s.started.isValid() && s.started.elapsed() > s.playingMs + kGraceMs) {
-        s.effect->stop();
+        output().stop();
         return false;
     }
     return true;
@@ -118,12 +147,7 @@ bool Sound::play(const QString &fileName, int flags)
     if (!audioDeviceAvailable())
         return false;
 
-    if (!s.effect)
-        s.effect = new QSoundEffect(QCoreApplication::instance());
-    QSoundEffect *effect = s.effect;
-    effect->stop();
-    effect->setSource(QUrl::fromLocalFile(path));
-    effect->play();
+    output().start(path);
     s.started.start();
     s.playingMs = length;
     if (flags & Async)
@@ -131,29 +155,13 @@ bool Sound::play(const QString &fileName, int flags)
 
     // Wait for the end without taking the user's clicks and keys meanwhile, as a blocking
     // player would; the deadline holds even when the audio system never reports the end.
-    QEventLoop loop;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
-    QObject::connect(effect, &QSoundEffect::playingChanged, &loop, [&] {
-        if (!effect->isPlaying() && effect->status() != QSoundEffect::Loading)
-            loop.quit();
-    });
-    QObject::connect(effect, &QSoundEffect::statusChanged, &loop, [&] {
-        if (effect->status() == QSoundEffect::Error)
-            loop.quit();
-    });
-    deadline.start(qMin(length + kGraceMs, kLongestWaitMs));
-    if (effect->status() != QSoundEffect::Error)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    const bool ok = effect->status() != QSoundEffect::Error;
-    effect->stop();
+    const bool ok = output().wait(qMin(length + kGraceMs, kLongestWaitMs));
     if (!ok)
         logIgnored(lcCore(), "Playing a sound", QStringLiteral("the audio system could not play ") + path);
     return ok;
 }
 
-bool Sound::audioDeviceAvailable() { return !QMediaDevices::defaultAudioOutput().isNull(); }
+bool Sound::audioDeviceAvailable() { return output().loaded() && output().available(); }
 
 void Sound::setTestMode(bool on) { state().testMode = on; }
 QList<PlayedSound> Sound::played() { return state().played; }

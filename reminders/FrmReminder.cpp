@@ -37,6 +37,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace mv {
 
 namespace {
@@ -100,11 +102,9 @@ void FrmReminder::load()
         return;
     }
 
-    // From here on failures only go to the log: the lists are shown.
-    ignoringErrors(lcReminders(), "play the reminder sound", [] {
-        if (!ReminderSets::bothEmpty())
-            Sound::play(Sound::reminder(), Sound::AsyncFlags);
-    });
+    // From here on failures only go to the log: the lists are shown. The sound starts once the
+    // window is on the screen, so an audio system slow to wake never holds the reminders back.
+    m_soundDue = !ReminderSets::bothEmpty();
     ignoringErrors(lcReminders(), "restore the reminder window's layout", [this] {
         resize(900, 620);
         WindowLayout::restoreWindow(this);
@@ -414,6 +414,17 @@ void FrmReminder::storeTicks()
     ignoringErrors(lcReminders(), "store a task's tick", [this] {
         if (m_toDoGrid->dataChanged())
             m_toDoGrid->updateRow();
+    });
+}
+
+void FrmReminder::paintEvent(QPaintEvent *event)
+{
+    QMainWindow::paintEvent(event);
+    if (!std::exchange(m_soundDue, false))
+        return;
+    QTimer::singleShot(0, this, [] {
+        ignoringErrors(lcReminders(), "play the reminder sound",
+                       [] { Sound::play(Sound::reminder(), Sound::AsyncFlags); });
     });
 }
 

@@ -53,6 +53,7 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -79,6 +80,7 @@ private:
     DataGrid *m_toDoGrid = nullptr;
     DataGrid *m_occasionGrid = nullptr;
     bool m_closed = false;
+    bool m_soundDue = false; // the reminder sound, played once the window has first painted
 };
 
 } // namespace mv

@@ -9,8 +9,11 @@
 #include "core/engine/Recordset.h"
 #include "ui/binding/ValueText.h"
 
+#include <QHash>
 #include <QScopeGuard>
 #include <QTextStream>
+
+#include <sqlite3.h>
 
 namespace mv::ReminderListing {
 
@@ -19,16 +22,38 @@ namespace {
 const QString kMonthDay = QStringLiteral("MMMM d");
 
 // One field of a line: tabs and line breaks in what the user typed would break the line apart.
-QString field(const QVariant &value)
+void appendField(QString &line, const QVariant &value)
 {
-    QString text = value.isNull() ? QString() : value.toString();
-    for (QChar &c : text)
-        if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
-            c = QLatin1Char(' ');
-    return text.trimmed();
+    if (value.isNull())
+        return;
+    const QString text = value.toString().trimmed();
+    const qsizetype start = line.size();
+    line += text;
+    for (qsizetype i = start; i < line.size(); ++i)
+        if (line[i] == QLatin1Char('\t') || line[i] == QLatin1Char('\n') || line[i] == QLatin1Char('\r'))
+            line[i] = QLatin1Char(' ');
 }
 
-QString date(const QVariant &value) { return field(ValueText::displayText(value, DataType::Date, kMonthDay)); }
+// A list holds a few days, each on many lines: every date is written out once.
+class DateTexts {
+public:
+    const QString &text(const QVariant &value)
+    {
+        const QDate key = value.typeId() == QMetaType::QDate ? value.toDate() : QDate();
+        if (key.isValid())
+            if (const auto found = m_byDate.constFind(key); found != m_byDate.cend())
+                return *found;
+        QString written;
+        appendField(written, ValueText::displayText(value, DataType::Date, kMonthDay));
+        if (!key.isValid())
+            return m_other = written;
+        return *m_byDate.insert(key, written);
+    }
+
+private:
+    QHash<QDate, QString> m_byDate;
+    QString m_other;
+};
 
 // date, what, who, phone of each row, by the fields that hold them.
 void addLines(QStringList &lines, const Recordset *rows, const char *dateField, const char *timeField,
@@ -39,14 +64,23 @@ void addLines(QStringList &lines, const Recordset *rows, const char *dateField, 
     const auto index = [rows](const char *name) { return name ? rows->fieldIndex(QLatin1String(name)) : -1; };
     const int dateIx = index(dateField), timeIx = index(timeField), whatIx = index(whatField), whoIx = index(whoField),
               phoneIx = index(phoneField);
-    for (const Bookmark bookmark : rows->bookmarks()) {
+    DateTexts dates;
+    const QVector<Bookmark> bookmarks = rows->bookmarks();
+    lines.reserve(lines.size() + bookmarks.size());
+    QString line;
+    for (const Bookmark bookmark : bookmarks) {
         const QVector<QVariant> row = rows->rowAt(bookmark);
-        QString when = date(row.value(dateIx));
-        const QString time = timeIx >= 0 ? field(row.value(timeIx)) : QString();
-        if (!time.isEmpty())
-            when += QLatin1Char(' ') + time;
-        lines << QStringList {when, field(row.value(whatIx)), field(row.value(whoIx)), field(row.value(phoneIx))}.join(
-            QLatin1Char('\t'));
+        line.clear();
+        line += dates.text(row.value(dateIx));
+        if (timeIx >= 0 && !row.value(timeIx).toString().trimmed().isEmpty()) {
+            line += QLatin1Char(' ');
+            appendField(line, row.value(timeIx));
+        }
+        for (const int ix : {whatIx, whoIx, phoneIx}) {
+            line += QLatin1Char('\t');
+            appendField(line, row.value(ix));
+        }
+        lines << line;
     }
 }
 
@@ -104,7 +138,8 @@ int run(QTextStream &out, QTextStream &err)
         return 1;
     }
     try {
-        ReminderSets::open(ReminderSets::Period::Today);
+        sqlite3_exec(connection.database()->handle(), "PRAGMA mmap_size=1073741824", nullptr, nullptr, nullptr);
+        ReminderSets::open(ReminderSets::Period::Today, ReminderSets::Access::ReadOnly);
         for (const QString &line : lines())
             out << line << '\n';
         out.flush();

@@ -4,7 +4,9 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6serialport6-dev qt6-multimedia-dev qt6-svg-dev
-  libsqlite3-dev sqlite3
+  libsqlite3-dev sqlite3 libssl-dev
+  # The iCalendar export of the address book's occasions and to-do list.
+  libical-dev
   xvfb xauth fonts-dejavu-core util-linux
   desktop-file-utils appstream
   # Printouts: fonts for names in every script (the fallback covers Chinese and Japanese), and

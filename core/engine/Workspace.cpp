@@ -8,10 +8,10 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
-#include <QPasswordDigestor>
 #include <QRandomGenerator>
 #include <QSaveFile>
 
+#include <openssl/evp.h>
 #include <sqlite3.h>
 
 namespace mv {
@@ -31,9 +31,20 @@ QString &systemPath()
     return path;
 }
 
+// PBKDF2 with HMAC-SHA-256, the digest every account record holds. Every opening of a data base
+// pays for it, so it is taken from libcrypto, which keeps the HMAC's padded key states from one
+// round to the next and hashes with the processor's SHA instructions where there are any:
+// several times quicker than hashing each round whole with QMessageAuthenticationCode.
 QByteArray derive(const QString &password, const QByteArray &salt, int iterations)
 {
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, iterations, 32);
+    const QByteArray secret = password.toUtf8();
+    QByteArray key(32, Qt::Uninitialized);
+    if (PKCS5_PBKDF2_HMAC(secret.constData(), int(secret.size()),
+                          reinterpret_cast<const unsigned char *>(salt.constData()), int(salt.size()), iterations,
+                          EVP_sha256(), int(key.size()), reinterpret_cast<unsigned char *>(key.data()))
+        != 1)
+        throw EngineError::standard(Err::OutOfMemory);
+    return key;
 }
 
 // Constant-time comparison, so a wrong password takes as long as a nearly right one.

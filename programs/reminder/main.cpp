@@ -13,12 +13,14 @@
 #include "reminders/FrmReminder.h"
 #include "reminders/ReminderListing.h"
 #include "reminders/ReminderStartup.h"
+#include "ui/FirstPaintReport.h"
 #include "ui/FrmAbout.h"
 #include "ui/MessageBoxes.h"
 #include "ui/WindowCatalog.h"
 #include "ui/WindowRoutines.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTextStream>
 
@@ -68,6 +70,8 @@ int listReminders(int argc, char *argv[])
 
 int main(int argc, char *argv[])
 {
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     if (argc > 1) {
         if (std::strcmp(argv[1], "--list") == 0 && argc == 2)
             return listReminders(argc, argv);
@@ -87,7 +91,11 @@ int main(int argc, char *argv[])
     if (instance.claim() == mv::SingleInstance::Claim::OtherCopyActivated)
         return 0;
 
-    mv::WindowCatalog::registerWindow(QStringLiteral("FrmReminder"), [] { return new mv::FrmReminder; });
+    mv::WindowCatalog::registerWindow(QStringLiteral("FrmReminder"), [&sinceStart] {
+        auto *window = new mv::FrmReminder;
+        mv::FirstPaintReport::watch(window, sinceStart); // MV_REPORT_FIRST_PAINT=1: the start-up benchmark
+        return window;
+    });
     // Never shown here: the reminder window prints and previews through it.
     mv::WindowCatalog::registerWindow(QStringLiteral("FrmPrintouts"), [] { return new mv::FrmPrintouts; });
     mv::WindowCatalog::registerWindow(QStringLiteral("FrmDialer"), [] { return new mv::FrmDialer; });

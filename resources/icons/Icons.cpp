@@ -1,7 +1,9 @@
 #include "resources/icons/Icons.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QHash>
+#include <QIconEngine>
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -80,7 +82,7 @@ constexpr std::array kAliases {
 
 constexpr std::array kPictureNames {"MainMenu"};
 
-// Pixel sizes drawn for each icon; QIcon scales down from the next larger one for any other size.
+// The sizes an icon says it has; it is drawn at whatever size it is shown at.
 constexpr std::array kIconSizes {16, 20, 24, 32, 48, 64};
 
 template<std::size_t N> bool contains(const std::array<const char *, N> &list, const QString &name)
@@ -116,6 +118,75 @@ QImage render(QSvgRenderer &renderer, QSize pixels)
     return image;
 }
 
+// Draws an icon at the size it is shown at, when it is first shown there: a window of twenty
+// tools would otherwise draw every size of every icon before it could appear.
+class SvgIconEngine : public QIconEngine {
+public:
+    explicit SvgIconEngine(QString file) : m_file(std::move(file)) {}
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        const QSize side = square(size);
+        if (side.isEmpty())
+            return {};
+        const quint64 key = (quint64(side.width()) << 8) | quint64(mode);
+        if (auto found = m_drawn.constFind(key); found != m_drawn.constEnd())
+            return *found;
+        QSvgRenderer renderer(m_file);
+        QImage image = render(renderer, side);
+        if (mode == QIcon::Disabled)
+            image = greyedOut(image);
+        return *m_drawn.insert(key, QPixmap::fromImage(image));
+    }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        const QSize side = square(rect.size());
+        QPixmap drawn = pixmap(side * ratio, mode, state);
+        drawn.setDevicePixelRatio(ratio);
+        const QPoint corner(rect.x() + (rect.width() - side.width()) / 2,
+                            rect.y() + (rect.height() - side.height()) / 2);
+        painter->drawPixmap(corner, drawn);
+    }
+
+    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override { return square(size); }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        QList<QSize> sizes;
+        for (int side : kIconSizes)
+            sizes << QSize(side, side);
+        return sizes;
+    }
+    QIconEngine *clone() const override { return new SvgIconEngine(*this); }
+    QString key() const override { return QStringLiteral("MemvoraSvg"); }
+
+private:
+    // The icons are square: the largest square that fits.
+    static QSize square(const QSize &size)
+    {
+        const int side = qMin(size.width(), size.height());
+        return QSize(side, side);
+    }
+
+    // A disabled tool: the icon in grey, faded.
+    static QImage greyedOut(const QImage &image)
+    {
+        QImage grey = image.convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < grey.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(grey.scanLine(y));
+            for (int x = 0; x < grey.width(); ++x) {
+                const int g = 128 + qGray(line[x]) / 2;
+                line[x] = qRgba(g, g, g, qAlpha(line[x]) / 2);
+            }
+        }
+        return grey;
+    }
+
+    QString m_file;
+    QHash<quint64, QPixmap> m_drawn;
+};
+
 } // namespace
 
 QIcon get(const QString &name)
@@ -126,13 +197,10 @@ QIcon get(const QString &name)
     static QHash<QString, QIcon> cache;
     if (auto found = cache.constFind(file); found != cache.constEnd())
         return *found;
-    QSvgRenderer renderer(file);
-    if (!renderer.isValid())
+    // Parsed when first drawn; every listed name has its file in the resource.
+    if (!QFile::exists(file))
         return {};
-
-    QIcon icon;
-    for (int size : kIconSizes)
-        icon.addPixmap(QPixmap::fromImage(render(renderer, QSize(size, size))));
+    QIcon icon(new SvgIconEngine(file));
     cache.insert(file, icon);
     return icon;
 }

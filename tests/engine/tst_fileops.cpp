@@ -166,6 +166,7 @@ private Q_SLOTS:
 
     void openingFailures_data();
     void openingFailures();
+    void accountDigestIsStandardPbkdf2();
     void damagedFileOpensAfterRepair();
     void createdFilesAreOwnerOnly();
 
@@ -278,6 +279,25 @@ void TestFileOps::openingFailures()
         if (target == dir.workgroup())
             QCOMPARE(fileHash(dir.dataBase()), before);
     }
+}
+
+// The account's digest is PBKDF2-HMAC-SHA-256 as every earlier build wrote it: a record made
+// elsewhere from a known salt and password (RFC 8018's function, 20,000 rounds) admits that
+// password and no other.
+void TestFileOps::accountDigestIsStandardPbkdf2()
+{
+    TestProgramDir dir;
+    QCOMPARE(SqliteFiles::run(dir.workgroup(),
+                              QStringLiteral("UPDATE MvAccounts SET Salt = X'4d656d766f72612d73616c742d313662', "
+                                             "PasswordHash = "
+                                             "X'd63159ea8e30ae3a573f7fc8b5ad98318793f72c20d05f6e7ea925efe89f5e7c', "
+                                             "Iterations = 20000")),
+             QString());
+    Workspace::setSystemDatabase(dir.workgroup());
+    const QString user = QString::fromLatin1(DeliveredSchema::userName());
+    QCOMPARE(errorOf([&] { Workspace::create(QStringLiteral("App_Ws"), user, QStringLiteral("OpenSesame_Now")); }), 0);
+    QCOMPARE(errorOf([&] { Workspace::create(QStringLiteral("App_Ws"), user, QStringLiteral("OpenSesame_now")); }),
+             int(Err::BadAccount));
 }
 
 void TestFileOps::damagedFileOpensAfterRepair()

@@ -245,7 +245,8 @@ private Q_SLOTS:
         QCOMPARE(tips,
                  (QStringList {"Print Preview", "Print", "Send Mail", "Dial", "Send free greeting via Internet",
                                "Close", "Help"}));
-        QCOMPARE(Sound::played().size(), 1);
+        // The sound follows the window's first paint.
+        QTRY_COMPARE(Sound::played().size(), 1);
         QCOMPARE(QFileInfo(Sound::played().first().file).fileName(), QStringLiteral("reminder.wav"));
         QCOMPARE(Sound::played().first().flags, 19);
     }
@@ -255,6 +256,7 @@ private Q_SLOTS:
         FrmReminder *w = openWindow();
         QCOMPARE(w->toDoGrid()->rowCount(), 0);
         QCOMPARE(w->occasionGrid()->rowCount(), 0);
+        QTest::qWait(50); // the window has painted
         QVERIFY(Sound::played().isEmpty());
     }
 
