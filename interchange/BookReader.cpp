@@ -102,7 +102,7 @@ ToDoReader::ToDoReader(Database &db) : m_statements(std::make_unique<Statements>
 
 ToDoReader::~ToDoReader() = default;
 
-bool ToDoReader::next(Entry &entry)
+bool ToDoReader::next(ToDoEntry &entry)
 {
     sql::Statement &entries = m_statements->entries;
     if (!entries.step())

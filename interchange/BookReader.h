@@ -1,6 +1,7 @@
 #pragma once
 
 #include "interchange/formats/ContactRecord.h"
+#include "interchange/formats/ICalendarWriter.h"
 
 #include <QDate>
 #include <QString>
@@ -38,22 +39,11 @@ private:
 // Reads the to-do list one entry at a time, in the order of follow-up dates.
 class ToDoReader {
 public:
-    struct Entry {
-        qint64 rowId = 0;
-        QString description;
-        QDate followUpDate;
-        QString appointmentTime;
-        QString contactPerson;
-        QString contactPhone;
-        QString notes;
-        bool completed = false;
-    };
-
     explicit ToDoReader(Database &db);
     ~ToDoReader();
 
     int count() const { return m_count; }
-    bool next(Entry &entry);
+    bool next(ToDoEntry &entry);
 
 private:
     struct Statements;

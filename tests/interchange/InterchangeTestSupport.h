@@ -97,9 +97,9 @@ namespace interchangetest {
 // Each person has at most one birthday and one anniversary, as a CSV file can carry them.
 inline void fillFixtureBook(mv::Database &db)
 {
-    const QStringList firsts {QStringLiteral("Ann"),   QStringLiteral("Émile"), QStringLiteral("Zoë"),
-                              QStringLiteral("Bob"),   QStringLiteral("Łukasz"), QStringLiteral("Chloé"),
-                              QStringLiteral("Søren"), QStringLiteral("María"), QStringLiteral("O'Neil"),
+    const QStringList firsts {QStringLiteral("Ann"),     QStringLiteral("Émile"),  QStringLiteral("Zoë"),
+                              QStringLiteral("Bob"),     QStringLiteral("Łukasz"), QStringLiteral("Chloé"),
+                              QStringLiteral("Søren"),   QStringLiteral("María"),  QStringLiteral("O'Neil"),
                               QStringLiteral("Jean-Luc")};
     const QStringList lasts {QStringLiteral("Smith"), QStringLiteral("Zola"), QStringLiteral("Ölund"),
                              QStringLiteral("van der Berg")};
@@ -131,8 +131,8 @@ inline void fillFixtureBook(mv::Database &db)
         put("CompanyName", i % 2 ? QStringLiteral("Acme, Inc.") : QString());
         put("Title", i % 2 ? QStringLiteral("Head of R&D") : QString());
         put("HobbiesDetails", i % 3 == 0 ? QStringLiteral("Chess\nand \"go\"; hiking 🥾") : QString());
-        put("Notes", i % 2 ? QStringLiteral("First line\nSecond line, with a comma;\n\nand a blank line before")
-                           : QString());
+        put("Notes",
+            i % 2 ? QStringLiteral("First line\nSecond line, with a comma;\n\nand a blank line before") : QString());
         if (i == 29) {
             // As long as every column allows.
             v.insert(QStringLiteral("NickName"), QString(15, QLatin1Char('n')));
@@ -140,12 +140,13 @@ inline void fillFixtureBook(mv::Database &db)
             v.insert(QStringLiteral("Notes"), QString(5000, QLatin1Char('x')));
         }
         v.insert(QStringLiteral("IncludeInLabelsReport"), i % 2 == 0);
-        const qlonglong id = enginetest::addPerson(db, firsts[i % firsts.size()] + (i >= 10 ? QString::number(i) : QString()),
-                                                   lasts[i % lasts.size()], v);
+        const qlonglong id = enginetest::addPerson(
+            db, firsts[i % firsts.size()] + (i >= 10 ? QString::number(i) : QString()), lasts[i % lasts.size()], v);
         if (i % 5 != 4)
-            enginetest::addOccasion(db, id, i % 4 == 0 ? mv::YearlessDate::make(1 + i % 12, 1 + i % 28)
-                                                       : QDate(1950 + i, 1 + i % 12, 1 + i % 28),
-                                    QStringLiteral("Birthday"), i % 3 == 0 ? QStringLiteral("cake, candles") : QString());
+            enginetest::addOccasion(
+                db, id,
+                i % 4 == 0 ? mv::YearlessDate::make(1 + i % 12, 1 + i % 28) : QDate(1950 + i, 1 + i % 12, 1 + i % 28),
+                QStringLiteral("Birthday"), i % 3 == 0 ? QStringLiteral("cake, candles") : QString());
         if (i % 3 == 0)
             enginetest::addOccasion(db, id, i % 2 ? QDate(1988, 2, 29) : mv::YearlessDate::make(2, 29),
                                     QStringLiteral("Anniversary"));
@@ -160,14 +161,16 @@ inline void fillFixtureBook(mv::Database &db)
 inline QStringList personRows(mv::Database &db)
 {
     QStringList columns;
-    for (const char *c : {"Prefix", "FirstName", "MiddleInitial", "LastName", "NickName", "SpouseName",
-                          "ChildrenNames", "RelationShip", "EmailAddress", "Address1", "Address2", "City",
-                          "State_Region", "PostalCode", "Country", "HomePhone", "FaxNumberHome", "MobilePhone",
-                          "WorkPhone", "FaxNumberWork", "CarPhone", "CompanyName", "Title", "HobbiesDetails", "Notes"})
+    for (const char *c : {"Prefix",     "FirstName",     "MiddleInitial", "LastName",       "NickName",
+                          "SpouseName", "ChildrenNames", "RelationShip",  "EmailAddress",   "Address1",
+                          "Address2",   "City",          "State_Region",  "PostalCode",     "Country",
+                          "HomePhone",  "FaxNumberHome", "MobilePhone",   "WorkPhone",      "FaxNumberWork",
+                          "CarPhone",   "CompanyName",   "Title",         "HobbiesDetails", "Notes"})
         columns << QStringLiteral("coalesce(%1, '')").arg(QLatin1String(c));
-    return enginetest::dump(db, QStringLiteral("SELECT %1, IncludeInLabelsReport FROM TblNameAddress ORDER BY "
-                                               "FirstName, LastName")
-                                    .arg(columns.join(QStringLiteral(", "))));
+    return enginetest::dump(db,
+                            QStringLiteral("SELECT %1, IncludeInLabelsReport FROM TblNameAddress ORDER BY "
+                                           "FirstName, LastName")
+                                .arg(columns.join(QStringLiteral(", "))));
 }
 
 // "First Last<tab>date<tab>occasion<tab>notes", ordered by person and then as entered; `kinds`
@@ -180,10 +183,11 @@ inline QStringList occasionRows(mv::Database &db, const QStringList &kinds = {})
         where = QStringLiteral(" WHERE o.Occasion IN ('%1')").arg(kinds.join(QStringLiteral("', '")));
         notes = QStringLiteral("''");
     }
-    return enginetest::dump(db, QStringLiteral("SELECT n.FirstName || ' ' || n.LastName, o.DateToRemember, "
-                                               "o.Occasion, %1 FROM TblSpecOccDetails o JOIN TblNameAddress n ON "
-                                               "n.NameID = o.NameID%2 ORDER BY n.FirstName, n.LastName, o.SpecOccID")
-                                    .arg(notes, where));
+    return enginetest::dump(db,
+                            QStringLiteral("SELECT n.FirstName || ' ' || n.LastName, o.DateToRemember, "
+                                           "o.Occasion, %1 FROM TblSpecOccDetails o JOIN TblNameAddress n ON "
+                                           "n.NameID = o.NameID%2 ORDER BY n.FirstName, n.LastName, o.SpecOccID")
+                                .arg(notes, where));
 }
 
 } // namespace interchangetest

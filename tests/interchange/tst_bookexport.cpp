@@ -92,7 +92,8 @@ void TestBookExport::roundTrip()
     const QStringList people = personRows(*m_db);
     const bool csv = format == BookExport::Format::Csv;
     // CSV has a column for the birthday and the anniversary, without their notes.
-    const QStringList kinds = csv ? QStringList {QStringLiteral("Birthday"), QStringLiteral("Anniversary")} : QStringList();
+    const QStringList kinds =
+        csv ? QStringList {QStringLiteral("Birthday"), QStringLiteral("Anniversary")} : QStringList();
     const QStringList occasions = occasionRows(*m_db, kinds);
     QVERIFY(occasions.size() > 20);
     importIntoEmptyBook(path, [&](Database &db) {
@@ -115,8 +116,9 @@ void TestBookExport::peopleInTheOrderOfTheirNames()
     for (const QByteArray &line : file.readAll().split('\n'))
         if (line.startsWith("FN:"))
             names << QString::fromUtf8(line.mid(3).trimmed());
-    QCOMPARE(names, (QStringList {QStringLiteral("X adams"), QStringLiteral("X Émond"), QStringLiteral("X Ölund"),
-                                  QStringLiteral("X zola")}));
+    QCOMPARE(names,
+             (QStringList {QStringLiteral("X adams"), QStringLiteral("X Émond"), QStringLiteral("X Ölund"),
+                           QStringLiteral("X zola")}));
 }
 
 void TestBookExport::calendarHoldsOccasionsAndToDos()

@@ -142,7 +142,7 @@ void TestBookReader::toDoEntries()
     addToDo(*m_db, QStringLiteral("Sooner"), QDate(2026, 12, 20));
     ToDoReader reader(*m_db);
     QCOMPARE(reader.count(), 2);
-    ToDoReader::Entry entry;
+    ToDoEntry entry;
     QVERIFY(reader.next(entry));
     QCOMPARE(entry.description, QStringLiteral("Sooner"));
     QVERIFY(!entry.completed);

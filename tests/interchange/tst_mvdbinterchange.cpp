@@ -50,9 +50,12 @@ void TestMvdbInterchange::exportThenImport_data()
 {
     QTest::addColumn<QString>("option");
     QTest::addColumn<QString>("name");
-    QTest::newRow("vCard 4.0") << "--vcard" << "book.vcf";
-    QTest::newRow("vCard 3.0") << "--vcard3" << "book3.vcf";
-    QTest::newRow("CSV") << "--csv" << "book.csv";
+    QTest::newRow("vCard 4.0") << "--vcard"
+                               << "book.vcf";
+    QTest::newRow("vCard 3.0") << "--vcard3"
+                               << "book3.vcf";
+    QTest::newRow("CSV") << "--csv"
+                         << "book.csv";
 }
 
 void TestMvdbInterchange::exportThenImport()
@@ -114,8 +117,9 @@ void TestMvdbInterchange::cardsThatCannotBeRead()
     file.close();
     const Output out = mvdb(dir.path(), {QStringLiteral("import"), path});
     QCOMPARE(out.exitCode, 0);
-    QCOMPARE(out.lines, (QStringList {QStringLiteral("1 person added, 1 occasion added, 1 card could not be read: line 7."),
-                                      QStringLiteral("line 7: no name or company")}));
+    QCOMPARE(out.lines,
+             (QStringList {QStringLiteral("1 person added, 1 occasion added, 1 card could not be read: line 7."),
+                           QStringLiteral("line 7: no name or company")}));
     auto db = openDb(dir);
     QCOMPARE(occasions(*db), QStringList {QStringLiteral("Ann Smith\t1604-03-14\tBirthday\t<null>")});
 }
