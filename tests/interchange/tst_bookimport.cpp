@@ -1,10 +1,11 @@
 // Bringing the people of a file into the book: new people with their occasions, people already in
 // the book (found by name and by e-mail or phone) skipped or completed, texts cut to the columns'
 // sizes with a warning, dates without a year, the summary's wording, and the one transaction
-// that a cancel or a failure leaves unwritten.
+// that a cancel or a failure leaves unwritten; a phone's cards and a CSV file brought in whole.
 
 #include "core/engine/YearlessDate.h"
 #include "interchange/BookImport.h"
+#include "interchange/formats/ContactFile.h"
 #include "tests/interchange/InterchangeTestSupport.h"
 
 #include <QtTest>
@@ -34,6 +35,8 @@ private Q_SLOTS:
     void failingWriteRollsBack();
     void readOnlyBookFails();
     void progressComesInHundredths();
+    void cardsOfAPhone();
+    void csvRowsThatCannotBeRead();
     void summaryText_data();
     void summaryText();
 
@@ -416,6 +419,64 @@ void TestBookImport::progressComesInHundredths()
     QVERIFY2(told.size() >= 100 && told.size() <= 102, qPrintable(QString::number(told.size())));
     QVERIFY(std::is_sorted(told.begin(), told.end()));
     QCOMPARE(told.last(), 100000);
+}
+
+void TestBookImport::cardsOfAPhone()
+{
+    QString error;
+    const auto file = ContactFile::open(QStringLiteral(VCARD_FIXTURES "/phone-3.0.vcf"), error);
+    QVERIFY2(file, qPrintable(error));
+    auto reader = file->reader(error);
+    BookImport import(*m_db);
+    BookImport::Preview preview;
+    QVERIFY(import.preview(*reader, 10, preview));
+    reader = file->reader(error);
+    ImportSummary summary;
+    QVERIFY2(import.apply(*reader, summary, error), qPrintable(error));
+    QCOMPARE(preview.summary.text(), QStringLiteral("2 people added, 3 occasions added, 2 warnings."));
+    QCOMPARE(summary.text(), preview.summary.text());
+    // What the book has no field for is said, and kept.
+    QCOMPARE(summary.warnings,
+             (QStringList {QStringLiteral("line 1, Johanna Appleseed: further e-mail addresses kept in the notes"),
+                           QStringLiteral("line 1, Johanna Appleseed: work address kept in the notes")}));
+    QCOMPARE(dump(*m_db,
+                  QStringLiteral("SELECT Prefix, FirstName, MiddleInitial, LastName, SpouseName, EmailAddress, "
+                                 "Address1, Address2, City, MobilePhone, HomePhone, FaxNumberWork, "
+                                 "CompanyName, Title, Notes FROM TblNameAddress ORDER BY NameID")),
+             (QStringList {QStringLiteral("Dr.\tJohanna\tMarie\tAppleseed\tSamuel Appleseed\tjo@orchard.example\t"
+                                          "12 Apple Lane\tFlat 3\tCupertino\t+1 555 0100\t+1 555 0101\t+1 555 0102\t"
+                                          "Orchard Co.\tBotanist\tMet at the orchard, spring 2010.\nE-mail: "
+                                          "jo.home@mail.example\nWork address: 1 Infinite Way, Cupertino, CA 95014, "
+                                          "United States"),
+                           QStringLiteral("<null>\t<null>\t<null>\t<null>\t<null>\t<null>\t<null>\t<null>\t<null>\t"
+                                          "<null>\t<null>\t<null>\tOrchard Supplies\t<null>\t<null>")}));
+    // The birthday without a year, the anniversary and the labelled date.
+    QCOMPARE(occasions(*m_db),
+             (QStringList {QStringLiteral("Johanna Appleseed\t1604-03-14\tBirthday\t<null>"),
+                           QStringLiteral("Johanna Appleseed\t2010-06-12\tAnniversary\t<null>"),
+                           QStringLiteral("Johanna Appleseed\t2015-09-01\tGraduation\t<null>")}));
+}
+
+void TestBookImport::csvRowsThatCannotBeRead()
+{
+    const QString path = m_dir->file(QStringLiteral("people.csv"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("First Name,Last Name,E-mail Address,Birthday\r\nAnn,Smith,ann@example.org,1980-05-17\r\n"
+               ",,nobody@example.org,\r\nBob,Jones,,--03-14\r\n");
+    file.close();
+    QString error;
+    const auto contacts = ContactFile::open(path, error);
+    QVERIFY2(contacts, qPrintable(error));
+    QCOMPARE(contacts->format(), ContactFile::Format::Csv);
+    auto reader = contacts->reader(error);
+    ImportSummary summary;
+    QVERIFY2(BookImport(*m_db, ImportSummary::Items::Rows).apply(*reader, summary, error), qPrintable(error));
+    QCOMPARE(summary.text(), QStringLiteral("2 people added, 2 occasions added, 1 row could not be read: line 3."));
+    QCOMPARE(summary.problems.first().message, QStringLiteral("no name or company"));
+    QCOMPARE(occasions(*m_db),
+             (QStringList {QStringLiteral("Ann Smith\t1980-05-17\tBirthday\t<null>"),
+                           QStringLiteral("Bob Jones\t1604-03-14\tBirthday\t<null>")}));
 }
 
 void TestBookImport::summaryText_data()
