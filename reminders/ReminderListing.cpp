@@ -13,8 +13,6 @@
 #include <QScopeGuard>
 #include <QTextStream>
 
-#include <sqlite3.h>
-
 namespace mv::ReminderListing {
 
 namespace {
@@ -138,7 +136,7 @@ int run(QTextStream &out, QTextStream &err)
         return 1;
     }
     try {
-        sqlite3_exec(connection.database()->handle(), "PRAGMA mmap_size=1073741824", nullptr, nullptr, nullptr);
+        connection.database()->readThroughMemoryMap();
         ReminderSets::open(ReminderSets::Period::Today, ReminderSets::Access::ReadOnly);
         for (const QString &line : lines())
             out << line << '\n';

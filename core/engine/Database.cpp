@@ -288,6 +288,12 @@ std::unique_ptr<Database> Database::open(const QString &path, Access access)
     return opened;
 }
 
+void Database::readThroughMemoryMap()
+{
+    if (m_db)
+        sql::exec(m_db, QStringLiteral("PRAGMA mmap_size=1073741824"));
+}
+
 sqlite3 *Database::handle() const
 {
     if (!m_db)

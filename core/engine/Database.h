@@ -52,6 +52,9 @@ public:
     void close();
     bool isOpen() const { return m_db != nullptr; }
     const QString &path() const { return m_path; }
+    // Reads the file's pages straight from the system's file cache instead of copying each one:
+    // for a connection that reads many scattered rows once and ends, as a listing does.
+    void readThroughMemoryMap();
     // Whether opening read every page of the file to check it (CleanClose says when).
     bool checkedWhole() const { return m_cleanness.checkWhole; }
     sqlite3 *handle() const;

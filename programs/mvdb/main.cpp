@@ -10,6 +10,9 @@
 #include "core/engine/Recordset.h"
 #include "core/engine/Workspace.h"
 #include "core/schema/DeliveredSchema.h"
+#include "interchange/BookExport.h"
+#include "interchange/BookImport.h"
+#include "interchange/formats/ContactFile.h"
 #include "printouts/engine/Report.h"
 
 #include <QCoreApplication>
@@ -43,8 +46,12 @@ int usage()
              "       mvdb [--dir DIR] init\n"
              "       mvdb [--dir DIR] folders\n"
              "       mvdb [--dir DIR] report TEMPLATE [--formula TEXT] --pdf FILE\n"
+             "       mvdb [--dir DIR] import FILE\n"
+             "       mvdb [--dir DIR] export --vcard|--vcard3|--csv|--ics FILE\n"
              "DIR is the folder of Memvora.mdb and MVSYSTEM.MDW; without it, the programs' data folder.\n"
-             "TEMPLATE is a .rpt file, or the name of one of the program's templates (AddressBook.rpt).\n";
+             "TEMPLATE is a .rpt file, or the name of one of the program's templates (AddressBook.rpt).\n"
+             "import reads a vCard or CSV file (its columns matched to the book's fields by their names)\n"
+             "into the address book; export writes the book as vCard 4.0, vCard 3.0, CSV or iCalendar.\n";
     err().flush();
     return 2;
 }
@@ -139,6 +146,69 @@ int report(mv::Database &db, QStringList args)
     return 0;
 }
 
+// Brings the people of a vCard or CSV file into the book, as the window's import does without
+// its preview: people already in the book are completed or skipped, and nothing is written
+// unless the whole file is.
+int importFile(mv::Database &db, const QStringList &args)
+{
+    if (args.size() != 1)
+        return usage();
+    using namespace mv::interchange;
+    QString error;
+    const std::unique_ptr<ContactFile> file = ContactFile::open(args.first(), error);
+    std::unique_ptr<ContactReader> reader = file ? file->reader(error) : nullptr;
+    if (!reader) {
+        err() << error << '\n';
+        return 1;
+    }
+    BookImport import(
+        db, file->format() == ContactFile::Format::Csv ? ImportSummary::Items::Rows : ImportSummary::Items::Cards);
+    // The preview reads the whole file first, as the window does, so that a file that cannot be
+    // read to its end is found before the book is touched.
+    BookImport::Preview preview;
+    import.preview(*reader, 0, preview);
+    reader = file->reader(error);
+    ImportSummary summary;
+    if (!reader || !import.apply(*reader, summary, error)) {
+        err() << error << '\n';
+        return 1;
+    }
+    out() << summary.text() << '\n';
+    for (const ReadProblem &problem : std::as_const(summary.problems))
+        out() << "line " << problem.line << ": " << problem.message << '\n';
+    for (const QString &warning : std::as_const(summary.warnings))
+        out() << warning << '\n';
+    return 0;
+}
+
+int exportFile(mv::Database &db, const QStringList &args)
+{
+    using mv::interchange::BookExport;
+    static const QList<std::pair<QString, BookExport::Format>> formats {
+        {QStringLiteral("--vcard"), BookExport::Format::VCard40},
+        {QStringLiteral("--vcard3"), BookExport::Format::VCard30},
+        {QStringLiteral("--csv"), BookExport::Format::Csv},
+        {QStringLiteral("--ics"), BookExport::Format::ICalendar},
+    };
+    if (args.size() != 2)
+        return usage();
+    const auto format = std::find_if(formats.begin(), formats.end(), [&](const auto &f) { return f.first == args[0]; });
+    if (format == formats.end())
+        return usage();
+    int exported = 0;
+    QString error;
+    if (!BookExport(db).write(format->second, args[1], exported, error)) {
+        err() << error << '\n';
+        return 1;
+    }
+    if (format->second == BookExport::Format::ICalendar)
+        out() << exported << (exported == 1 ? " occasion or to-do entry" : " occasions and to-do entries");
+    else
+        out() << exported << (exported == 1 ? " person" : " people");
+    out() << " exported to " << args[1] << '\n';
+    return 0;
+}
+
 // Reports need fonts, and so a graphical application, though never a window or a display.
 std::unique_ptr<QCoreApplication> makeApplication(int &argc, char *argv[])
 {
@@ -175,14 +245,19 @@ int main(int argc, char *argv[])
         mv::Workspace ws = mv::Workspace::create(QString::fromLatin1(mv::DeliveredSchema::workspaceName()),
                                                  QString::fromLatin1(mv::DeliveredSchema::userName()),
                                                  QString::fromLatin1(mv::DeliveredSchema::password()));
-        // Listing, saved queries and SELECT statements only read: they leave the file as it is.
-        const bool reads = command != QLatin1String("sql") || (args.size() == 1 && isQuery(args.first()));
+        // Listing, saved queries, SELECT statements and exports only read: they leave the file as it is.
+        const bool reads = command == QLatin1String("sql") ? args.size() == 1 && isQuery(args.first())
+                                                           : command != QLatin1String("import");
         if (command == QLatin1String("report")) {
             auto db = mv::Database::open(dir + QStringLiteral("/Memvora.mdb"), mv::Database::Access::ReadOnly);
             return report(*db, args);
         }
         auto db = reads ? mv::Database::open(dir + QStringLiteral("/Memvora.mdb"), mv::Database::Access::ReadOnly)
                         : ws.openDatabase(dir + QStringLiteral("/Memvora.mdb"));
+        if (command == QLatin1String("import"))
+            return importFile(*db, args);
+        if (command == QLatin1String("export"))
+            return exportFile(*db, args);
         if (command == QLatin1String("tables") && args.isEmpty()) {
             out() << "Table\tField\tType\tSize\n";
             for (const QString &table : db->tableNames())

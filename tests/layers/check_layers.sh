@@ -39,6 +39,7 @@ check dialer 1 core/engine core core/modem ui dialer
 check greetings 1 core/engine core ui greetings
 check options 1 core/engine core core/modem ui options
 check interchange/formats 1 interchange/formats
+check interchange 1 core/engine core interchange/formats interchange
 check importexport 1 core/engine core ui interchange/formats interchange importexport resources/icons
 check printouts/engine 1 core/engine printouts/engine
 check printouts 1 core/engine core ui/binding ui/records ui resources/icons printouts/engine printouts

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "interchange/BookImport.h"
+
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+namespace mv {
+class Database;
+}
+
+namespace mv::interchange {
+
+// What one person of a file becomes, with what the writer needs beside what the window shows.
+struct PlannedPerson {
+    ImportEntry entry;
+    QList<int> fieldIndexes; // AddToExisting: the fields to fill in, indexes of contactFields()
+    QList<QDate> occasionDates; // the dates of entry.record.occasions as the book stores them
+    qint64 target = 0; // AddToExisting and Skip: the person, in the book or earlier in the file
+};
+
+// Decides, person by person, what a file's people become in the book: new, or a duplicate of
+// someone in the book or earlier in the file, who is given what they lack. Both passes of an
+// import run the same planner, so the preview and the import decide alike. It reads the book
+// and writes nothing; what it has decided is kept in memory as the file goes on, so that a
+// person met twice in one file is found the second time although the preview wrote nothing.
+class ImportPlanner {
+public:
+    // Reads the columns' sizes, the occasion kinds and the names of the people in the book.
+    // Raises the engine's errors.
+    explicit ImportPlanner(Database &db);
+    ~ImportPlanner();
+
+    // The person cut to the columns' sizes and matched against the book; nothing when the record
+    // has no name at all, with the problem to report.
+    bool plan(ContactRecord record, PlannedPerson &planned, ReadProblem &problem);
+    // What was decided is now the person `nameId`: written in the book (the new row for Add), or
+    // only remembered, as in the preview (where a person added has a number of its own).
+    void settle(const PlannedPerson &planned, qint64 nameId, bool written);
+
+private:
+    struct Known;
+
+    void cutToSize(ContactRecord &record, QStringList &warnings) const;
+    void prepareOccasions(ContactRecord &record, QList<QDate> &dates, QStringList &warnings) const;
+    // The person in the book or earlier in the file that `record` is, or 0.
+    qint64 findDuplicate(const ContactRecord &record, quint64 key);
+    Known &load(qint64 nameId);
+    // The same kind (case ignored) on the same day of the year.
+    static quint64 occasionKey(const QString &kind, int month, int day);
+    static quint64 occasionKey(const ContactOccasion &occasion);
+
+    Database &m_db;
+    QList<int> m_fieldSizes; // per contactFields(); 0 for no limit
+    int m_occasionSize = 0;
+    int m_occasionNotesSize = 0;
+    QHash<QString, QString> m_occasionKinds; // case-folded description -> the book's spelling
+    QMultiHash<quint64, qint64> m_byName; // the hash of nameKey -> people
+    QHash<qint64, Known> m_known; // the people met, as far as matching needs
+    qint64 m_lastInBook = 0; // the highest NameID before the file: the people after it came from the file
+    struct Statements;
+    std::unique_ptr<Statements> m_statements;
+};
+
+} // namespace mv::interchange
