@@ -1,6 +1,7 @@
 #include "importexport/ImportTexts.h"
 
 #include "core/engine/YearlessDate.h"
+#include "interchange/ContactFields.h"
 
 #include <QLocale>
 
@@ -34,11 +35,7 @@ QString dateText(const PartialDate &date)
 
 } // namespace
 
-QString personName(const ContactRecord &record)
-{
-    const QString name = (record.firstName.trimmed() + QLatin1Char(' ') + record.lastName.trimmed()).trimmed();
-    return name.isEmpty() ? record.companyName.trimmed() : name;
-}
+QString personName(const ContactRecord &record) { return displayName(record); }
 
 QString phone(const ContactRecord &record)
 {
