@@ -84,7 +84,7 @@ QString cutWarning(const QString &caption, int size)
 
 } // namespace
 
-ImportPlanner::ImportPlanner(Database &db) : m_db(db), m_statements(std::make_unique<Statements>())
+ImportPlanner::ImportPlanner(Database &db) : m_statements(std::make_unique<Statements>())
 {
     const QList<FieldInfo> people = db.tableFields(QStringLiteral("TblNameAddress"));
     for (const ContactField &field : contactFields())

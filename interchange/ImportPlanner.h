@@ -54,7 +54,6 @@ private:
     static quint64 occasionKey(const QString &kind, int month, int day);
     static quint64 occasionKey(const ContactOccasion &occasion);
 
-    Database &m_db;
     QList<int> m_fieldSizes; // per contactFields(); 0 for no limit
     int m_occasionSize = 0;
     int m_occasionNotesSize = 0;
