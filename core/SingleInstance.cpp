@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMetaMethod>
 #include <QSocketNotifier>
 #include <QThread>
 
@@ -203,12 +204,24 @@ void SingleInstance::answer(int client, QSocketNotifier *notifier)
     if (n < 0 && (errno == EAGAIN || errno == EINTR))
         return;
     if (n > 0 && QByteArray(request, int(n)).startsWith("restore")) {
-        Q_EMIT activationRequested();
+        if (isSignalConnected(QMetaMethod::fromSignal(&SingleInstance::activationRequested)))
+            Q_EMIT activationRequested();
+        else
+            m_activationWaiting = true;
         [[maybe_unused]] const ssize_t sent = ::send(client, kAnswer, sizeof kAnswer - 1, MSG_NOSIGNAL);
     }
     notifier->setEnabled(false);
     notifier->deleteLater();
     ::close(client);
+}
+
+void SingleInstance::connectNotify(const QMetaMethod &signal)
+{
+    if (signal != QMetaMethod::fromSignal(&SingleInstance::activationRequested)
+        || !std::exchange(m_activationWaiting, false))
+        return;
+    // Told once the connection is made and the start-up that made it has returned.
+    QMetaObject::invokeMethod(this, &SingleInstance::activationRequested, Qt::QueuedConnection);
 }
 
 void SingleInstance::stopListening()

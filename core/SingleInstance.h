@@ -38,7 +38,12 @@ public:
     QString socketPath() const;
 
 Q_SIGNALS:
+    // A later copy asked for the window. One that asked before anything was connected here (the
+    // running copy was still starting, its window not yet there) is told to the first connection.
     void activationRequested();
+
+protected:
+    void connectNotify(const QMetaMethod &signal) override;
 
 private:
     bool answeredWithin(int attempts);
@@ -49,6 +54,7 @@ private:
     QString m_name;
     int m_listener = -1;
     QSocketNotifier *m_listening = nullptr;
+    bool m_activationWaiting = false;
 };
 
 } // namespace mv

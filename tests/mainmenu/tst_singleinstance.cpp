@@ -67,6 +67,25 @@ private Q_SLOTS:
         QTRY_COMPARE(asked.size(), 2);
     }
 
+    // A later copy that asks while the running one is still starting, before its window is there
+    // to be raised, is not forgotten: the window is raised once it is connected.
+    void aRequestBeforeTheWindowWaitsForIt()
+    {
+        QTemporaryDir programDirectory;
+        const QString title = uniqueTitle();
+        SingleInstance running(title, programDirectory.path());
+        QCOMPARE(running.listen(), SingleInstance::Claim::Listening);
+        SingleInstance later(title, programDirectory.path());
+        QVERIFY(later.activateRunningCopy());
+        QTest::qWait(100); // the running copy reads the request with nothing connected yet
+
+        int raised = 0;
+        connect(&running, &SingleInstance::activationRequested, this, [&raised] { ++raised; });
+        QTRY_COMPARE(raised, 1);
+        QTest::qWait(50);
+        QCOMPARE(raised, 1); // told once
+    }
+
     // A copy that crashed leaves its socket behind; nobody answers on it, so it is taken over.
     void aSocketNobodyAnswersOnIsTakenOver()
     {
