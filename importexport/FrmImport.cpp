@@ -80,7 +80,8 @@ FrmImport::FrmImport(QWidget *parent)
     setObjectName(QStringLiteral("FrmImport"));
     setWindowTitle(kTitle);
     m_fileName->setObjectName(QStringLiteral("txtFileName"));
-    m_fileName->setReadOnly(true);
+    // A path may be typed or pasted as well as browsed for; Next opens it.
+    m_fileName->setPlaceholderText(QStringLiteral("Type the file's path, or browse for it"));
     m_fileFormat->setObjectName(QStringLiteral("lblFileFormat"));
     auto *browse = new QPushButton(QStringLiteral("&Browse..."), this);
     browse->setObjectName(QStringLiteral("cmdBrowse"));
@@ -94,6 +95,7 @@ FrmImport::FrmImport(QWidget *parent)
     m_pages->addWidget(m_preview);
 
     connect(browse, &QPushButton::clicked, this, &FrmImport::chooseFile);
+    connect(m_fileName, &QLineEdit::textEdited, this, [this] { showPage(page()); });
     connect(m_cmdBack, &QPushButton::clicked, this, &FrmImport::back);
     connect(m_cmdNext, &QPushButton::clicked, this, &FrmImport::next);
     connect(m_cmdImport, &QPushButton::clicked, this, &FrmImport::import);
@@ -118,7 +120,7 @@ void FrmImport::showPage(Page page)
 {
     m_pages->setCurrentIndex(int(page));
     m_cmdBack->setEnabled(page != Page::File);
-    m_cmdNext->setEnabled(page != Page::Preview && m_file);
+    m_cmdNext->setEnabled(page != Page::Preview && (m_file || !m_fileName->text().trimmed().isEmpty()));
     m_cmdImport->setEnabled(page == Page::Preview);
     (page == Page::Preview ? m_cmdImport : m_cmdNext)->setDefault(true);
 }
@@ -141,8 +143,13 @@ void FrmImport::chooseFile()
     const QString path = CommonDialogs::openFileName(
         this, QStringLiteral("Import"), start,
         QStringLiteral("vCard files (*.vcf *.vcard);;CSV files (*.csv *.txt);;All files (*)"));
-    if (path.isEmpty())
-        return;
+    if (!path.isEmpty())
+        useFile(path);
+}
+
+// Opens `path` and goes on from it: the mapping of a CSV file, the preview of a vCard file.
+void FrmImport::useFile(const QString &path)
+{
     QString error;
     std::unique_ptr<ContactFile> file = ContactFile::open(path, error);
     if (!file) {
@@ -168,6 +175,11 @@ void FrmImport::chooseFile()
 
 void FrmImport::next()
 {
+    const QString typed = QDir::fromNativeSeparators(m_fileName->text().trimmed());
+    if (page() == Page::File && !typed.isEmpty() && (!m_file || typed != m_file->path())) {
+        useFile(typed);
+        return;
+    }
     if (!m_file)
         return;
     if (page() == Page::File && m_file->format() == ContactFile::Format::Csv) {

@@ -34,6 +34,7 @@ public:
     // The file dialog, then the file's next page; a file that cannot be read is told and the
     // window stays on the choice of file.
     void chooseFile();
+    void useFile(const QString &path);
     // From the mapping: the preview.
     void next();
     // Back to the page before.

@@ -275,6 +275,34 @@ private Q_SLOTS:
         QCOMPARE(people(), 2);
     }
 
+    // A path typed (or pasted) into the box opens with Enter as a browsed one does; a path that
+    // leads nowhere is told and stays in the box to be mended.
+    void aTypedPathOpensWithEnter()
+    {
+        FrmImport *w = openImport();
+        auto *box = part<QLineEdit>(w, QStringLiteral("txtFileName"));
+        auto *next = part<QPushButton>(w, QStringLiteral("cmdNext"));
+        const QString missing = m_dir->file(QStringLiteral("nowhere.vcf"));
+        box->setFocus();
+        QTest::keyClicks(box, missing);
+        QVERIFY(next->isEnabled());
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(w->page(), FrmImport::Page::File);
+        QCOMPARE(Messages::log().size(), 1);
+        MessageChecks::verify(Messages::log().first(), QStringLiteral("nowhere.vcf could not be found."), Msg::OkOnly,
+                              Msg::Exclamation, kImportTitle);
+        QCOMPARE(box->text(), missing);
+
+        const QString path = writeFile(QStringLiteral("phone.vcf"), kCards);
+        box->clear();
+        QTest::keyClicks(box, path);
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(w->page(), FrmImport::Page::Preview);
+        QCOMPARE(previewTable()->rowCount(), 4);
+        QVERIFY(CommonDialogs::shownFileDialogs().isEmpty());
+        QCOMPARE(people(), 0);
+    }
+
     // Leaving at the preview, or cancelling the reading or the writing, writes nothing.
     void cancellingWritesNothing_data()
     {
