@@ -145,11 +145,57 @@ DropDown *DataGridColumn::dropDown() const { return m_grid->m_dropDowns.value(m_
 
 // ---- the grid --------------------------------------------------------------------------
 
+namespace {
+
+// The row numbers beside a grid. Qt sizes a header from the contents of its first and last
+// hundred sections, two hundred measurements of text each time a grid of many rows is laid out;
+// the numbers only widen as they go, so the last ones, with the new row's "*", give the width.
+class RowNumberHeader : public QHeaderView {
+public:
+    explicit RowNumberHeader(QWidget *parent) : QHeaderView(Qt::Vertical, parent)
+    {
+        // As the table's own row header: a click selects the row, the current row's number is bold.
+        setSectionsClickable(true);
+        setHighlightSections(true);
+    }
+
+    QSize sizeHint() const override
+    {
+        const int sections = count();
+        if (sections <= kMeasured)
+            return QHeaderView::sizeHint();
+        if (m_hint.isValid() && m_sections == sections)
+            return m_hint;
+        QSize hint = sectionSizeFromContents(0);
+        for (int section = sections - kMeasured + 1; section < sections; ++section)
+            hint = hint.expandedTo(sectionSizeFromContents(section));
+        m_sections = sections;
+        m_hint = hint;
+        return hint;
+    }
+
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            m_hint = QSize();
+        QHeaderView::changeEvent(event);
+    }
+
+private:
+    static constexpr int kMeasured = 4; // the first section and the last three
+    mutable QSize m_hint;
+    mutable int m_sections = 0;
+};
+
+} // namespace
+
 DataGrid::DataGrid(QWidget *parent)
     : QTableView(parent),
       m_model(new RecordsetModel(this)),
       m_rowEditor(std::make_unique<RowEditor>(this))
 {
+    setVerticalHeader(new RowNumberHeader(this));
     setModel(m_model);
     setItemDelegate(new DataGridDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
