@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+class QIODevice;
+
 namespace mv::interchange {
 
 // A date as an address book file gives it: a birthday from a phone often has no year.
@@ -24,7 +26,7 @@ inline constexpr const char *anniversaryKind = "Anniversary";
 
 struct ContactOccasion {
     PartialDate date;
-    QString kind;  // "Birthday", "Anniversary", or the label the file gave the date
+    QString kind; // "Birthday", "Anniversary", or the label the file gave the date
     QString notes; // the occasion's own notes
     qint64 rowId = 0; // the occasion's row when it came from the book, for stable identifiers
 
@@ -62,7 +64,7 @@ struct ContactRecord {
     bool includeInLabelsReport = false;
     QList<ContactOccasion> occasions;
 
-    qint64 rowId = 0;   // the person's row when it came from the book, for stable identifiers
+    qint64 rowId = 0; // the person's row when it came from the book, for stable identifiers
     qint64 sourceLine = 0; // the line of the file the card or row began on, for the summary
     // What the reader kept elsewhere or left out, one sentence each, for the import's summary:
     // "work address kept in the notes".
@@ -97,5 +99,9 @@ public:
     // Flushes the file; false with `error` set when the device failed.
     virtual bool finish(QString &error) = 0;
 };
+
+// The end of writing a file: a file device is flushed, and a failure met on the way or in the flush
+// is told in `error` (the device's own text). Every writer ends through it.
+bool finishDevice(QIODevice *device, bool failed, QString &error);
 
 } // namespace mv::interchange

@@ -2,7 +2,6 @@
 
 #include "interchange/formats/PartialDateText.h"
 
-#include <QFileDevice>
 #include <QIODevice>
 #include <QStringList>
 
@@ -125,13 +124,7 @@ bool CsvContactWriter::finish(QString &error)
 {
     if (!m_headerWritten)
         writeHeader();
-    if (auto *file = qobject_cast<QFileDevice *>(m_device); file && !file->flush())
-        m_failed = true;
-    if (m_failed) {
-        error = m_device->errorString();
-        return false;
-    }
-    return true;
+    return finishDevice(m_device, m_failed, error);
 }
 
 } // namespace mv::interchange

@@ -1,7 +1,6 @@
 #include "interchange/formats/ICalendarWriter.h"
 
 #include <QCryptographicHash>
-#include <QFileDevice>
 #include <QIODevice>
 #include <QLocale>
 #include <QTime>
@@ -195,13 +194,7 @@ bool ICalendarWriter::finish(QString &error)
     if (!m_begun)
         begin();
     writeText("END:VCALENDAR\r\n");
-    if (auto *file = qobject_cast<QFileDevice *>(m_device); file && !file->flush())
-        m_failed = true;
-    if (m_failed) {
-        error = m_device->errorString();
-        return false;
-    }
-    return true;
+    return finishDevice(m_device, m_failed, error);
 }
 
 } // namespace mv::interchange

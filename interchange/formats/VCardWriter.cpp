@@ -264,11 +264,7 @@ void VCardWriter::flush()
 bool VCardWriter::finish(QString &error)
 {
     flush();
-    if (m_failed) {
-        error = m_device->errorString();
-        return false;
-    }
-    return true;
+    return finishDevice(m_device, m_failed, error);
 }
 
 } // namespace mv::interchange

@@ -3,6 +3,7 @@
 // malformed statements, which end in the engine's error and change nothing.
 
 #include "tests/engine/EngineTestSupport.h"
+#include "tests/support/MvdbRun.h"
 #include "tests/support/SqliteFiles.h"
 
 #include <QRegularExpression>
@@ -13,25 +14,9 @@ using namespace enginetest;
 
 namespace {
 
-struct Output {
-    int exitCode = -1;
-    QStringList lines; // standard output, one entry per line
-    QString errors; // standard error
-};
+using Output = MvdbOutput;
 
-Output mvdb(const QString &dir, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(TestProgramDir::programBin() + QStringLiteral("/mvdb"),
-                  QStringList {QStringLiteral("--dir"), dir} + arguments);
-    Output out;
-    if (!process.waitForFinished(60000))
-        return out;
-    out.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    out.lines = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    out.errors = QString::fromUtf8(process.readAllStandardError());
-    return out;
-}
+Output mvdb(const QString &dir, const QStringList &arguments) { return runMvdb(dir, arguments); }
 
 // Ann with a 29 February birthday whose notes hold a tab and a line break, and two to-do entries.
 void addSampleRows(Database &db)

@@ -2,6 +2,7 @@
 // the lines it prints, and a file it cannot read, which changes nothing.
 
 #include "tests/interchange/InterchangeTestSupport.h"
+#include "tests/support/MvdbRun.h"
 
 #include <QtTest>
 
@@ -11,25 +12,9 @@ using namespace interchangetest;
 
 namespace {
 
-struct Output {
-    int exitCode = -1;
-    QStringList lines; // standard output, one entry per line
-    QString errors;
-};
+using Output = MvdbOutput;
 
-Output mvdb(const QString &dir, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(TestProgramDir::programBin() + QStringLiteral("/mvdb"),
-                  QStringList {QStringLiteral("--dir"), dir} + arguments);
-    Output out;
-    if (!process.waitForFinished(60000))
-        return out;
-    out.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    out.lines = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    out.errors = QString::fromUtf8(process.readAllStandardError());
-    return out;
-}
+Output mvdb(const QString &dir, const QStringList &arguments) { return runMvdb(dir, arguments); }
 
 } // namespace
 
