@@ -57,6 +57,12 @@ bool Connection::openStep()
     return true;
 }
 
+void Connection::openQuietly()
+{
+    closeDataBase();
+    openStep();
+}
+
 bool Connection::openDataBase()
 {
     closeDataBase();

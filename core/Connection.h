@@ -29,6 +29,10 @@ public:
     // Opens the data base; on failure shows the message for the case and returns false.
     // A damaged file is offered for repair, and opening is tried again after a repair.
     bool openDataBase();
+    // Opens the data base and raises the engine's error, telling the user nothing: for an
+    // open tried ahead off the main thread, whose failure openDataBase() then meets again and
+    // tells the user about.
+    void openQuietly();
     // Repairs and then compacts the data base file, which must not be open.
     bool repairDataBase();
     // Compacts the data base file in place, which must not be open.

@@ -60,22 +60,24 @@ bool isBlank(const QVariant &value) { return value.isNull() || value.toString().
 
 } // namespace
 
-FrmReminder::FrmReminder(QWidget *parent) : QMainWindow(parent)
+FrmReminder::FrmReminder(QWidget *parent, Lists lists) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("FrmReminder"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     setWindowIcon(Icons::get(QStringLiteral("CurrentReminders")));
     m_commands = std::make_unique<CommandTable>(this);
-    load();
+    WaitCursor busy;
+    if (build() && lists == Lists::LoadNow)
+        loadLists();
 }
 
 FrmReminder::~FrmReminder() = default;
 
 // ---- load ----------------------------------------------------------------------------------
 
-void FrmReminder::load()
+// The window without its lists: nothing here reads the data base.
+bool FrmReminder::build()
 {
-    WaitCursor busy;
     try {
         setWindowTitle(QStringLiteral("Reminder - ") + WindowRoutines::programTitle());
         Help::setTopic(this, HelpTopic::TodaysReminders);
@@ -85,7 +87,19 @@ void FrmReminder::load()
         buildFrames();
         m_todaysDate->setText(QStringLiteral("Today's date: ")
                               + QLocale().toString(Clock::today(), QLocale::LongFormat));
+        return true;
+    } catch (const std::exception &error) {
+        reportLoadFailure(error);
+        return false;
+    }
+}
 
+bool FrmReminder::loadLists()
+{
+    if (property(WindowCatalog::kLoadFailedProperty).toBool())
+        return false;
+    WaitCursor busy;
+    try {
         ProgramState &state = ProgramState::instance();
         // A list its caller has closed already cannot be shown.
         for (const Recordset *list : {state.toDoReminders.get(), state.occasionReminders.get()})
@@ -99,7 +113,7 @@ void FrmReminder::load()
         m_occasionGrid->column(DateToRemember).setCaptionAlignment(Qt::AlignRight | Qt::AlignVCenter);
     } catch (const std::exception &error) {
         reportLoadFailure(error);
-        return;
+        return false;
     }
 
     // From here on failures only go to the log: the lists are shown. The sound starts once the
@@ -117,6 +131,7 @@ void FrmReminder::load()
         }
     });
     ignoringErrors(lcReminders(), "set the toolbar's tips", [this] { ToolTips::applySetting(m_toolbar); });
+    return true;
 }
 
 void FrmReminder::reportLoadFailure(const std::exception &error)

@@ -26,8 +26,16 @@ class DataGrid;
 class FrmReminder : public QMainWindow {
     Q_OBJECT
 public:
-    explicit FrmReminder(QWidget *parent = nullptr);
+    // LoadLater builds the window only, for a caller that reads the lists meanwhile and then
+    // calls loadLists(); LoadNow shows the lists already opened.
+    enum class Lists { LoadNow, LoadLater };
+
+    explicit FrmReminder(QWidget *parent = nullptr, Lists lists = Lists::LoadNow);
     ~FrmReminder() override;
+
+    // Shows the lists opened into the program state. False, once the window has told why and
+    // marked itself as failed to load, when it cannot; such a window is never shown.
+    bool loadLists();
 
     DataGrid *toDoGrid() const { return m_toDoGrid; }
     DataGrid *occasionGrid() const { return m_occasionGrid; }
@@ -57,7 +65,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void load();
+    bool build();
     void addCommands();
     void buildMenus();
     void buildToolbar();

@@ -9,6 +9,7 @@
 #include "core/WaitCursor.h"
 #include "core/engine/EngineError.h"
 #include "reminders/FrmReminder.h"
+#include "reminders/TodaysListsLoader.h"
 #include "ui/FrmSplashScreen.h"
 #include "ui/Help.h"
 #include "ui/WindowCatalog.h"
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 
+#include <memory>
 #include <new>
 
 namespace mv {
@@ -42,7 +44,6 @@ void reportStartupFailure(int number, const QString &description)
 bool openDataBase()
 {
     Connection &connection = Connection::instance();
-    connection.setProgram(Connection::Program::Reminder);
     if (connection.openDataBase())
         return true;
     Messages::beep();
@@ -71,22 +72,28 @@ bool openSettings()
     return false;
 }
 
-FrmReminder *showReminders()
+// Shows the window built ahead with today's lists, opened since.
+bool showReminders(FrmReminder *window)
 {
     ProgramState &state = ProgramState::instance();
     state.occasionReportOption = 4;
     state.toDoReportOption = 5;
-    auto *window = qobject_cast<FrmReminder *>(WindowCatalog::load(QStringLiteral("FrmReminder")));
-    if (!window)
-        return nullptr; // the window has said why it could not load
+    if (!window->loadLists())
+        return false; // the window has said why
     window->show();
     window->repaint();
-    return window;
+    return true;
 }
 
-// Steps up to the reminder window, under the start-up's pointer.
-FrmReminder *start()
+// Steps up to the reminder window, under the start-up's pointer. Today's lists are read on a
+// thread of their own while the splash window shows and the reminder window is built.
+FrmReminder *start(const std::function<void(FrmReminder *)> &built)
 {
+    using Reached = TodaysListsLoader::Reached;
+    Connection::instance().setProgram(Connection::Program::Reminder);
+    TodaysListsLoader loader;
+    loader.start();
+
     WaitCursor busy(WaitCursor::ArrowHourglass);
     Help::install(*qApp, ProgramDirectory::file(QStringLiteral("Memvora.hlp")));
 
@@ -95,38 +102,49 @@ FrmReminder *start()
     splash.repaint();
     QApplication::processEvents();
 
-    FrmReminder *window = nullptr;
+    std::unique_ptr<FrmReminder> window;
     try {
-        if (!openDataBase())
+        window = std::make_unique<FrmReminder>(nullptr, FrmReminder::Lists::LoadLater);
+        const Reached reached = loader.finish();
+        if (window->property(WindowCatalog::kLoadFailedProperty).toBool()) {
+            ReminderSets::close();
+            return nullptr; // the window has said why it could not be built
+        }
+        WindowCatalog::adopt(window.get());
+        if (built)
+            built(window.get());
+        if (reached < Reached::DataBaseOpen && !openDataBase())
             return nullptr;
         splash.setLoadInfo(QStringLiteral("Loading Reminders..."));
-        if (!openSettings())
+        if (reached < Reached::SettingsRead && !openSettings())
             return nullptr;
-        ReminderSets::open(ReminderSets::Period::Today);
-        window = showReminders();
-        if (!window) {
+        if (reached < Reached::ListsOpen)
+            ReminderSets::open(ReminderSets::Period::Today);
+        if (!showReminders(window.get())) {
             ReminderSets::close();
             return nullptr;
         }
     } catch (const std::bad_alloc &) {
+        loader.finish();
         ReminderSets::close();
         reportStartupFailure(Err::OutOfMemory, {});
         return nullptr;
     } catch (const std::exception &error) {
+        loader.finish();
         ReminderSets::close();
         const ErrorReport::Failure failure = ErrorReport::describe(error);
         reportStartupFailure(failure.number, failure.description);
         return nullptr;
     }
     splash.close();
-    return window;
+    return window.release();
 }
 
 } // namespace
 
-FrmReminder *ReminderStartup::run()
+FrmReminder *ReminderStartup::run(const std::function<void(FrmReminder *)> &built)
 {
-    FrmReminder *window = start();
+    FrmReminder *window = start(built);
     // Said over the window, which stays open.
     if (window && ReminderSets::bothEmpty())
         Messages::show(QStringLiteral("No Reminders for Today"), Msg::OkOnly | Msg::Information,

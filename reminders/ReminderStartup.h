@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 namespace mv {
 
 class FrmReminder;
@@ -12,8 +14,9 @@ public:
     // The program's title, by which a second copy finds the first.
     static constexpr const char *kProgramTitle = "Memvora Reminders";
 
-    // Runs the start-up; returns the reminder window, or null when the program must end.
-    static FrmReminder *run();
+    // Runs the start-up; returns the reminder window, or null when the program must end. The
+    // window is built while today's lists are read; `built` is told of it as soon as it is.
+    static FrmReminder *run(const std::function<void(FrmReminder *)> &built = {});
 
     // Closing the reminder window ends the program, and with it every window it opened (a
     // dialer hangs up, the hidden printouts window goes).

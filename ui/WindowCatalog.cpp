@@ -52,11 +52,15 @@ QWidget *load(const QString &name)
         delete w;
         return nullptr;
     }
-    if (w) {
-        w->setAttribute(Qt::WA_DeleteOnClose, false);
-        windows().append(w);
-    }
+    if (w)
+        adopt(w);
     return w;
+}
+
+void adopt(QWidget *window)
+{
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    windows().append(window);
 }
 
 QList<QWidget *> loadedWindows(const QWidget *except)

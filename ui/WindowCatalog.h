@@ -24,6 +24,9 @@ bool has(const QString &name);
 // The loaded window of that name, loading it (hidden) when it is not loaded yet; null when
 // the program has no such window or the window failed to load.
 QWidget *load(const QString &name);
+// Counts a window its program made itself among the loaded ones (the Reminder program builds
+// its reminder window while today's lists are still being read).
+void adopt(QWidget *window);
 // The loaded window of that name, or null.
 QWidget *loaded(const QString &name);
 // Every loaded top-level window of the program except `except`, newest first.

@@ -91,11 +91,6 @@ int main(int argc, char *argv[])
     if (instance.claim() == mv::SingleInstance::Claim::OtherCopyActivated)
         return 0;
 
-    mv::WindowCatalog::registerWindow(QStringLiteral("FrmReminder"), [&sinceStart] {
-        auto *window = new mv::FrmReminder;
-        mv::FirstPaintReport::watch(window, sinceStart); // MV_REPORT_FIRST_PAINT=1: the start-up benchmark
-        return window;
-    });
     // Never shown here: the reminder window prints and previews through it.
     mv::WindowCatalog::registerWindow(QStringLiteral("FrmPrintouts"), [] { return new mv::FrmPrintouts; });
     mv::WindowCatalog::registerWindow(QStringLiteral("FrmDialer"), [] { return new mv::FrmDialer; });
@@ -103,7 +98,9 @@ int main(int argc, char *argv[])
 
     ReminderHost host;
     mv::ProgramHost::set(&host);
-    mv::FrmReminder *window = mv::ReminderStartup::run();
+    mv::FrmReminder *window = mv::ReminderStartup::run([&sinceStart](mv::FrmReminder *built) {
+        mv::FirstPaintReport::watch(built, sinceStart); // MV_REPORT_FIRST_PAINT=1: the start-up benchmark
+    });
     if (!window)
         return 1;
     host.window = window;

@@ -18,6 +18,7 @@
 #include "mainmenu/MemvoraStartup.h"
 #include "reminders/FrmReminder.h"
 #include "reminders/ReminderStartup.h"
+#include "reminders/TodaysListsLoader.h"
 #include "tests/support/CellTyping.h"
 #include "tests/support/FakeModem.h"
 #include "tests/support/MessageChecks.h"
@@ -170,15 +171,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("icon");
         QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("shown"); // messages in all: the open's own comes first
         QTest::newRow("no settings row") << "no settings"
                                          << "Could not retrieve options - Please start Memvora and set up options "
                                             "first!"
-                                         << int(Msg::Critical) << "Memvora";
+                                         << int(Msg::Critical) << "Memvora" << 1;
         QTest::newRow("no data base") << "no data base"
-                                      << "Error opening database. Exiting application" << int(Msg::Critical) << "ERROR";
+                                      << "Error opening database. Exiting application" << int(Msg::Critical) << "ERROR"
+                                      << 2;
         QTest::newRow("no work group file")
             << "no work group"
-            << "Error opening database. Exiting application" << int(Msg::Critical) << "ERROR";
+            << "Error opening database. Exiting application" << int(Msg::Critical) << "ERROR" << 2;
+        // The repair question is asked once, by the start-up: the lists read ahead of the window
+        // on a thread of their own meet the damage first and tell nothing.
+        QTest::newRow("damaged data base, repair declined")
+            << "damaged"
+            << "Error opening database. Exiting application" << int(Msg::Critical) << "ERROR" << 2;
     }
 
     void startupFailures()
@@ -187,18 +195,76 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(int, icon);
         QFETCH(QString, title);
+        QFETCH(int, shown);
         if (damage == QLatin1String("no data base"))
             QVERIFY(QFile::remove(m_dir->dataBase()));
         if (damage == QLatin1String("no work group"))
             QVERIFY(QFile::remove(m_dir->workgroup()));
+        QByteArray damaged;
+        if (damage == QLatin1String("damaged")) {
+            QFile file(m_dir->dataBase());
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            file.write(QByteArray(4096, 'x'));
+            file.close();
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            damaged = file.readAll();
+            Messages::queueAnswer(Msg::Cancel);
+        }
         QVERIFY(!ReminderStartup::run());
-        QVERIFY(!Messages::log().isEmpty());
+        QCOMPARE(Messages::log().size(), shown);
         MessageChecks::verify(Messages::log().constLast(), text, Msg::OkOnly, icon, title);
+        if (!damaged.isEmpty()) {
+            MessageChecks::verify(Messages::log().first(),
+                                  QStringLiteral("Unable to open Database; it may be corrupt. Attempt to repair? ")
+                                      + Msg::pressF1(),
+                                  Msg::OkCancel, Msg::Critical, QStringLiteral("Memvora"));
+            QFile file(m_dir->dataBase());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), damaged); // declined: nothing touched
+        }
         QVERIFY(Messages::beeps() > 0);
         QVERIFY(!WindowCatalog::loaded(QStringLiteral("FrmReminder")));
         QVERIFY(!ProgramState::instance().toDoReminders);
         if (damage == QLatin1String("no work group"))
             QCOMPARE(Messages::log().first().helpTopic, 1011);
+    }
+
+    // The data base, the settings row and today's lists are read ahead of the window as far as
+    // they can be, telling nothing; the start-up redoes and tells whatever was not reached.
+    void theListsAreReadAheadOfTheWindow_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<int>("reached");
+        QTest::newRow("ready") << "" << int(TodaysListsLoader::Reached::ListsOpen);
+        QTest::newRow("no settings row") << "no settings" << int(TodaysListsLoader::Reached::DataBaseOpen);
+        QTest::newRow("no data base") << "no data base" << int(TodaysListsLoader::Reached::Nothing);
+    }
+
+    void theListsAreReadAheadOfTheWindow()
+    {
+        QFETCH(QString, damage);
+        QFETCH(int, reached);
+        if (damage != QLatin1String("no settings"))
+            prepareData(QDate(1992, 12, 13));
+        if (damage == QLatin1String("no data base"))
+            QVERIFY(QFile::remove(m_dir->dataBase()));
+        Connection::instance().setProgram(Connection::Program::Reminder);
+        {
+            TodaysListsLoader loader;
+            loader.start();
+            QCOMPARE(int(loader.finish()), reached);
+        }
+        QCOMPARE(Messages::log().size(), 0);
+        QCOMPARE(Messages::beeps(), 0);
+        const ProgramState &state = ProgramState::instance();
+        QCOMPARE(Connection::instance().isOpen(), reached != int(TodaysListsLoader::Reached::Nothing));
+        QCOMPARE(bool(state.occasionReminders), reached == int(TodaysListsLoader::Reached::ListsOpen));
+        if (state.occasionReminders) {
+            QCOMPARE(state.occasionReminders->recordCount(), 1);
+            QVERIFY(state.toDoReminders && state.toDoReminders->isOpen());
+            QCOMPARE(state.occasionDays, 5);
+        }
+        Connection::instance().setProgram(Connection::Program::Memvora);
     }
 
     // Nothing due: the window opens empty and the box is said over it; it stays open.

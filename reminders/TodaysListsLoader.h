@@ -1,0 +1,33 @@
+#pragma once
+
+#include <thread>
+
+namespace mv {
+
+// Opens what the Reminder program shows at its start (the data base, the standing record sets
+// and today's two lists) on a thread of its own, while the main thread puts up the splash
+// window: the start-up waits for the slower of the two instead of their sum. Nothing is told
+// to the user from that thread. The start-up takes over what it opened and does again on the
+// main thread whatever failed, where the failure is met again and told as ever.
+class TodaysListsLoader {
+public:
+    enum class Reached { Nothing, DataBaseOpen, SettingsRead, ListsOpen };
+
+    TodaysListsLoader() = default;
+    TodaysListsLoader(const TodaysListsLoader &) = delete;
+    TodaysListsLoader &operator=(const TodaysListsLoader &) = delete;
+    ~TodaysListsLoader();
+
+    // From here until finish() nothing may touch the connection or the program state.
+    void start();
+    // Waits for the loading and tells how far it got.
+    Reached finish();
+
+private:
+    void load() noexcept;
+
+    std::thread m_thread;
+    Reached m_reached = Reached::Nothing;
+};
+
+} // namespace mv
