@@ -514,8 +514,12 @@ int runAll(const QStringList &args)
         const QString runDir = dir + QStringLiteral("/reminder-program");
         QDir().mkpath(runDir);
         const QString program = runDir + QLatin1Char('/') + QFileInfo(reminderProgram).fileName();
+        // The launcher becomes its window program, which it finds beside itself.
+        const QString windowProgram = QStringLiteral("/memvora-reminder-window");
         for (const auto &[from, to] :
-             {std::pair {reminderProgram, program}, std::pair {file, runDir + QStringLiteral("/Memvora.mdb")},
+             {std::pair {reminderProgram, program},
+              std::pair {QFileInfo(reminderProgram).absolutePath() + windowProgram, runDir + windowProgram},
+              std::pair {file, runDir + QStringLiteral("/Memvora.mdb")},
               std::pair {dir + QStringLiteral("/MVSYSTEM.MDW"), runDir + QStringLiteral("/MVSYSTEM.MDW")}}) {
             QFile::remove(to);
             if (!QFile::copy(from, to))

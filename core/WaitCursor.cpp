@@ -1,8 +1,5 @@
 #include "core/WaitCursor.h"
 
-#include <QCursor>
-#include <QGuiApplication>
-
 namespace mv {
 
 namespace {
@@ -11,22 +8,35 @@ int &counter()
     static int n = 0;
     return n;
 }
+
+struct Pointer {
+    WaitCursor::ShowPointer show = nullptr;
+    WaitCursor::RestorePointer restore = nullptr;
+};
+
+Pointer &pointer()
+{
+    static Pointer p;
+    return p;
+}
 } // namespace
 
 WaitCursor::WaitCursor(Kind kind)
 {
     ++counter();
-    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        QGuiApplication::setOverrideCursor(kind == ArrowHourglass ? Qt::BusyCursor : Qt::WaitCursor);
+    if (pointer().show)
+        pointer().show(kind);
 }
 
 WaitCursor::~WaitCursor()
 {
     --counter();
-    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        QGuiApplication::restoreOverrideCursor();
+    if (pointer().restore)
+        pointer().restore();
 }
 
 int WaitCursor::depth() { return counter(); }
+
+void WaitCursor::setPointer(ShowPointer show, RestorePointer restore) { pointer() = {show, restore}; }
 
 } // namespace mv

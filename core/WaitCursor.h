@@ -14,6 +14,13 @@ public:
 
     // Number of busy pointers in force; 0 means the default pointer shows.
     static int depth();
+
+    // What puts the busy pointer on the screen and takes it off again, installed by a program
+    // with windows (MessageBoxes::install). Without it busy pointers are only counted: core
+    // itself needs no graphical library, so that `Reminder --list` loads none.
+    using ShowPointer = void (*)(Kind kind);
+    using RestorePointer = void (*)();
+    static void setPointer(ShowPointer show, RestorePointer restore);
 };
 
 } // namespace mv

@@ -1,6 +1,7 @@
 #include "ui/MessageBoxes.h"
 
 #include "core/Messages.h"
+#include "core/WaitCursor.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -71,6 +72,11 @@ int showBox(const ShownMessage &m)
 void MessageBoxes::install()
 {
     Messages::setPresenter({showBox, [] { QApplication::beep(); }});
+    WaitCursor::setPointer(
+        [](WaitCursor::Kind kind) {
+            QApplication::setOverrideCursor(kind == WaitCursor::ArrowHourglass ? Qt::BusyCursor : Qt::WaitCursor);
+        },
+        [] { QApplication::restoreOverrideCursor(); });
 }
 
 } // namespace mv

@@ -2,8 +2,8 @@
 
 namespace mv {
 
-// The message boxes and beeps of a program with windows: what the message routine of core
-// shows through once a program has installed it.
+// The message boxes, beeps and busy pointer of a program with windows: what the message routine
+// and the wait cursor of core show through once a program has installed them.
 namespace MessageBoxes {
 void install();
 } // namespace MessageBoxes

@@ -113,6 +113,7 @@ private Q_SLOTS:
                                  "bin/webdial",
                                  "bin/MVEmail",
                                  "bin/mvdb",
+                                 "lib/memvora/memvora-reminder-window",
                                  "share/memvora/Memvora.hlp",
                                  "share/memvora/reminder.wav",
                                  "share/memvora/rusure.wav",
@@ -220,6 +221,30 @@ private Q_SLOTS:
         QCOMPARE(list.err,
                  QStringLiteral("Could not retrieve options - Please start Memvora and set up options first!\n"));
         QCOMPARE(modeOf(dataFolderIn(home.path()) + QStringLiteral("/Memvora.mdb")), 0600);
+    }
+
+    // The installed Reminder, started without an option, becomes its window program from
+    // lib/memvora, which works on the user's data folder: a user who has never set up the options
+    // is told so in a message box, which stays until answered, so the program is then terminated.
+    void theInstalledReminderBecomesItsWindow()
+    {
+        QTemporaryDir home;
+        QVERIFY(makeHome(home, false));
+        QProcess reminder;
+        QProcessEnvironment env = freshUser(home.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        reminder.setProcessEnvironment(env);
+        reminder.start(bin() + QStringLiteral("/Reminder"), QStringList());
+        QVERIFY(reminder.waitForStarted());
+        const QString exe = QStringLiteral("/proc/%1/exe").arg(reminder.processId());
+        const QString window =
+            QFileInfo(m_prefix.filePath(QStringLiteral("lib/memvora/memvora-reminder-window"))).canonicalFilePath();
+        QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(exe).canonicalFilePath(), window, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(dataFolderIn(home.path()) + QStringLiteral("/Memvora.mdb")), 30000);
+        QCOMPARE(reminder.state(), QProcess::Running);
+        reminder.terminate();
+        if (!reminder.waitForFinished(10000))
+            reminder.kill();
     }
 
     // The installed main program, started on a desktop without a screen by a user with a fresh

@@ -125,15 +125,18 @@ class TestReminderProgram : public QObject {
         closeDataBase();
     }
 
-    // The built Reminder program, copied into the test's program directory.
+    // The built Reminder program (the launcher and the window program it becomes), copied into
+    // the test's program directory; the launcher's path.
     QString installReminder()
     {
-        const QString target = m_dir->file(QStringLiteral("Reminder"));
-        QFile::remove(target);
-        if (!QFile::copy(TestProgramDir::programBin() + QStringLiteral("/Reminder"), target))
-            return {};
-        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        return target;
+        for (const QString &name : {QStringLiteral("memvora-reminder-window"), QStringLiteral("Reminder")}) {
+            const QString target = m_dir->file(name);
+            QFile::remove(target);
+            if (!QFile::copy(TestProgramDir::programBin() + QLatin1Char('/') + name, target))
+                return {};
+            QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        return m_dir->file(QStringLiteral("Reminder"));
     }
 
     static void unloadAll()
@@ -438,6 +441,29 @@ private Q_SLOTS:
         const Run wrong = run(program, {QStringLiteral("--lots")});
         QVERIFY(wrong.exitCode != 0);
         QVERIFY(wrong.err.contains(QStringLiteral("Usage: Reminder")));
+    }
+
+    // `Reminder` itself loads no graphical library, so that the list starts as fast as the data
+    // base opens; without the window program beside it, starting the window says why it fails.
+    void theLauncherNeedsNoWindowLibraries()
+    {
+        const QString program = installReminder();
+        QProcess ldd;
+        ldd.start(QStringLiteral("ldd"), {program});
+        QVERIFY(ldd.waitForFinished(10000));
+        const QString needed = QString::fromLocal8Bit(ldd.readAllStandardOutput());
+        QVERIFY2(needed.contains(QStringLiteral("libQt6Core")), qPrintable(needed));
+        for (const QString &library : {QStringLiteral("libQt6Gui"), QStringLiteral("libQt6Widgets")})
+            QVERIFY2(!needed.contains(library), qPrintable(needed));
+
+        QVERIFY(QFile::remove(m_dir->file(QStringLiteral("memvora-reminder-window"))));
+        const Run window = run(program, {});
+        QCOMPARE(window.exitCode, 1);
+        QCOMPARE(window.out, QString());
+        QVERIFY2(window.err.startsWith(QStringLiteral("Reminder: memvora-reminder-window, the reminder window, could "
+                                                      "not be started from ")
+                                       + QFileInfo(m_dir->path()).canonicalFilePath()),
+                 qPrintable(window.err));
     }
 
     // Today's reminders as text: to-do items first, then occasions, one line each; a birthday whose
