@@ -514,11 +514,13 @@ int runAll(const QStringList &args)
         const QString runDir = dir + QStringLiteral("/reminder-program");
         QDir().mkpath(runDir);
         const QString program = runDir + QLatin1Char('/') + QFileInfo(reminderProgram).fileName();
-        // The launcher becomes its window program, which it finds beside itself.
+        // The launcher becomes its list or window program, which it finds beside itself.
+        const QString built = QFileInfo(reminderProgram).absolutePath();
+        const QString listProgram = QStringLiteral("/memvora-reminder-list");
         const QString windowProgram = QStringLiteral("/memvora-reminder-window");
         for (const auto &[from, to] :
-             {std::pair {reminderProgram, program},
-              std::pair {QFileInfo(reminderProgram).absolutePath() + windowProgram, runDir + windowProgram},
+             {std::pair {reminderProgram, program}, std::pair {built + listProgram, runDir + listProgram},
+              std::pair {built + windowProgram, runDir + windowProgram},
               std::pair {file, runDir + QStringLiteral("/Memvora.mdb")},
               std::pair {dir + QStringLiteral("/MVSYSTEM.MDW"), runDir + QStringLiteral("/MVSYSTEM.MDW")}}) {
             QFile::remove(to);

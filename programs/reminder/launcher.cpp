@@ -1,19 +1,14 @@
-// Reminder: today's reminders in a window of their own, beside Memvora on the same data base.
-// `Reminder --list` prints them for a terminal instead. This program needs no graphical library,
-// so the list starts as fast as the data base opens; the window is a program of its own
-// (memvora-reminder-window, window.cpp), which this one becomes.
-
-#include "core/ProgramDirectory.h"
-#include "reminders/ReminderListing.h"
-
-#include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
-#include <QTextStream>
+// Reminder: today's reminders in a window of their own, beside Memvora on the same data base, or
+// with --list as plain text for a terminal. This launcher links nothing but the C library and
+// becomes one of the two programs that do the work, each loading only what it needs: the list
+// (memvora-reminder-list, list.cpp) no graphical library, the window (memvora-reminder-window,
+// window.cpp) no more than before. They are found beside it in the build and in ../lib/memvora
+// once installed, and are handed the programs' folder, where the launcher is.
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -30,30 +25,29 @@ const char kUsage[] = "Usage: Reminder [--list | --help]\n"
                       "           be opened is told on standard error with a non-zero exit code.\n"
                       "  --help   shows this text.\n";
 
-const char kWindowProgram[] = "memvora-reminder-window";
-
-int listReminders(int argc, char *argv[])
+// The folder this program was started from, without a trailing slash.
+std::string programsFolder()
 {
-    QCoreApplication app(argc, argv);
-    mv::ProgramDirectory::set(QCoreApplication::applicationDirPath());
-    QTextStream out(stdout);
-    QTextStream err(stderr);
-    return mv::ReminderListing::run(out, err);
+    std::string path(4096, '\0');
+    const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size() - 1);
+    if (length <= 0)
+        return ".";
+    path.resize(std::size_t(length));
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos || slash == 0 ? std::string(slash == 0 ? "/" : ".") : path.substr(0, slash);
 }
 
-// Becomes the window program, found beside this one (the build) or in ../lib/memvora (an
-// install), handing it the programs' folder. Returns only when it cannot be started.
-int showWindow(const char *self)
+// Becomes `program`, handing it the programs' folder; returns only when it cannot be started.
+int become(const char *program, char *self)
 {
-    const QString programs = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
-    for (const QString &folder : {programs, programs + QStringLiteral("/../lib/memvora")}) {
-        const QByteArray window = QFile::encodeName(folder + QLatin1Char('/') + QLatin1String(kWindowProgram));
-        const QByteArray folderArgument = QFile::encodeName(programs);
-        char *const arguments[] = {const_cast<char *>(self), const_cast<char *>(folderArgument.constData()), nullptr};
-        ::execv(window.constData(), arguments);
+    const std::string programs = programsFolder();
+    for (const std::string &folder : {programs, programs + "/../lib/memvora"}) {
+        const std::string path = folder + '/' + program;
+        char *const arguments[] = {self, const_cast<char *>(programs.c_str()), nullptr};
+        ::execv(path.c_str(), arguments);
     }
-    std::fprintf(stderr, "Reminder: %s, the reminder window, could not be started from %s: %s\n", kWindowProgram,
-                 QFile::encodeName(programs).constData(), std::strerror(errno));
+    std::fprintf(stderr, "Reminder: %s could not be started from %s: %s\n", program, programs.c_str(),
+                 std::strerror(errno));
     return 1;
 }
 
@@ -62,9 +56,9 @@ int showWindow(const char *self)
 int main(int argc, char *argv[])
 {
     if (argc == 1)
-        return showWindow(argv[0]);
+        return become("memvora-reminder-window", argv[0]);
     if (std::strcmp(argv[1], "--list") == 0 && argc == 2)
-        return listReminders(argc, argv);
+        return become("memvora-reminder-list", argv[0]);
     const bool help = std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0;
     std::fputs(kUsage, help ? stdout : stderr);
     return help ? 0 : 2;

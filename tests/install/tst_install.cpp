@@ -113,6 +113,7 @@ private Q_SLOTS:
                                  "bin/webdial",
                                  "bin/MVEmail",
                                  "bin/mvdb",
+                                 "lib/memvora/memvora-reminder-list",
                                  "lib/memvora/memvora-reminder-window",
                                  "share/memvora/Memvora.hlp",
                                  "share/memvora/reminder.wav",

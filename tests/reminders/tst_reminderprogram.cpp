@@ -125,11 +125,12 @@ class TestReminderProgram : public QObject {
         closeDataBase();
     }
 
-    // The built Reminder program (the launcher and the window program it becomes), copied into
-    // the test's program directory; the launcher's path.
+    // The built Reminder program (the launcher and the two programs it becomes), copied into the
+    // test's program directory; the launcher's path.
     QString installReminder()
     {
-        for (const QString &name : {QStringLiteral("memvora-reminder-window"), QStringLiteral("Reminder")}) {
+        for (const QString &name : {QStringLiteral("memvora-reminder-list"), QStringLiteral("memvora-reminder-window"),
+                                    QStringLiteral("Reminder")}) {
             const QString target = m_dir->file(name);
             QFile::remove(target);
             if (!QFile::copy(TestProgramDir::programBin() + QLatin1Char('/') + name, target))
@@ -443,27 +444,38 @@ private Q_SLOTS:
         QVERIFY(wrong.err.contains(QStringLiteral("Usage: Reminder")));
     }
 
-    // `Reminder` itself loads no graphical library, so that the list starts as fast as the data
-    // base opens; without the window program beside it, starting the window says why it fails.
-    void theLauncherNeedsNoWindowLibraries()
+    // `Reminder` is a launcher of the C library alone, and its list loads no graphical library,
+    // so that it starts as fast as the data base opens. Without the program to become, it says
+    // which one is missing and where it looked.
+    void theLauncherAndTheListLoadNoWindowLibraries()
     {
         const QString program = installReminder();
-        QProcess ldd;
-        ldd.start(QStringLiteral("ldd"), {program});
-        QVERIFY(ldd.waitForFinished(10000));
-        const QString needed = QString::fromLocal8Bit(ldd.readAllStandardOutput());
-        QVERIFY2(needed.contains(QStringLiteral("libQt6Core")), qPrintable(needed));
+        const auto needed = [](const QString &file) {
+            QProcess ldd;
+            ldd.start(QStringLiteral("ldd"), {file});
+            ldd.waitForFinished(10000);
+            return QString::fromLocal8Bit(ldd.readAllStandardOutput());
+        };
+        const QString launcher = needed(program);
+        QVERIFY2(launcher.contains(QStringLiteral("libc.so")) && !launcher.contains(QStringLiteral("libQt6")),
+                 qPrintable(launcher));
+        const QString list = needed(m_dir->file(QStringLiteral("memvora-reminder-list")));
+        QVERIFY2(list.contains(QStringLiteral("libQt6Core")), qPrintable(list));
         for (const QString &library : {QStringLiteral("libQt6Gui"), QStringLiteral("libQt6Widgets")})
-            QVERIFY2(!needed.contains(library), qPrintable(needed));
+            QVERIFY2(!list.contains(library), qPrintable(list));
 
-        QVERIFY(QFile::remove(m_dir->file(QStringLiteral("memvora-reminder-window"))));
-        const Run window = run(program, {});
-        QCOMPARE(window.exitCode, 1);
-        QCOMPARE(window.out, QString());
-        QVERIFY2(window.err.startsWith(QStringLiteral("Reminder: memvora-reminder-window, the reminder window, could "
-                                                      "not be started from ")
-                                       + QFileInfo(m_dir->path()).canonicalFilePath()),
-                 qPrintable(window.err));
+        const QString folder = QFileInfo(m_dir->path()).canonicalFilePath();
+        for (const auto &[name, arguments] :
+             {std::pair {QStringLiteral("memvora-reminder-window"), QStringList()},
+              std::pair {QStringLiteral("memvora-reminder-list"), QStringList {QStringLiteral("--list")}}}) {
+            QVERIFY(QFile::remove(m_dir->file(name)));
+            const Run started = run(program, arguments);
+            QCOMPARE(started.exitCode, 1);
+            QCOMPARE(started.out, QString());
+            QCOMPARE(started.err,
+                     QStringLiteral("Reminder: %1 could not be started from %2: No such file or directory\n")
+                         .arg(name, folder));
+        }
     }
 
     // Today's reminders as text: to-do items first, then occasions, one line each; a birthday whose
