@@ -110,6 +110,8 @@ inline int lineCount(const QByteArray &text) { return int(text.count('\n')); }
 struct Figures {
     std::vector<double> samples;
     double median() const { return mvbench::median(samples); }
+    // The fastest run: what the work costs when nothing else on the machine slows it down.
+    double fastest() const { return samples.empty() ? 0 : *std::min_element(samples.begin(), samples.end()); }
 };
 
 // The engine's work, the shell's same work and the shell's empty run, taken in turn in every

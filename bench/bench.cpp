@@ -565,8 +565,9 @@ int runAll(const QStringList &args)
                             .arg(occasionDays)
                             .arg(toDoDays),
                         ms(list.engine.median())
-                            + QStringLiteral(" (%1 of shell whole; processor time %2, %3)")
-                                  .arg(ratio(r), ms(listCpu.median()), ratio(cpuRatio)),
+                            + QStringLiteral(" (%1 of shell whole; processor time %2, %3; fastest runs %4)")
+                                  .arg(ratio(r), ms(listCpu.median()), ratio(cpuRatio),
+                                       ratio(list.engine.fastest() / list.shell.fastest())),
                         QStringLiteral("%1 whole process (%2 rows; processor time %3)")
                             .arg(ms(list.shell.median()))
                             .arg(shellListed)
@@ -640,8 +641,9 @@ int runAll(const QStringList &args)
                                        "(QT_QPA_PLATFORM=%1)")
                             .arg(platform),
                         ms(start.engine.median())
-                            + QStringLiteral(" (%1 of empty window + open; processor time %2, %3)")
-                                  .arg(ratio(startRatio), ms(reminderCpu.median()), ratio(startCpuRatio)),
+                            + QStringLiteral(" (%1 of empty window + open; processor time %2, %3; fastest runs %4)")
+                                  .arg(ratio(startRatio), ms(reminderCpu.median()), ratio(startCpuRatio),
+                                       ratio(start.engine.fastest() / (start.shell.fastest() + start.empty.fastest()))),
                         QStringLiteral("empty Qt window %1, open %2 (data base %3 of it); processor time %4 + %5")
                             .arg(ms(start.shell.median()), ms(start.empty.median()), ms(openDbOnly.median()),
                                  ms(emptyCpu.median()), ms(openCpu.median())),
