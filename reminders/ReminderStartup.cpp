@@ -87,12 +87,13 @@ bool showReminders(FrmReminder *window)
 
 // Steps up to the reminder window, under the start-up's pointer. Today's lists are read on a
 // thread of their own while the splash window shows and the reminder window is built.
-FrmReminder *start(const std::function<void(FrmReminder *)> &built)
+FrmReminder *start(const std::function<void(FrmReminder *)> &built, TodaysListsLoader *started)
 {
     using Reached = TodaysListsLoader::Reached;
-    Connection::instance().setProgram(Connection::Program::Reminder);
-    TodaysListsLoader loader;
-    loader.start();
+    TodaysListsLoader own;
+    TodaysListsLoader &loader = started ? *started : own;
+    if (!started)
+        own.start();
 
     WaitCursor busy(WaitCursor::ArrowHourglass);
     Help::install(*qApp, ProgramDirectory::file(QStringLiteral("Memvora.hlp")));
@@ -142,9 +143,9 @@ FrmReminder *start(const std::function<void(FrmReminder *)> &built)
 
 } // namespace
 
-FrmReminder *ReminderStartup::run(const std::function<void(FrmReminder *)> &built)
+FrmReminder *ReminderStartup::run(const std::function<void(FrmReminder *)> &built, TodaysListsLoader *loader)
 {
-    FrmReminder *window = start(built);
+    FrmReminder *window = start(built, loader);
     // Said over the window, which stays open.
     if (window && ReminderSets::bothEmpty())
         Messages::show(QStringLiteral("No Reminders for Today"), Msg::OkOnly | Msg::Information,

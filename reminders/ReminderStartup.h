@@ -5,6 +5,7 @@
 namespace mv {
 
 class FrmReminder;
+class TodaysListsLoader;
 
 // The start-up of the Reminder program, from its splash window to today's reminders: the data
 // base and the settings row, today's two lists, the reminder window, and "No Reminders for
@@ -15,8 +16,10 @@ public:
     static constexpr const char *kProgramTitle = "Memvora Reminders";
 
     // Runs the start-up; returns the reminder window, or null when the program must end. The
-    // window is built while today's lists are read; `built` is told of it as soon as it is.
-    static FrmReminder *run(const std::function<void(FrmReminder *)> &built = {});
+    // window is built while today's lists are read, by `loader` when the program has started it
+    // already (before its application object), else by a loader of the start-up's own; `built`
+    // is told of the window as soon as it is built.
+    static FrmReminder *run(const std::function<void(FrmReminder *)> &built = {}, TodaysListsLoader *loader = nullptr);
 
     // Closing the reminder window ends the program, and with it every window it opened (a
     // dialer hangs up, the hidden printouts window goes).

@@ -13,6 +13,7 @@ TodaysListsLoader::~TodaysListsLoader() { finish(); }
 
 void TodaysListsLoader::start()
 {
+    Connection::instance().setProgram(Connection::Program::Reminder);
     try {
         m_thread = std::thread([this] { load(); });
     } catch (const std::system_error &error) {

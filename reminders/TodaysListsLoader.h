@@ -18,7 +18,8 @@ public:
     TodaysListsLoader &operator=(const TodaysListsLoader &) = delete;
     ~TodaysListsLoader();
 
-    // From here until finish() nothing may touch the connection or the program state.
+    // Opens them as the Reminder program (whose texts the connection's messages use). From here
+    // until finish() nothing may touch the connection or the program state.
     void start();
     // Waits for the loading and tells how far it got.
     Reached finish();

@@ -12,6 +12,7 @@
 #include "printouts/FrmPrintouts.h"
 #include "reminders/FrmReminder.h"
 #include "reminders/ReminderStartup.h"
+#include "reminders/TodaysListsLoader.h"
 #include "ui/FirstPaintReport.h"
 #include "ui/FrmAbout.h"
 #include "ui/MessageBoxes.h"
@@ -20,6 +21,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QPointer>
 
 namespace {
@@ -46,17 +48,27 @@ int main(int argc, char *argv[])
 {
     QElapsedTimer sinceStart;
     sinceStart.start();
+    // The programs' folder, where the launcher is (handed over as the one argument): this program
+    // itself is installed apart.
+    mv::ProgramDirectory::set(argc > 1 ? QString::fromLocal8Bit(argv[1])
+                                       : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath());
+
+    // A running copy is asked to come to the front before anything else is done; otherwise
+    // today's lists are read while the application object connects to the desktop (10 ms and
+    // more on X11) and the windows are built.
+    mv::SingleInstance instance(QLatin1String(mv::ReminderStartup::kProgramTitle), mv::ProgramDirectory::path());
+    if (instance.activateRunningCopy())
+        return 0;
+    mv::TodaysListsLoader loader;
+    loader.start();
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QLatin1String(mv::ReminderStartup::kProgramTitle));
     QApplication::setQuitOnLastWindowClosed(false);
     QGuiApplication::setDesktopFileName(QStringLiteral("memvora-reminder"));
     mv::MessageBoxes::install();
-    // The programs' folder, where the launcher is: this program itself is installed apart.
-    const QStringList arguments = QCoreApplication::arguments();
-    mv::ProgramDirectory::set(arguments.size() > 1 ? arguments.at(1) : QCoreApplication::applicationDirPath());
-
-    mv::SingleInstance instance(QLatin1String(mv::ReminderStartup::kProgramTitle), mv::ProgramDirectory::path());
-    if (instance.claim() == mv::SingleInstance::Claim::OtherCopyActivated)
+    // Copies started in the same instant: only one of them listens, the others end here.
+    if (instance.listen() == mv::SingleInstance::Claim::OtherCopyActivated)
         return 0;
 
     // Never shown here: the reminder window prints and previews through it.
@@ -66,9 +78,11 @@ int main(int argc, char *argv[])
 
     ReminderHost host;
     mv::ProgramHost::set(&host);
-    mv::FrmReminder *window = mv::ReminderStartup::run([&sinceStart](mv::FrmReminder *built) {
-        mv::FirstPaintReport::watch(built, sinceStart); // MV_REPORT_FIRST_PAINT=1: the start-up benchmark
-    });
+    mv::FrmReminder *window = mv::ReminderStartup::run(
+        [&sinceStart](mv::FrmReminder *built) {
+            mv::FirstPaintReport::watch(built, sinceStart); // MV_REPORT_FIRST_PAINT=1: the start-up benchmark
+        },
+        &loader);
     if (!window)
         return 1;
     host.window = window;

@@ -252,7 +252,6 @@ private Q_SLOTS:
             prepareData(QDate(1992, 12, 13));
         if (damage == QLatin1String("no data base"))
             QVERIFY(QFile::remove(m_dir->dataBase()));
-        Connection::instance().setProgram(Connection::Program::Reminder);
         {
             TodaysListsLoader loader;
             loader.start();
