@@ -5,6 +5,7 @@
 // window.cpp) no more than before. They are found beside it in the build and in ../lib/memvora
 // once installed, and are handed the programs' folder, where the launcher is.
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -33,21 +34,25 @@ std::string programsFolder()
     if (length <= 0)
         return ".";
     path.resize(std::size_t(length));
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos || slash == 0 ? std::string(slash == 0 ? "/" : ".") : path.substr(0, slash);
+    // The kernel gives an absolute path: its folder ends at the last slash, the root being "/".
+    return path.substr(0, std::max<std::size_t>(path.rfind('/'), 1));
 }
 
 // Becomes `program`, handing it the programs' folder; returns only when it cannot be started.
 int become(const char *program, char *self)
 {
     const std::string programs = programsFolder();
+    // Why the program that is there could not be started, rather than that the other place is empty.
+    int failure = ENOENT;
     for (const std::string &folder : {programs, programs + "/../lib/memvora"}) {
         const std::string path = folder + '/' + program;
         char *const arguments[] = {self, const_cast<char *>(programs.c_str()), nullptr};
         ::execv(path.c_str(), arguments);
+        if (errno != ENOENT)
+            failure = errno;
     }
     std::fprintf(stderr, "Reminder: %s could not be started from %s: %s\n", program, programs.c_str(),
-                 std::strerror(errno));
+                 std::strerror(failure));
     return 1;
 }
 
