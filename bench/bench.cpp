@@ -518,9 +518,14 @@ int runAll(const QStringList &args)
         const QString built = QFileInfo(reminderProgram).absolutePath();
         const QString listProgram = QStringLiteral("/memvora-reminder-list");
         const QString windowProgram = QStringLiteral("/memvora-reminder-window");
+        // The window program loads its windows from the module beside it.
+        const QString windowsModule = QStringLiteral("/memvora-reminder-windows.so");
+        const QString sharedCore = QStringLiteral("/libmemvora-core.so");
         for (const auto &[from, to] :
              {std::pair {reminderProgram, program}, std::pair {built + listProgram, runDir + listProgram},
               std::pair {built + windowProgram, runDir + windowProgram},
+              std::pair {built + windowsModule, runDir + windowsModule},
+              std::pair {built + sharedCore, runDir + sharedCore},
               std::pair {file, runDir + QStringLiteral("/Memvora.mdb")},
               std::pair {dir + QStringLiteral("/MVSYSTEM.MDW"), runDir + QStringLiteral("/MVSYSTEM.MDW")}}) {
             QFile::remove(to);

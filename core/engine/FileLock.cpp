@@ -23,10 +23,12 @@ struct Entry {
     int exclusive = 0;
 };
 
+// Never destroyed: a connection still open when its program ends is closed by a static
+// destructor, which may run after this registry's own would have.
 QHash<QString, Entry> &registry()
 {
-    static QHash<QString, Entry> entries;
-    return entries;
+    static auto *entries = new QHash<QString, Entry>;
+    return *entries;
 }
 
 } // namespace

@@ -1,99 +1,63 @@
 // memvora-reminder-window: the Reminder program's window, started by `Reminder` (launcher.cpp)
-// with the programs' folder as its one argument. It only assembles: the windows it links are
-// registered in the window catalog, and the start-up takes it to the reminder window.
+// with the programs' folder as its one argument. It links Qt Core and Memvora's core alone
+// (libmemvora-core.so), which load in a few milliseconds, and starts reading today's lists at
+// once; meanwhile it loads its windows, with Qt's graphical libraries, from the module beside it
+// (memvora-reminder-windows.so, windows.cpp), which share its one copy of the connection.
 
-#include "core/Connection.h"
-#include "core/Log.h"
 #include "core/ProgramDirectory.h"
-#include "core/ProgramHost.h"
 #include "core/SingleInstance.h"
-#include "dialer/FrmDialer.h"
-#include "greetings/frmSendGreeting.h"
-#include "printouts/FrmPrintouts.h"
-#include "reminders/FrmReminder.h"
+#include "core/TodaysListsLoader.h"
+#include "programs/reminder/ReminderWindows.h"
 #include "reminders/ReminderStartup.h"
-#include "reminders/TodaysListsLoader.h"
-#include "ui/FirstPaintReport.h"
-#include "ui/FrmAbout.h"
-#include "ui/MessageBoxes.h"
-#include "ui/WindowCatalog.h"
-#include "ui/WindowRoutines.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
-#include <QPointer>
+
+#include <cstdio>
+#include <dlfcn.h>
 
 namespace {
 
-class ReminderHost : public mv::ProgramHost {
-public:
-    // "Exit" closes the reminder window, which ends the program.
-    void exitProgram() override
-    {
-        if (window)
-            window->close();
+// The module's entry point, loaded from this program's own folder; null after telling why.
+RunReminderWindows loadWindows()
+{
+    const QString path = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + QLatin1Char('/')
+        + QLatin1String(kReminderWindowsModule);
+    // Bound whole now, while the lists are read, rather than call by call once the window shows.
+    void *module = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+    void *entry = module ? ::dlsym(module, kRunReminderWindows) : nullptr;
+    if (!entry) {
+        std::fprintf(stderr, "Reminder: the windows could not be loaded: %s\n", ::dlerror());
+        return nullptr;
     }
-    void showAbout() override
-    {
-        mv::FrmAbout about(window);
-        about.exec();
-    }
-    QPointer<mv::FrmReminder> window;
-};
+    return reinterpret_cast<RunReminderWindows>(entry);
+}
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QElapsedTimer sinceStart;
-    sinceStart.start();
+    ReminderWindowsStart start {&argc, argv, nullptr, nullptr, {}};
+    start.sinceStart.start();
     // The programs' folder, where the launcher is (handed over as the one argument): this program
     // itself is installed apart.
     mv::ProgramDirectory::set(argc > 1 ? QString::fromLocal8Bit(argv[1])
                                        : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath());
 
     // A running copy is asked to come to the front before anything else is done; otherwise
-    // today's lists are read while the application object connects to the desktop (10 ms and
-    // more on X11) and the windows are built.
+    // today's lists are read while the windows and Qt's graphical libraries load, the
+    // application object connects to the desktop (10 ms and more on X11) and the windows are
+    // built.
     mv::SingleInstance instance(QLatin1String(mv::ReminderStartup::kProgramTitle), mv::ProgramDirectory::path());
     if (instance.activateRunningCopy())
         return 0;
     mv::TodaysListsLoader loader;
     loader.start();
 
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QLatin1String(mv::ReminderStartup::kProgramTitle));
-    QApplication::setQuitOnLastWindowClosed(false);
-    QGuiApplication::setDesktopFileName(QStringLiteral("memvora-reminder"));
-    mv::MessageBoxes::install();
-    // Copies started in the same instant: only one of them listens, the others end here.
-    if (instance.listen() == mv::SingleInstance::Claim::OtherCopyActivated)
-        return 0;
-
-    // Never shown here: the reminder window prints and previews through it.
-    mv::WindowCatalog::registerWindow(QStringLiteral("FrmPrintouts"), [] { return new mv::FrmPrintouts; });
-    mv::WindowCatalog::registerWindow(QStringLiteral("FrmDialer"), [] { return new mv::FrmDialer; });
-    mv::WindowCatalog::registerWindow(QStringLiteral("frmSendGreeting"), [] { return new mv::frmSendGreeting; });
-
-    ReminderHost host;
-    mv::ProgramHost::set(&host);
-    mv::FrmReminder *window = mv::ReminderStartup::run(
-        [&sinceStart](mv::FrmReminder *built) {
-            mv::FirstPaintReport::watch(built, sinceStart); // MV_REPORT_FIRST_PAINT=1: the start-up benchmark
-        },
-        &loader);
-    if (!window)
+    const RunReminderWindows runWindows = loadWindows();
+    if (!runWindows)
         return 1;
-    host.window = window;
-    QObject::connect(&instance, &mv::SingleInstance::activationRequested, window, [window] {
-        qCInfo(lcReminders) << "a later start brought the reminder window to the front";
-        mv::WindowRoutines::bringToFront(window);
-    });
-    mv::ReminderStartup::endProgramWhenClosed(window);
-    const int result = app.exec();
-    mv::ProgramHost::set(nullptr);
-    mv::Connection::instance().closeStandingRecordsets();
-    mv::Connection::instance().closeDataBase();
-    return result;
+    start.instance = &instance;
+    start.loader = &loader;
+    return runWindows(start);
 }

@@ -115,6 +115,8 @@ private Q_SLOTS:
                                  "bin/mvdb",
                                  "lib/memvora/memvora-reminder-list",
                                  "lib/memvora/memvora-reminder-window",
+                                 "lib/memvora/memvora-reminder-windows.so",
+                                 "lib/memvora/libmemvora-core.so",
                                  "share/memvora/Memvora.hlp",
                                  "share/memvora/reminder.wav",
                                  "share/memvora/rusure.wav",
@@ -242,6 +244,14 @@ private Q_SLOTS:
             QFileInfo(m_prefix.filePath(QStringLiteral("lib/memvora/memvora-reminder-window"))).canonicalFilePath();
         QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(exe).canonicalFilePath(), window, 30000);
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(dataFolderIn(home.path()) + QStringLiteral("/Memvora.mdb")), 30000);
+        // Its windows and the core they share come from the installation, not from the build.
+        const auto mapped = [&reminder] {
+            QFile maps(QStringLiteral("/proc/%1/maps").arg(reminder.processId()));
+            return maps.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(maps.readAll()) : QString();
+        };
+        const QString libraries = QFileInfo(window).path();
+        QTRY_VERIFY_WITH_TIMEOUT(mapped().contains(libraries + QStringLiteral("/memvora-reminder-windows.so")), 30000);
+        QVERIFY(mapped().contains(libraries + QStringLiteral("/libmemvora-core.so")));
         QCOMPARE(reminder.state(), QProcess::Running);
         reminder.terminate();
         if (!reminder.waitForFinished(10000))

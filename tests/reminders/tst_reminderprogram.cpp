@@ -10,15 +10,17 @@
 #include "core/ReminderSets.h"
 #include "core/Settings.h"
 #include "core/Sound.h"
+#include "core/TodaysListsLoader.h"
 #include "core/engine/Clock.h"
 #include "core/engine/Recordset.h"
+#include "core/engine/Workspace.h"
 #include "core/engine/YearlessDate.h"
+#include "core/schema/DeliveredSchema.h"
 #include "dialer/FrmDialer.h"
 #include "mainmenu/FrmMainMenu.h"
 #include "mainmenu/MemvoraStartup.h"
 #include "reminders/FrmReminder.h"
 #include "reminders/ReminderStartup.h"
-#include "reminders/TodaysListsLoader.h"
 #include "tests/support/CellTyping.h"
 #include "tests/support/FakeModem.h"
 #include "tests/support/MessageChecks.h"
@@ -125,11 +127,13 @@ class TestReminderProgram : public QObject {
         closeDataBase();
     }
 
-    // The built Reminder program (the launcher and the two programs it becomes), copied into the
-    // test's program directory; the launcher's path.
+    // The built Reminder program (the launcher, the two programs it becomes, the module of the
+    // window's windows and the shared core they use), copied into the test's program directory;
+    // the launcher's path.
     QString installReminder()
     {
         for (const QString &name : {QStringLiteral("memvora-reminder-list"), QStringLiteral("memvora-reminder-window"),
+                                    QStringLiteral("memvora-reminder-windows.so"), QStringLiteral("libmemvora-core.so"),
                                     QStringLiteral("Reminder")}) {
             const QString target = m_dir->file(name);
             QFile::remove(target);
@@ -242,6 +246,8 @@ private Q_SLOTS:
         QTest::newRow("ready") << "" << int(TodaysListsLoader::Reached::ListsOpen);
         QTest::newRow("no settings row") << "no settings" << int(TodaysListsLoader::Reached::DataBaseOpen);
         QTest::newRow("no data base") << "no data base" << int(TodaysListsLoader::Reached::Nothing);
+        QTest::newRow("no work group file") << "no work group" << int(TodaysListsLoader::Reached::Nothing);
+        QTest::newRow("another password") << "another password" << int(TodaysListsLoader::Reached::Nothing);
     }
 
     void theListsAreReadAheadOfTheWindow()
@@ -252,6 +258,11 @@ private Q_SLOTS:
             prepareData(QDate(1992, 12, 13));
         if (damage == QLatin1String("no data base"))
             QVERIFY(QFile::remove(m_dir->dataBase()));
+        if (damage == QLatin1String("no work group"))
+            QVERIFY(QFile::remove(m_dir->workgroup()));
+        if (damage == QLatin1String("another password"))
+            Workspace::createSystemDatabase(m_dir->workgroup(), QString::fromLatin1(DeliveredSchema::userName()),
+                                            QStringLiteral("not the delivered one"));
         {
             TodaysListsLoader loader;
             loader.start();
@@ -443,10 +454,11 @@ private Q_SLOTS:
         QVERIFY(wrong.err.contains(QStringLiteral("Usage: Reminder")));
     }
 
-    // `Reminder` is a launcher of the C library alone, and its list loads no graphical library,
-    // so that it starts as fast as the data base opens. Without the program to become, it says
-    // which one is missing and where it looked.
-    void theLauncherAndTheListLoadNoWindowLibraries()
+    // `Reminder` is a launcher of the C library alone; its list loads no graphical library, nor
+    // does the window program before today's lists are on their way, so that each starts as fast
+    // as the data base opens. Without the program to become, the launcher says which one is
+    // missing and where it looked; without its windows, the window program says so.
+    void eachProgramLoadsOnlyWhatItNeeds()
     {
         const QString program = installReminder();
         const auto needed = [](const QString &file) {
@@ -459,11 +471,28 @@ private Q_SLOTS:
         QVERIFY2(launcher.contains(QStringLiteral("libc.so")) && !launcher.contains(QStringLiteral("libQt6")),
                  qPrintable(launcher));
         const QString list = needed(m_dir->file(QStringLiteral("memvora-reminder-list")));
+        const QString window = needed(m_dir->file(QStringLiteral("memvora-reminder-window")));
         QVERIFY2(list.contains(QStringLiteral("libQt6Core")), qPrintable(list));
-        for (const QString &library : {QStringLiteral("libQt6Gui"), QStringLiteral("libQt6Widgets")})
+        QVERIFY2(window.contains(QStringLiteral("libQt6Core")) && window.contains(QStringLiteral("libmemvora-core")),
+                 qPrintable(window));
+        for (const QString &library : {QStringLiteral("libQt6Gui"), QStringLiteral("libQt6Widgets")}) {
             QVERIFY2(!list.contains(library), qPrintable(list));
+            QVERIFY2(!window.contains(library), qPrintable(window));
+        }
 
         const QString folder = QFileInfo(m_dir->path()).canonicalFilePath();
+        QVERIFY(QFile::remove(m_dir->file(QStringLiteral("memvora-reminder-windows.so"))));
+        const Run withoutWindows = run(program, {});
+        QCOMPARE(withoutWindows.exitCode, 1);
+        QCOMPARE(withoutWindows.out, QString());
+        // The last line: before it, Qt may have said where it keeps its runtime files.
+        const QString told =
+            QStringLiteral("Reminder: the windows could not be loaded: %1/memvora-reminder-windows.so: "
+                           "cannot open shared object file: No such file or directory\n")
+                .arg(folder);
+        QVERIFY2(withoutWindows.err.endsWith(told) && withoutWindows.err.count(QStringLiteral("Reminder:")) == 1,
+                 qPrintable(withoutWindows.err + QStringLiteral("|") + told));
+
         for (const auto &[name, arguments] :
              {std::pair {QStringLiteral("memvora-reminder-window"), QStringList()},
               std::pair {QStringLiteral("memvora-reminder-list"), QStringList {QStringLiteral("--list")}}}) {

@@ -1,4 +1,4 @@
-#include "reminders/TodaysListsLoader.h"
+#include "core/TodaysListsLoader.h"
 
 #include "core/Connection.h"
 #include "core/Log.h"
