@@ -49,18 +49,28 @@ QString Connection::exclusiveUseMessage() const
 
 bool Connection::openStep()
 {
-    Workspace::setSystemDatabase(workgroupPath());
-    Workspace workspace = Workspace::create(QString::fromLatin1(DeliveredSchema::workspaceName()),
-                                            QString::fromLatin1(DeliveredSchema::userName()),
-                                            QString::fromLatin1(DeliveredSchema::password()));
-    m_database = workspace.openDatabase(dataBasePath());
+    m_database = checkAccount().openDatabase(dataBasePath());
     return true;
+}
+
+Workspace Connection::checkAccount() const
+{
+    Workspace::setSystemDatabase(workgroupPath());
+    return Workspace::create(QString::fromLatin1(DeliveredSchema::workspaceName()),
+                             QString::fromLatin1(DeliveredSchema::userName()),
+                             QString::fromLatin1(DeliveredSchema::password()));
 }
 
 void Connection::openQuietly()
 {
     closeDataBase();
     openStep();
+}
+
+void Connection::openFileQuietly()
+{
+    closeDataBase();
+    m_database = Database::open(dataBasePath());
 }
 
 bool Connection::openDataBase()

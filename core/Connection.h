@@ -2,6 +2,7 @@
 
 #include "core/engine/Database.h"
 #include "core/engine/Recordset.h"
+#include "core/engine/Workspace.h"
 
 #include <QString>
 
@@ -33,6 +34,12 @@ public:
     // open tried ahead off the main thread, whose failure openDataBase() then meets again and
     // tells the user about.
     void openQuietly();
+    // The two halves of openQuietly(), for a start-up that runs them at once on two threads: the
+    // check of the user's account in the work group file (its password hash is the slowest step
+    // of opening) and the opening of the data base file. Nothing read from the file may be shown
+    // before the account has passed; when it fails, the file is closed again unseen.
+    Workspace checkAccount() const;
+    void openFileQuietly();
     // Repairs and then compacts the data base file, which must not be open.
     bool repairDataBase();
     // Compacts the data base file in place, which must not be open.

@@ -24,16 +24,36 @@ void TodaysListsLoader::start()
 
 TodaysListsLoader::Reached TodaysListsLoader::finish()
 {
-    if (m_thread.joinable())
-        m_thread.join();
+    if (!m_thread.joinable())
+        return m_reached;
+    // The user's account is checked here, on the thread that waits, while the lists are still
+    // being read: its password hash is the slowest step of opening. When it does not pass, what
+    // was read goes unseen, and the start-up opens again and tells the user why.
+    const bool admitted = accountPasses();
+    m_thread.join();
+    if (!admitted && m_reached != Reached::Nothing) {
+        ReminderSets::close();
+        Connection::instance().closeDataBase();
+        m_reached = Reached::Nothing;
+    }
     return m_reached;
+}
+
+bool TodaysListsLoader::accountPasses() noexcept
+{
+    try {
+        Connection::instance().checkAccount();
+        return true;
+    } catch (...) {
+        return false;
+    }
 }
 
 void TodaysListsLoader::load() noexcept
 {
     try {
         Connection &connection = Connection::instance();
-        connection.openQuietly();
+        connection.openFileQuietly();
         m_reached = Reached::DataBaseOpen;
         connection.openStandingRecordsets();
         connection.settings()->moveFirst(); // raises when there is no settings row

@@ -238,7 +238,8 @@ private Q_SLOTS:
     }
 
     // The data base, the settings row and today's lists are read ahead of the window as far as
-    // they can be, telling nothing; the start-up redoes and tells whatever was not reached.
+    // they can be, telling nothing; the start-up redoes and tells whatever was not reached. The
+    // user's account is checked meanwhile: when it does not pass, nothing read stays open.
     void theListsAreReadAheadOfTheWindow_data()
     {
         QTest::addColumn<QString>("damage");
