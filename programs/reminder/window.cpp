@@ -2,7 +2,7 @@
 // with the programs' folder as its one argument. It links Qt Core and Memvora's core alone
 // (libmemvora-core.so), which load in a few milliseconds, and starts reading today's lists at
 // once; meanwhile it loads its windows, with Qt's graphical libraries, from the module beside it
-// (memvora-reminder-windows.so, windows.cpp), which share its one copy of the connection.
+// (memvora-reminder-windows.so, windows.cpp), which shares its one copy of the connection.
 
 #include "core/ProgramDirectory.h"
 #include "core/SingleInstance.h"
