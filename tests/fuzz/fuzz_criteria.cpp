@@ -132,7 +132,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
     f.data.startInput();
     if (f.data.changed())
         fault("a criterion changed the data base:", criteria);
-    if (!(inDynaset == inSnapshot))
+    // A criterion that fails on some rows ("[LastName] = 48" on a row whose name is no number)
+    // fails in both kinds, but not at the same point: a dynaset reads every row's match when a
+    // search starts, a snapshot row by row as it walks on, finding the rows before the failing
+    // one. The same error is the same answer.
+    const bool sameError = inDynaset.error != 0 && inDynaset.error == inSnapshot.error;
+    if (!sameError && !(inDynaset == inSnapshot))
         fault("a dynaset and a snapshot of the same rows disagree:",
               QStringLiteral("%1\ndynaset: %2\nsnapshot: %3").arg(criteria, describe(inDynaset), describe(inSnapshot)));
     return 0;
