@@ -1,7 +1,10 @@
 #include "core/SingleInstance.h"
 
+#include "core/Log.h"
+
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaMethod>
@@ -28,15 +31,31 @@ namespace {
 
 // Held while a copy decides whether it is the running one: copies started in the same
 // instant take turns, so the later one only looks once the earlier one listens, and no copy
-// can remove the socket of one that has just begun to listen. Without the lock file (another
-// user's file of that name) the copies fall back on asking each other.
+// can remove the socket of one that has just begun to listen. The wait is bounded: a lock that
+// stays held (a copy stopped in a debugger, a hung one) does not keep this copy from starting,
+// and without the lock file at all the copies fall back on asking each other.
 class TakingTurns {
 public:
     explicit TakingTurns(const QString &path)
         : m_fd(::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600))
     {
-        if (m_fd >= 0)
-            while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {}
+        if (m_fd < 0) {
+            qCWarning(lcCore).noquote() << "Cannot open" << path << "to take turns with other copies:"
+                                        << QString::fromLocal8Bit(std::strerror(errno));
+            return;
+        }
+        QElapsedTimer waited;
+        waited.start();
+        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK && errno != EINTR)
+                break;
+            if (waited.elapsed() >= SingleInstance::kLockWaitMs) {
+                qCWarning(lcCore).noquote() << "Another copy has held" << path << "for" << waited.elapsed()
+                                            << "ms; this copy starts without waiting longer";
+                break;
+            }
+            QThread::msleep(20);
+        }
     }
     ~TakingTurns()
     {
@@ -49,6 +68,41 @@ public:
 private:
     int m_fd;
 };
+
+// A folder only this user can enter: what the socket and its lock need, so that no other user
+// can take their names first or listen in their place.
+bool isPrivateFolder(const QString &path)
+{
+    struct stat status {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISDIR(status.st_mode)
+        && status.st_uid == ::getuid() && (status.st_mode & 077) == 0;
+}
+
+// The user's runtime folder, or a folder of the user's own in the temporary folder, made for
+// the purpose; empty when neither can be trusted (then the copy runs unguarded).
+QString privateFolder()
+{
+    const QString runtime = QFile::decodeName(qgetenv("XDG_RUNTIME_DIR"));
+    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && isPrivateFolder(runtime))
+        return QDir::cleanPath(runtime);
+    const QString own = QDir::cleanPath(QDir::tempPath()) + QStringLiteral("/memvora-%1").arg(::getuid());
+    if (::mkdir(QFile::encodeName(own).constData(), 0700) != 0 && errno != EEXIST)
+        return {};
+    if (isPrivateFolder(own))
+        return own;
+    qCWarning(lcCore).noquote() << own
+                                << "is not a folder of this user's alone; the program runs without "
+                                   "looking for a running copy";
+    return {};
+}
+
+// Whether the program at the other end of `socket` runs as this user.
+bool peerIsThisUser(int socket)
+{
+    ucred peer {};
+    socklen_t size = sizeof peer;
+    return ::getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == ::getuid();
+}
 
 // How often a copy asks the holder of the name before it calls the socket stale.
 constexpr int kAttempts = 3;
@@ -117,7 +171,8 @@ SingleInstance::Claim SingleInstance::claim()
 bool SingleInstance::activateRunningCopy()
 {
     sockaddr_un address;
-    if (!addressOf(socketPath(), address))
+    const QString path = socketPath();
+    if (path.isEmpty() || !addressOf(path, address))
         return false;
     const Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (socket.get() < 0)
@@ -127,6 +182,10 @@ bool SingleInstance::activateRunningCopy()
            && errno == EINTR) {}
     if (connected < 0)
         return false;
+    if (!peerIsThisUser(socket.get())) {
+        qCWarning(lcCore).noquote() << path << "is held by another user's program; it is not asked";
+        return false;
+    }
     if (!ready(socket.get(), POLLOUT, 1000)
         || ::send(socket.get(), kRequest, sizeof kRequest - 1, MSG_NOSIGNAL) != ssize_t(sizeof kRequest - 1))
         return false;
@@ -150,7 +209,11 @@ bool SingleInstance::answeredWithin(int attempts)
     return false;
 }
 
-QString SingleInstance::socketPath() const { return QDir::cleanPath(QDir::tempPath()) + QLatin1Char('/') + m_name; }
+QString SingleInstance::socketPath() const
+{
+    const QString folder = privateFolder();
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + m_name;
+}
 
 bool SingleInstance::isListening() const { return m_listener >= 0; }
 
@@ -160,7 +223,7 @@ SingleInstance::Claim SingleInstance::listen()
         return Claim::Listening;
     const QString path = socketPath();
     sockaddr_un address;
-    if (!addressOf(path, address))
+    if (path.isEmpty() || !addressOf(path, address))
         return Claim::Unavailable;
     // The lock file lives beside the socket.
     const TakingTurns turn(path + QStringLiteral(".lock"));
@@ -233,7 +296,9 @@ void SingleInstance::stopListening()
     ::close(m_listener);
     m_listener = -1;
     // The next copy binds a fresh socket of the same name.
-    ::unlink(QFile::encodeName(socketPath()).constData());
+    const QString path = socketPath();
+    if (!path.isEmpty())
+        ::unlink(QFile::encodeName(path).constData());
 }
 
 } // namespace mv

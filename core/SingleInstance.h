@@ -9,7 +9,9 @@ namespace mv {
 
 // One running copy per program, user and program directory (so per data file): the first copy
 // listens on a local socket named after the program's title; a second copy asks it to restore
-// and raise its window, then ends.
+// and raise its window, then ends. The socket and its lock live in a folder of the user's own
+// ($XDG_RUNTIME_DIR, or a 0700 folder in the temporary folder), and only a copy running as the
+// same user is asked: another user can neither hold the name nor keep a copy from starting.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -34,8 +36,11 @@ public:
     Claim listen();
     bool isListening() const;
     // Where the socket lives; its name holds the program title, the user and a digest of the
-    // program directory.
+    // program directory. Empty when no folder of the user's own could be had.
     QString socketPath() const;
+
+    // How long a copy waits for another one that is deciding the same thing.
+    static constexpr int kLockWaitMs = 3000;
 
 Q_SIGNALS:
     // A later copy asked for the window. One that asked before anything was connected here (the

@@ -8,8 +8,11 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using mv::SingleInstance;
@@ -42,7 +45,138 @@ class TestSingleInstance : public QObject {
         return QStringLiteral("MemvoraTest%1-%2").arg(::getpid()).arg(QRandomGenerator::global()->generate());
     }
 
+    // Runs `test` with the temporary folder and the runtime folder set as given, then puts
+    // both back.
+    template<class Test> static void withFolders(const QByteArray &temp, const QByteArray &runtime, Test &&test)
+    {
+        const QByteArray oldTemp = qgetenv("TMPDIR");
+        const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("TMPDIR", temp);
+        runtime.isEmpty() ? qunsetenv("XDG_RUNTIME_DIR") : qputenv("XDG_RUNTIME_DIR", runtime);
+        test();
+        oldTemp.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", oldTemp);
+        oldRuntime.isNull() ? qunsetenv("XDG_RUNTIME_DIR") : qputenv("XDG_RUNTIME_DIR", oldRuntime);
+    }
+
 private Q_SLOTS:
+    // The socket lives where only this user can reach it: the runtime folder when it is the
+    // user's alone, else a folder of the user's own made 0700 in the temporary folder.
+    void theSocketLivesInAFolderOfTheUsersOwn()
+    {
+        QTemporaryDir temp;
+        QTemporaryDir runtime;
+        const QString own = temp.path() + QStringLiteral("/memvora-%1").arg(::getuid());
+        const QString title = uniqueTitle();
+
+        QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        withFolders(QFile::encodeName(temp.path()), QFile::encodeName(runtime.path()), [&] {
+            QCOMPARE(QFileInfo(SingleInstance(title, temp.path()).socketPath()).path(), runtime.path());
+        });
+        // A runtime folder others may enter is not used.
+        QFile::setPermissions(runtime.path(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
+                                  | QFile::ExeOther);
+        withFolders(QFile::encodeName(temp.path()), QFile::encodeName(runtime.path()), [&] {
+            SingleInstance copy(title, temp.path());
+            QCOMPARE(QFileInfo(copy.socketPath()).path(), own);
+            QCOMPARE(copy.claim(), SingleInstance::Claim::Listening);
+            struct stat status {};
+            QCOMPARE(::lstat(QFile::encodeName(own).constData(), &status), 0);
+            QCOMPARE(status.st_mode & 0777, mode_t(0700));
+            QVERIFY(QFileInfo::exists(copy.socketPath() + QStringLiteral(".lock")));
+        });
+    }
+
+    // A folder of that name that another user made, or opened to others, or that leads
+    // elsewhere, is not used: the copy runs without the guard rather than ending or waiting.
+    void aFolderThatIsNotTheUsersAloneIsNotUsed_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("open to everyone") << QStringLiteral("open");
+        QTest::newRow("a link to a private folder") << QStringLiteral("link");
+        QTest::newRow("another user's") << QStringLiteral("other user");
+    }
+    void aFolderThatIsNotTheUsersAloneIsNotUsed()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir temp;
+        QTemporaryDir elsewhere;
+        const QByteArray own = QFile::encodeName(temp.path() + QStringLiteral("/memvora-%1").arg(::getuid()));
+        if (kind == QLatin1String("link")) {
+            ::chmod(QFile::encodeName(elsewhere.path()).constData(), 0700);
+            QCOMPARE(::symlink(QFile::encodeName(elsewhere.path()).constData(), own.constData()), 0);
+        } else {
+            QCOMPARE(::mkdir(own.constData(), 0700), 0);
+            if (kind == QLatin1String("open"))
+                QCOMPARE(::chmod(own.constData(), 0777), 0);
+            else if (::chown(own.constData(), 65534, 65534) != 0)
+                QSKIP("Only the super-user can give a folder to another user");
+        }
+        withFolders(QFile::encodeName(temp.path()), {}, [&] {
+            SingleInstance copy(uniqueTitle(), temp.path());
+            QVERIFY(copy.socketPath().isEmpty());
+            QCOMPARE(copy.claim(), SingleInstance::Claim::Unavailable);
+            QVERIFY(!copy.isListening());
+        });
+        QCOMPARE(QDir(elsewhere.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+    }
+
+    // A copy that holds the lock for ever (stopped, hung) keeps a later copy waiting a few
+    // seconds at most; the later one then starts as the running copy.
+    void aLockHeldForEverIsWaitedForBriefly()
+    {
+        QTemporaryDir programDirectory;
+        SingleInstance copy(uniqueTitle(), programDirectory.path());
+        const int held = ::open(QFile::encodeName(copy.socketPath() + QStringLiteral(".lock")).constData(),
+                                O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        QVERIFY(held >= 0);
+        QCOMPARE(::flock(held, LOCK_EX), 0);
+        QCOMPARE(copy.claim(), SingleInstance::Claim::Listening);
+        ::close(held);
+    }
+
+    // A program of another user listening under the name (only the super-user can set that up
+    // in a folder of the user's own) is not taken for the running copy: this copy starts.
+    void aSocketHeldByAnotherUserIsNotTheRunningCopy()
+    {
+        if (::getuid() != 0)
+            QSKIP("Only the super-user can listen as another user here");
+        QTemporaryDir programDirectory;
+        const QString title = uniqueTitle();
+        SingleInstance copy(title, programDirectory.path());
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        const QByteArray encoded = QFile::encodeName(copy.socketPath());
+        memcpy(address.sun_path, encoded.constData(), encoded.size());
+        int ready[2];
+        QCOMPARE(::pipe(ready), 0);
+        const pid_t squatter = ::fork();
+        if (squatter == 0) { // answers every request as the running copy would, as user 65534
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            if (::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || ::setuid(65534) != 0
+                || ::listen(fd, 8) != 0)
+                ::_exit(1);
+            [[maybe_unused]] const ssize_t told = ::write(ready[1], "x", 1);
+            for (;;) {
+                const int client = ::accept(fd, nullptr, nullptr);
+                char request[64];
+                [[maybe_unused]] const ssize_t n = ::read(client, request, sizeof request);
+                [[maybe_unused]] const ssize_t sent = ::write(client, "ok\n", 3);
+                ::close(client);
+            }
+        }
+        ::close(ready[1]);
+        char byte;
+        QCOMPARE(::read(ready[0], &byte, 1), ssize_t(1));
+        ::close(ready[0]);
+        const SingleInstance::Claim claim = copy.claim();
+        ::kill(squatter, SIGKILL);
+        ::waitpid(squatter, nullptr, 0);
+        QCOMPARE(claim, SingleInstance::Claim::Listening);
+        SingleInstance later(title, programDirectory.path());
+        QCOMPARE(later.claim(), SingleInstance::Claim::OtherCopyActivated);
+    }
+
     // Both copies look for a running copy before either of them listens; the one that comes
     // second to the socket must find the first one there, not take the name from it.
     void copiesStartedInTheSameInstant()
