@@ -66,6 +66,39 @@ QString folderLine(const QString &out, const QString &name)
     return {};
 }
 
+// The search paths (RUNPATH and RPATH) of every ELF file under `folder` that names one the
+// loader would take from the current folder or from a place relative to it: an empty element
+// or a relative one. Only "$ORIGIN" paths are relative and safe.
+QStringList unsafeSearchPaths(const QString &folder)
+{
+    QStringList found;
+    QDirIterator files(folder, QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)
+            || file.read(4)
+                != QByteArray("\x7f"
+                              "ELF",
+                              4))
+            continue;
+        QProcess readelf;
+        readelf.start(QStringLiteral("readelf"), {QStringLiteral("-d"), QStringLiteral("-W"), path});
+        if (!readelf.waitForFinished(30000))
+            return {path + QStringLiteral(": readelf did not answer")};
+        static const QRegularExpression entry(QStringLiteral("\\((?:RUNPATH|RPATH)\\).*\\[(.*)\\]"));
+        for (const QString &line : QString::fromLocal8Bit(readelf.readAllStandardOutput()).split(u'\n')) {
+            const QRegularExpressionMatch m = entry.match(line);
+            if (!m.hasMatch())
+                continue;
+            for (const QString &element : m.captured(1).split(u':', Qt::KeepEmptyParts))
+                if (element.isEmpty() || !(element.startsWith(u'/') || element.startsWith(QLatin1String("$ORIGIN"))))
+                    found << path + QStringLiteral(": ") + m.captured(1);
+        }
+    }
+    return found;
+}
+
 } // namespace
 
 class TestInstall : public QObject {
@@ -153,6 +186,21 @@ private Q_SLOTS:
         QCOMPARE(programs,
                  (QStringList {QStringLiteral("MVEmail"), QStringLiteral("Memvora"), QStringLiteral("Reminder"),
                                QStringLiteral("Utilities"), QStringLiteral("mvdb"), QStringLiteral("webdial")}));
+    }
+
+    // A library planted in the folder a user starts a program from must never load into it:
+    // no program or module, built or installed, searches an empty or relative folder.
+    void noProgramSearchesTheCurrentFolder_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("build") << qEnvironmentVariable("MV_BUILD_DIR");
+        QTest::newRow("install") << m_prefix.path();
+    }
+    void noProgramSearchesTheCurrentFolder()
+    {
+        QFETCH(QString, folder);
+        QVERIFY(QDir(folder).exists());
+        QCOMPARE(unsafeSearchPaths(folder), QStringList());
     }
 
     void desktopFilesPassTheirValidators_data()
