@@ -65,13 +65,13 @@ void PersonActions::dial(const Recordset *names)
 void PersonActions::sendMail(const Recordset *names)
 {
     ignoringErrors(lcAddressBook(), "send mail", [names] {
-        QString address;
+        QStringList recipients;
         if (onPerson(names)) {
             const QVariant value = names->value(QStringLiteral("EMailAddress"));
             if (!value.isNull())
-                address = value.toString();
+                recipients << value.toString();
         }
-        Launchers::sendMail(address);
+        Launchers::sendMailTo(recipients);
     });
 }
 

@@ -6,6 +6,7 @@
 #include "core/Messages.h"
 #include "core/ProgramDirectory.h"
 #include "core/Settings.h"
+#include "core/TerminalText.h"
 #include "core/WaitCursor.h"
 #include "core/engine/EngineError.h"
 
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace mv::Launchers {
@@ -36,6 +38,10 @@ void report(int number, const QString &description, int topic)
                       Msg::lineBreak() + Msg::pressF1());
 }
 
+// A program's argument ends at its first NUL: what followed one in a stored text would be cut
+// off unseen, so the NULs are taken out and the rest goes on whole.
+QString withoutNul(QString text) { return text.remove(QChar::Null); }
+
 // Starts the program with its one argument, detached, as a normal window of its own.
 bool start(const QString &program, const QString &argument, int topic)
 {
@@ -49,7 +55,7 @@ bool start(const QString &program, const QString &argument, int topic)
             failure = kFileNotFound;
             description = QStringLiteral("File not found: ") + QDir::toNativeSeparators(program);
         } else if (!info.isFile() || !info.isExecutable()
-                   || !QProcess::startDetached(program, QStringList {argument}, ProgramDirectory::path())) {
+                   || !QProcess::startDetached(program, QStringList {withoutNul(argument)}, ProgramDirectory::path())) {
             failure = errno == ENOMEM ? int(Err::OutOfMemory) : kPathFileAccess;
             description = QStringLiteral("Path/File access error: ") + QDir::toNativeSeparators(program);
         }
@@ -93,6 +99,23 @@ bool sendMail(const QString &address)
     if (via == Settings::MailVia::WebDial)
         return start(webDialProgram(), QStringLiteral(">mailto:") + address, HelpTopic::SendMail);
     return start(mailProgram(), address, HelpTopic::SendMail);
+}
+
+bool sendMailTo(const QStringList &recipients)
+{
+    for (const QString &recipient : recipients) {
+        const bool several = recipient.contains(u',') || recipient.contains(u';');
+        const bool control = std::any_of(recipient.cbegin(), recipient.cend(),
+                                         [](QChar c) { return c.category() == QChar::Other_Control; });
+        if (several || control) {
+            Messages::show(QStringLiteral("The e-mail address \"%1\" is not one address. Correct it in the "
+                                          "person's record, then send the mail again.")
+                               .arg(TerminalText::visible(recipient.trimmed())),
+                           Msg::OkOnly | Msg::Exclamation, QStringLiteral("Memvora"), HelpTopic::SendMail);
+            return false;
+        }
+    }
+    return sendMail(recipients.join(QLatin1Char(';')));
 }
 
 } // namespace mv::Launchers

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace mv {
 
@@ -25,6 +26,12 @@ bool openWebSite(const QString &address);
 // is "WebDial", otherwise MVEmail with the address. A failure beeps and reports with help
 // topic 1061. True when the companion program started.
 bool sendMail(const QString &address);
+
+// Starts one mail message to the people whose e-mail fields are `recipients`, one field each.
+// A field that would reach the mail program as more than one address (it holds "," or ";")
+// or with a control character in it is refused with a message naming it, and nothing starts:
+// one person is one recipient. An empty list starts a message without a recipient.
+bool sendMailTo(const QStringList &recipients);
 
 } // namespace Launchers
 

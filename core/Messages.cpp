@@ -3,6 +3,7 @@
 #include "core/Log.h"
 
 #include <QQueue>
+#include <QTextStream>
 
 namespace mv {
 
@@ -76,6 +77,19 @@ void Messages::beep()
 }
 
 void Messages::setPresenter(MessagePresenter presenter) { state().presenter = std::move(presenter); }
+
+MessagePresenter Messages::terminalPresenter(QTextStream &out, QTextStream &err)
+{
+    MessagePresenter presenter;
+    presenter.show = [&out, &err](const ShownMessage &message) {
+        QString text = message.text;
+        text.replace(Msg::lineBreak(), QStringLiteral("\n"));
+        (message.icon == Msg::Information ? out : err) << text << Qt::endl;
+        return buttonOrder(message.buttons).last();
+    };
+    presenter.beep = [] {};
+    return presenter;
+}
 
 void Messages::setHelpHandler(std::function<void(int)> handler) { state().help = std::move(handler); }
 

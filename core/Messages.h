@@ -5,6 +5,8 @@
 
 #include <functional>
 
+class QTextStream;
+
 namespace mv {
 
 // Message box styles, answers and icons in the numbering Memvora's texts and help use.
@@ -67,6 +69,10 @@ public:
     static int defaultAnswer(int buttons, int defaultButton);
 
     static void setPresenter(MessagePresenter presenter);
+    // For a program without windows: each message is a line of text, an information on `out`
+    // and anything else on `err`; a question gets its last answer (Cancel, No), so nothing is
+    // done that the user was not there to agree to. The streams must outlive the presenter.
+    static MessagePresenter terminalPresenter(QTextStream &out, QTextStream &err);
 
     // The help system shows a topic when F1 is pressed in a message box.
     static void setHelpHandler(std::function<void(int topic)> handler);

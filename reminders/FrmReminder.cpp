@@ -359,7 +359,7 @@ void FrmReminder::print(ReportRunner::Output output)
     ReportRunner::run(option, output);
 }
 
-QString FrmReminder::mailAddresses() const
+QStringList FrmReminder::mailAddresses() const
 {
     QStringList addresses;
     for (int row = 0; row < m_occasionGrid->rowCount(); ++row) {
@@ -367,12 +367,12 @@ QString FrmReminder::mailAddresses() const
         if (!isBlank(address))
             addresses << address.toString();
     }
-    return addresses.join(QLatin1Char(';'));
+    return addresses;
 }
 
 void FrmReminder::sendMail()
 {
-    ignoringErrors(lcReminders(), "send mail to the listed people", [this] { Launchers::sendMail(mailAddresses()); });
+    ignoringErrors(lcReminders(), "send mail to the listed people", [this] { Launchers::sendMailTo(mailAddresses()); });
 }
 
 QStringList FrmReminder::dialerEntries(const DataGrid *source) const

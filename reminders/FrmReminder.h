@@ -48,7 +48,7 @@ public:
     void runToolbarKey(const QString &key);
 
     // The addresses of the listed people, in list order, separated by ";".
-    QString mailAddresses() const;
+    QStringList mailAddresses() const;
     // The dialer's entries of a list (name, tab, number) for each row with a number; the
     // current row of the list stays where it is.
     QStringList dialerEntries(const DataGrid *source) const;

@@ -5,6 +5,7 @@
 #include "core/Messages.h"
 #include "core/ProgramState.h"
 #include "core/ReminderSets.h"
+#include "core/TerminalText.h"
 #include "core/engine/EngineError.h"
 #include "core/engine/Recordset.h"
 #include "ui/binding/ValueText.h"
@@ -19,17 +20,11 @@ namespace {
 
 const QString kMonthDay = QStringLiteral("MMMM d");
 
-// One field of a line: tabs and line breaks in what the user typed would break the line apart.
+// One field of a line, as a terminal may be sent it.
 void appendField(QString &line, const QVariant &value)
 {
-    if (value.isNull())
-        return;
-    const QString text = value.toString().trimmed();
-    const qsizetype start = line.size();
-    line += text;
-    for (qsizetype i = start; i < line.size(); ++i)
-        if (line[i] == QLatin1Char('\t') || line[i] == QLatin1Char('\n') || line[i] == QLatin1Char('\r'))
-            line[i] = QLatin1Char(' ');
+    if (!value.isNull())
+        TerminalText::appendField(line, value.toString().trimmed());
 }
 
 // A list holds a few days, each on many lines: every date is written out once.
@@ -82,21 +77,6 @@ void addLines(QStringList &lines, const Recordset *rows, const char *dateField, 
     }
 }
 
-// Messages of the data base's opening go to standard error; a question gets its last answer
-// (Cancel, No), so nothing is repaired behind the user's back.
-void tellOn(QTextStream &err)
-{
-    MessagePresenter presenter;
-    presenter.show = [&err](const ShownMessage &message) {
-        QString text = message.text;
-        text.replace(Msg::lineBreak(), QStringLiteral("\n"));
-        err << text << Qt::endl;
-        return Messages::buttonOrder(message.buttons).last();
-    };
-    presenter.beep = [] {};
-    Messages::setPresenter(presenter);
-}
-
 } // namespace
 
 QStringList lines()
@@ -111,7 +91,8 @@ QStringList lines()
 
 int run(QTextStream &out, QTextStream &err)
 {
-    tellOn(err);
+    // Messages of the data base's opening go to standard error, so that the list stays the list.
+    Messages::setPresenter(Messages::terminalPresenter(err, err));
     auto quiet = qScopeGuard([] { Messages::setPresenter({}); });
     Connection &connection = Connection::instance();
     connection.setProgram(Connection::Program::Reminder);

@@ -113,11 +113,15 @@ void HayesModem::close()
 
 QByteArray HayesModem::voiceDialCommand(const QString &number)
 {
-    QString digits;
-    for (const QChar c : number)
-        if (c.category() != QChar::Other_Control)
-            digits += c;
-    return "ATDT" + digits.toLatin1() + ';';
+    QByteArray dialled;
+    for (const QChar c : number) {
+        const char16_t u = c.unicode();
+        const bool letter = (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z');
+        const bool digit = u >= u'0' && u <= u'9';
+        if (letter || digit || QStringView(u" +-().,/*#").contains(c))
+            dialled += char(u);
+    }
+    return "ATDT" + dialled + ';';
 }
 
 std::optional<HayesModem::Answer> HayesModem::resultCode(const QByteArray &line, Qt::CaseSensitivity letterCase)

@@ -59,7 +59,10 @@ public:
 
     // The modem's dial command for a voice call: "ATDT" + number + ";", the ";" bringing the
     // modem back to command mode once it has dialled, so the user can talk on the handset.
-    // Control characters are left out: they would end the command early and begin another.
+    // The number keeps its digits, letters (a number spelt as a word) and the characters that
+    // write or pace a number (blanks, + - ( ) . / , * #); anything else is left out: a control
+    // character would end the command early and begin another, a ";" would end the dialling
+    // and hand the rest of the number to the modem as commands.
     static QByteArray voiceDialCommand(const QString &number);
     // The result code of one line the modem sent, if the line is one.
     static std::optional<Answer> resultCode(const QByteArray &line, Qt::CaseSensitivity letterCase);

@@ -1,6 +1,7 @@
 #include "interchange/formats/CsvContactReader.h"
 
 #include "interchange/formats/PartialDateText.h"
+#include "interchange/formats/SpreadsheetCell.h"
 
 #include <QDate>
 #include <QLocale>
@@ -340,6 +341,8 @@ ContactReader::Result CsvContactReader::next(ContactRecord &record, ReadProblem 
         if (!blank)
             break;
     }
+    for (QString &field : row.fields)
+        field = SpreadsheetCell::unguarded(field);
     record = ContactRecord();
     record.sourceLine = row.line;
     fill(row, record);

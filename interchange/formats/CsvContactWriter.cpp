@@ -1,6 +1,7 @@
 #include "interchange/formats/CsvContactWriter.h"
 
 #include "interchange/formats/PartialDateText.h"
+#include "interchange/formats/SpreadsheetCell.h"
 
 #include <QIODevice>
 #include <QStringList>
@@ -93,7 +94,7 @@ void CsvContactWriter::writeLine(const QStringList &fields)
 {
     QStringList cells;
     for (const QString &field : fields)
-        cells += quoted(field);
+        cells += quoted(SpreadsheetCell::guarded(field));
     const QByteArray line = (cells.join(u',') + QStringLiteral("\r\n")).toUtf8();
     if (m_device->write(line) != line.size())
         m_failed = true;

@@ -13,8 +13,9 @@ namespace mv::interchange {
 // Writes people as Memvora's own CSV: a header of the book's field names as the mapping step
 // shows them, every field of a person, then the birthday and the anniversary. The file is UTF-8
 // with a byte-order mark, so that a spreadsheet opens accented names right (Memvora and the
-// common importers pass over the mark), quoted where a field needs it, with CRLF line ends. A
-// date without a year is written --MM-DD. Rows are written as they come.
+// common importers pass over the mark), quoted where a field needs it, a cell a spreadsheet would run as a formula
+// guarded (SpreadsheetCell), with CRLF line ends. A date without a year is written --MM-DD. Rows are written as they
+// come.
 class CsvContactWriter : public ContactWriter {
 public:
     explicit CsvContactWriter(QIODevice *device);

@@ -157,6 +157,10 @@ private Q_SLOTS:
                                                      << ">mailto:" + kHostile;
         QTest::newRow("hostile address via MAPI") << "mail"
                                                   << "MAPI" << kHostile << "MVEmail" << kHostile;
+        QTest::newRow("NUL in a web address")
+            << "web"
+            << "WebDial" << QStringLiteral("www.exa%1mple.com").arg(QChar(QChar::Null)) << "webdial"
+            << ">http://www.example.com";
     }
 
     void launchersStartTheCompanionWithOneArgument()
@@ -180,6 +184,56 @@ private Q_SLOTS:
         QCOMPARE(planted(), QStringList());
         QVERIFY(Messages::log().isEmpty());
         QCOMPARE(Messages::beeps(), 0);
+    }
+
+    // One person's e-mail field is one recipient: a field that holds several addresses, or a
+    // control character, is refused by name and nothing starts.
+    void eachFieldIsOneRecipient_data()
+    {
+        QTest::addColumn<QStringList>("recipients");
+        QTest::addColumn<QString>("argument"); // empty: refused
+        QTest::addColumn<QString>("shown"); // the address as the message names it
+
+        QTest::newRow("one") << QStringList {"ann@example.com"} << ">mailto:ann@example.com"
+                             << "";
+        QTest::newRow("the listed people")
+            << QStringList {"ann@example.com", "bob@example.com"} << ">mailto:ann@example.com;bob@example.com"
+            << "";
+        QTest::newRow("nobody") << QStringList {} << ">mailto:"
+                                << "";
+        QTest::newRow("comma") << QStringList {"a@b.c,evil@x.y"} << ""
+                               << "a@b.c,evil@x.y";
+        QTest::newRow("semicolon among others") << QStringList {"ann@example.com", "a@b.c;evil@x.y"} << ""
+                                                << "a@b.c;evil@x.y";
+        QTest::newRow("NUL") << QStringList {QStringLiteral("a@b.c%1evil@x.y").arg(QChar(QChar::Null))} << ""
+                             << "a@b.c\\x00evil@x.y";
+    }
+
+    void eachFieldIsOneRecipient()
+    {
+        QFETCH(QStringList, recipients);
+        QFETCH(QString, argument);
+        QFETCH(QString, shown);
+        writeStub(QStringLiteral("webdial"));
+        setSendMailVia(QStringLiteral("WebDial"));
+
+        QCOMPARE(Launchers::sendMailTo(recipients), !argument.isEmpty());
+        if (!argument.isEmpty()) {
+            QCOMPARE(argumentsOf(QStringLiteral("webdial")), QStringList {argument});
+            QVERIFY(Messages::log().isEmpty());
+            return;
+        }
+        QVERIFY(!QFile::exists(logOf(QStringLiteral("webdial"))));
+        QCOMPARE(Messages::log().size(), 1);
+        const ShownMessage m = Messages::log().first();
+        QCOMPARE(m.text,
+                 QStringLiteral("The e-mail address \"%1\" is not one address. Correct it in the person's "
+                                "record, then send the mail again.")
+                     .arg(shown));
+        QCOMPARE(m.icon, Msg::Exclamation);
+        QCOMPARE(m.buttons, Msg::OkOnly);
+        QCOMPARE(m.title, QStringLiteral("Memvora"));
+        QCOMPARE(m.helpTopic, 1061);
     }
 
     void companionThatCannotStartIsReported_data()

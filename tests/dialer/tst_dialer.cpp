@@ -347,6 +347,12 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!m_w->isDialling(), 10000);
         QTRY_COMPARE(m_modem->commands(), (QStringList {QStringLiteral("ATDT555-0101ATZ;"), QStringLiteral("ATH")}));
         QCOMPARE(HayesModem::voiceDialCommand(QStringLiteral("555\r\nATZ\x1b")), QByteArray("ATDT555ATZ;"));
+        // A ";" would end the dialling and hand the rest to the modem as commands; "=" "&" "?"
+        // "!" "@" and characters beyond ASCII have no place in a number either.
+        QCOMPARE(HayesModem::voiceDialCommand(QStringLiteral("555;ATZ;")), QByteArray("ATDT555ATZ;"));
+        QCOMPARE(HayesModem::voiceDialCommand(QStringLiteral("+1 (555) 010-1, ext.*9#")),
+                 QByteArray("ATDT+1 (555) 010-1, ext.*9#;"));
+        QCOMPARE(HayesModem::voiceDialCommand(QStringLiteral("555&F=1?!@\u00e9\u0661")), QByteArray("ATDT555F1;"));
     }
 
     void cancelHangsUpWithoutAMessage()

@@ -31,6 +31,8 @@ private Q_SLOTS:
     void failedWriteLeavesTheOldFile();
     void cancelLeavesTheOldFile();
     void folderThatDoesNotExist();
+    void csvCellsASpreadsheetWouldRun_data();
+    void csvCellsASpreadsheetWouldRun();
 
 private:
     // Imports `path` into a fresh empty book and gives it to `check`.
@@ -206,6 +208,73 @@ void TestBookExport::folderThatDoesNotExist()
     QVERIFY(!BookExport(*m_db).write(BookExport::Format::VCard30, path, exported, error));
     QVERIFY2(error.startsWith(QStringLiteral("Could not write %1: ").arg(path)), qPrintable(error));
     QVERIFY(!QFileInfo::exists(path));
+}
+
+// A CSV cell a spreadsheet would run as a formula goes out behind an apostrophe; a telephone
+// number stays as it is; and Memvora's own import reads every value back exactly.
+void TestBookExport::csvCellsASpreadsheetWouldRun_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("cell"); // as it stands in the file, before CSV quoting
+    QTest::newRow("formula") << "Notes"
+                             << "=HYPERLINK(\"http://x.y\",\"z\")"
+                             << "'=HYPERLINK(\"http://x.y\",\"z\")";
+    QTest::newRow("plus") << "Title"
+                          << "+cmd|' /C calc'!A0"
+                          << "'+cmd|' /C calc'!A0";
+    QTest::newRow("minus") << "NickName"
+                           << "-2+3+cmd|x"
+                           << "'-2+3+cmd|x";
+    QTest::newRow("at") << "CompanyName"
+                        << "@SUM(1)"
+                        << "'@SUM(1)";
+    QTest::newRow("tab") << "Address2"
+                         << "\t=1"
+                         << "'\t=1";
+    QTest::newRow("phone") << "HomePhone"
+                           << "+1 555 0111"
+                           << "+1 555 0111";
+    QTest::newRow("negative-looking phone") << "WorkPhone"
+                                            << "-555-0111"
+                                            << "-555-0111";
+    QTest::newRow("apostrophe kept") << "Notes"
+                                     << "'tis the season"
+                                     << "'tis the season";
+    QTest::newRow("apostrophe before formula") << "Notes"
+                                               << "'=1+1"
+                                               << "''=1+1";
+}
+
+void TestBookExport::csvCellsASpreadsheetWouldRun()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, value);
+    QFETCH(QString, cell);
+    addPerson(*m_db, QStringLiteral("Mallory"), QStringLiteral("Formula"), {{column, value}});
+    const QString path = m_dir->file(QStringLiteral("cells.csv"));
+    int exported = 0;
+    QString error;
+    QVERIFY2(BookExport(*m_db).write(BookExport::Format::Csv, path, exported, error), qPrintable(error));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    const QString quotedCell = cell.contains(u'"') || cell.contains(u'\t') || cell.contains(u',')
+        ? u'"' + QString(cell).replace(QStringLiteral("\""), QStringLiteral("\"\"")) + u'"'
+        : cell;
+    QVERIFY2(text.contains(u',' + quotedCell + u','), qPrintable(text));
+    const QStringList people = personRows(*m_db);
+
+    TestProgramDir other;
+    auto db = openDb(other);
+    const std::unique_ptr<ContactFile> contacts = ContactFile::open(path, error);
+    QVERIFY2(contacts, qPrintable(error));
+    const std::unique_ptr<ContactReader> reader = contacts->reader(error);
+    QVERIFY2(reader, qPrintable(error));
+    ImportSummary summary;
+    QVERIFY2(BookImport(*db).apply(*reader, summary, error), qPrintable(error));
+    QCOMPARE(personRows(*db), people);
+    db.reset();
 }
 
 QTEST_GUILESS_MAIN(TestBookExport)

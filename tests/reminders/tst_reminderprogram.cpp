@@ -535,6 +535,22 @@ private Q_SLOTS:
                                monthDay(birthday) + QStringLiteral("\tBirthday\tFriend Test\t555-0199"), QString()}));
     }
 
+    // What a user typed is shown, never acted on: an escape sequence, a bell, a C1 control or a
+    // NUL in a reminder reaches the terminal written out, not as the characters themselves.
+    void listWritesControlCharactersVisibly()
+    {
+        const QDate today = QDate::currentDate();
+        prepareData({},
+                    QStringLiteral("INSERT INTO TblToDoList (EntryDate, Description, FollowUpDate, ContactPerson, "
+                                   "ContactPhoneNo, Completed) VALUES ('2026-01-01', 'Alarm' || char(27) || "
+                                   "'[2J' || char(7), %1, char(155) || 'Eve' || char(0), '555' || char(13) || "
+                                   "'0100', 0)")
+                        .arg(quoted(today.toString(Qt::ISODate))));
+        const Run list = run(installReminder(), {QStringLiteral("--list")});
+        QCOMPARE(list.exitCode, 0);
+        QCOMPARE(list.out, monthDay(today) + QStringLiteral("\tAlarm\\x1B[2J\\x07\t\\x9BEve\\x00\t555 0100\n"));
+    }
+
     void listExitCodes_data()
     {
         QTest::addColumn<QString>("damage");
