@@ -14,6 +14,7 @@
 // compare the engine with the shell's net figure.
 
 #include "bench/BenchSupport.h"
+#include "core/BackupFiles.h"
 #include "core/Connection.h"
 #include "core/engine/Clock.h"
 #include "core/engine/Database.h"
@@ -23,7 +24,6 @@
 #include "core/engine/Recordset.h"
 #include "core/engine/Workspace.h"
 #include "core/schema/DeliveredSchema.h"
-#include "maintenance/BackupFiles.h"
 #include "ui/binding/RecordsetModel.h"
 #include "ui/binding/ValueText.h"
 

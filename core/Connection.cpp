@@ -12,8 +12,14 @@
 #include "core/schema/DeliveredSchema.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace mv {
 
@@ -22,6 +28,30 @@ namespace {
 const QString kTitle = QStringLiteral("Memvora");
 
 void letEventsRun() { QCoreApplication::processEvents(); }
+
+// What a repair that could not save everything tells: each of the book's tables with what was
+// recovered of it, and where the damaged file is kept.
+QString repairLossText(const RepairReport &report)
+{
+    static const QHash<QString, QString> kinds {{QStringLiteral("TblNameAddress"), QStringLiteral("People")},
+                                                {QStringLiteral("TblSpecOccDetails"), QStringLiteral("Occasions")},
+                                                {QStringLiteral("TblToDoList"), QStringLiteral("To-do entries")}};
+    const QString br = Msg::lineBreak();
+    QString text = QStringLiteral("The database was damaged, and the repair could not recover all of it:") + br;
+    for (const TableRecovery &table : report.book) {
+        const QString recovered = table.recovered == 0 ? QStringLiteral("none") : QString::number(table.recovered);
+        text += br + kinds.value(table.table, table.table) + QStringLiteral(": ");
+        if (table.held < 0)
+            text += QStringLiteral("%1 recovered; how many the damaged file held could not be read").arg(recovered);
+        else if (table.held == table.recovered)
+            text += QStringLiteral("all %1 recovered").arg(table.held);
+        else
+            text += QStringLiteral("%1 of %2 recovered").arg(recovered).arg(table.held);
+    }
+    if (!report.keptOriginal.isEmpty())
+        text += br + br + QStringLiteral("The damaged database is kept as:") + br + report.keptOriginal;
+    return text;
+}
 
 } // namespace
 
@@ -127,15 +157,20 @@ void Connection::reportOpenFailure(int number, const QString &description)
 
 bool Connection::repairDataBase()
 {
+    m_lastRepair = {};
     try {
         WaitCursor wait;
         letEventsRun();
-        FileMaintenance::repairDatabase(dataBasePath(), DeliveredSchema::script());
+        m_lastRepair = FileMaintenance::repairDatabase(dataBasePath(), DeliveredSchema::script());
         m_repairProgress = 50;
         letEventsRun();
         compactDataBase();
         m_repairProgress = 100;
         letEventsRun();
+        if (m_lastRepair.lostRows()) {
+            Messages::beep();
+            Messages::show(repairLossText(m_lastRepair), Msg::OkOnly | Msg::Exclamation, kTitle);
+        }
         return true;
     } catch (const EngineError &error) {
         Messages::beep();
@@ -159,6 +194,8 @@ bool Connection::compactDataBase()
         QFile::remove(temp);
         // Held from the compaction to the rename, so no program writes to the old file in between.
         FileLock exclusive(dataBase, FileLock::Mode::Exclusive);
+        // And no program that does not know the lock file commits a row the copy would miss.
+        const FileMaintenance::WriterHold noOtherWriter(dataBase);
         FileMaintenance::compactDatabase(dataBase, temp);
         // The previous file keeps a second name while the compacted one takes the data
         // base's name in one step; only then does it go to the trash.
@@ -210,12 +247,59 @@ bool &trashRefuses()
 
 void setTrashRefusesForTest(bool refuses) { trashRefuses() = refuses; }
 
+// Makes `path` as a folder of the user's alone, with any missing folders above it, as the
+// desktop's base directories ask (0700); true when it is there.
+bool makePrivateFolder(const QString &path)
+{
+    if (QFileInfo(path).isDir())
+        return true;
+    const QString parent = QFileInfo(path).absolutePath();
+    if (parent != path && !makePrivateFolder(parent))
+        return false;
+    return ::mkdir(QFile::encodeName(path).constData(), 0700) == 0 || errno == EEXIST;
+}
+
+// The user's own trash with its two folders: Qt's move to the trash looks for a trash on the
+// file's disk only once the home trash exists, and without it wrote the file somewhere else.
+bool makeHomeTrash()
+{
+    QString dataHome = QFile::decodeName(qgetenv("XDG_DATA_HOME"));
+    if (dataHome.isEmpty() || !QDir::isAbsolutePath(dataHome))
+        dataHome = QDir::homePath() + QStringLiteral("/.local/share");
+    const QString trash = QDir::cleanPath(dataHome) + QStringLiteral("/Trash");
+    return makePrivateFolder(trash + QStringLiteral("/files")) && makePrivateFolder(trash + QStringLiteral("/info"));
+}
+
+// Where a trash keeps a file: its "files" folder, in a folder named Trash (the user's) or
+// .Trash-<uid> or .Trash/<uid> (a disk's own).
+bool isInATrash(const QString &pathInTrash)
+{
+    const QFileInfo info(pathInTrash);
+    const QDir files = info.absoluteDir();
+    const QString trash = QFileInfo(files.absolutePath()).dir().dirName();
+    const QString uid = QString::number(::getuid());
+    return info.isAbsolute() && info.exists() && files.dirName() == QLatin1String("files")
+        && (trash == QLatin1String("Trash") || trash == QStringLiteral(".Trash-") + uid || trash == uid);
+}
+
 bool recycleFile(const QString &path)
 {
     WaitCursor wait;
     if (trashRefuses())
         return false;
-    return QFile::moveToTrash(path);
+    if (!makeHomeTrash()) {
+        logIgnored(lcCore(), "Moving a file to the trash", QStringLiteral("the trash folder cannot be made"));
+        return false;
+    }
+    QString pathInTrash;
+    if (!QFile::moveToTrash(path, &pathInTrash))
+        return false;
+    if (isInATrash(pathInTrash))
+        return true;
+    // Not where the desktop looks for it: the file goes back, and stays beside the data base.
+    logIgnored(lcCore(), "Moving a file to the trash", QStringLiteral("it went to %1").arg(pathInTrash));
+    QFile::rename(pathInTrash, path);
+    return false;
 }
 
 bool copyFile(const QString &source, const QString &destination, const std::function<void(int)> &progress)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/engine/Database.h"
+#include "core/engine/FileMaintenance.h"
 #include "core/engine/Recordset.h"
 #include "core/engine/Workspace.h"
 
@@ -40,8 +41,11 @@ public:
     // before the account has passed; when it fails, the file is closed again unseen.
     Workspace checkAccount() const;
     void openFileQuietly();
-    // Repairs and then compacts the data base file, which must not be open.
+    // Repairs and then compacts the data base file, which must not be open. When rows could not
+    // be saved, says how many of each kind were recovered and where the damaged file is kept.
     bool repairDataBase();
+    // What the last repair found and saved.
+    const RepairReport &lastRepair() const { return m_lastRepair; }
     // Compacts the data base file in place, which must not be open.
     bool compactDataBase();
     void closeDataBase();
@@ -78,6 +82,7 @@ private:
     std::unique_ptr<Recordset> m_settings;
     bool m_repairFailed = false;
     int m_repairProgress = 0;
+    RepairReport m_lastRepair;
 };
 
 // File operations shared by compacting, backup and restore.

@@ -3,12 +3,12 @@
 #include "core/Connection.h"
 #include "core/ErrorReport.h"
 #include "core/Log.h"
+#include "core/MaintenanceCommands.h"
 #include "core/Messages.h"
 #include "core/ProgramDirectory.h"
 #include "core/ProgramHost.h"
 #include "core/ProgramState.h"
 #include "core/engine/EngineError.h"
-#include "maintenance/BackupFiles.h"
 #include "resources/icons/Icons.h"
 #include "ui/CommonDialogs.h"
 #include "ui/Help.h"
@@ -41,7 +41,6 @@ constexpr int kProgressStep = 10;
 const QString kMemvora = QStringLiteral("Memvora");
 const QString kDataBaseFilter = QStringLiteral("Databases (*.mdb)");
 const QString kSystemFilter = QStringLiteral("Database system files (*.mdw)");
-const QString kUnchanged = QStringLiteral("The current database has not been changed.");
 
 void letEventsRun() { QCoreApplication::processEvents(); }
 
@@ -49,30 +48,6 @@ void say(const QString &text, int icon, const QString &title = kMemvora)
 {
     Messages::beep();
     Messages::show(text, Msg::OkOnly | icon, title);
-}
-
-// The reason a chosen file is not restored, in the user's words.
-QString refusalText(const BackupFiles::Refused &refused, const QString &path)
-{
-    const QString br = Msg::lineBreak();
-    switch (refused.why()) {
-    case FileCheck::Suitability::Unreadable:
-        return QStringLiteral("The backup file cannot be read:") + br + path + br + br
-            + QStringLiteral("Please check that it is a file you may read. ") + kUnchanged;
-    case FileCheck::Suitability::NotMemvora:
-        return QStringLiteral("The file you chose is not a Memvora database backup:") + br + path + br + br
-            + kUnchanged;
-    case FileCheck::Suitability::NewerSchema:
-        return QStringLiteral("This backup was made by a newer version of Memvora (database version %1; this "
-                              "version reads up to version %2) and cannot be restored here:")
-                   .arg(refused.version())
-                   .arg(FileCheck::kDataBaseVersion)
-            + br + path + br + br + kUnchanged;
-    case FileCheck::Suitability::Damaged:
-        return QStringLiteral("This backup is damaged and cannot be restored:") + br + path + br + br + kUnchanged;
-    case FileCheck::Suitability::Sound: break;
-    }
-    return kUnchanged;
 }
 
 } // namespace
@@ -275,41 +250,7 @@ void FrmUtilities::backUp(bool systemFile)
                                                                     proposedBackup(), filter, kDataBaseFilter);
     if (target.isEmpty())
         return;
-    const Connection &connection = Connection::instance();
-    const QString source = systemFile ? connection.workgroupPath() : connection.dataBasePath();
-    try {
-        if (BackupFiles::sameFile(target, source)) {
-            say(QStringLiteral("Cannot copy to the same file"), Msg::Exclamation);
-            return;
-        }
-        // Nor onto the other file Memvora works from, which the copy would destroy.
-        const QString other = systemFile ? connection.dataBasePath() : connection.workgroupPath();
-        if (BackupFiles::sameFile(target, other)) {
-            say(QStringLiteral("Cannot copy over a file Memvora works from:") + Msg::lineBreak() + target,
-                Msg::Exclamation);
-            return;
-        }
-        if (QFileInfo::exists(target)) {
-            Messages::beep();
-            const int answer = Messages::show(
-                target + Msg::lineBreak() + QStringLiteral("This file already exists") + Msg::lineBreak()
-                    + Msg::lineBreak() + QStringLiteral("Overwrite existing file?"),
-                Msg::YesNo | Msg::Exclamation | Msg::DefaultButton2, QStringLiteral("Overwrite existing file"));
-            if (answer != Msg::Yes)
-                return;
-        }
-        letEventsRun();
-        BackupFiles::backUp(source, target);
-        if (QFileInfo::exists(target))
-            say(systemFile ? QStringLiteral("Backed up system database successfully")
-                           : QStringLiteral("Backed up database successfully"),
-                Msg::Information);
-    } catch (const std::exception &error) {
-        ErrorReport::show(error,
-                          systemFile ? QStringLiteral("Backup system database Error")
-                                     : QStringLiteral("Backup Database Error"),
-                          Msg::Exclamation);
-    }
+    MaintenanceCommands::backUp(target, systemFile, MaintenanceCommands::Overwrite::Ask);
 }
 
 void FrmUtilities::restoreDataBase()
@@ -319,32 +260,7 @@ void FrmUtilities::restoreDataBase()
         QStringLiteral("All Files (*.*);;Databases (*.mdb);;Backup files (*.bak)"), kDataBaseFilter);
     if (source.isEmpty())
         return;
-    const QString target = Connection::instance().dataBasePath();
-    try {
-        if (!QFileInfo::exists(source)) {
-            say(QStringLiteral("Specified Backup File does not exist; Please specify again"), Msg::Exclamation,
-                QStringLiteral("Backup file missing"));
-            return;
-        }
-        if (BackupFiles::sameFile(source, target)) {
-            say(QStringLiteral("Cannot copy to the same file"), Msg::Exclamation);
-            return;
-        }
-        letEventsRun();
-        const BackupFiles::Replaced replaced = BackupFiles::restore(source, target);
-        if (!replaced.keptAt.isEmpty())
-            qCInfo(lcMaintenance) << "the replaced data base stays beside the restored one as" << replaced.keptAt;
-        say(QStringLiteral("Restored database successfully"), Msg::Information);
-    } catch (const BackupFiles::Refused &refused) {
-        say(refusalText(refused, source), Msg::Exclamation, QStringLiteral("Restore Database Error"));
-    } catch (const EngineError &error) {
-        if (error.number() == Err::ExclusiveUse)
-            say(Connection::instance().exclusiveUseMessage(), Msg::Critical);
-        else
-            ErrorReport::show(error, QStringLiteral("Restore Database Error"), Msg::Exclamation);
-    } catch (const std::exception &error) {
-        ErrorReport::show(error, QStringLiteral("Restore Database Error"), Msg::Exclamation);
-    }
+    MaintenanceCommands::restore(source);
 }
 
 void FrmUtilities::compactDataBase() { runEngineOperation(false); }
@@ -366,20 +282,16 @@ void FrmUtilities::runEngineOperation(bool repair)
         m_progressBar->setVisible(true);
         m_timer->start();
         letEventsRun();
-        Connection &connection = Connection::instance();
-        const bool done = repair ? connection.repairDataBase() : connection.compactDataBase();
-        if (repair) {
-            m_progressBar->setValue(m_progressBar->maximum());
-            m_timer->stop();
-        } else {
-            m_timer->stop();
-            m_progressBar->setValue(m_progressBar->maximum());
-        }
+        MaintenanceCommands::compact(repair, [this, repair] {
+            if (repair) {
+                m_progressBar->setValue(m_progressBar->maximum());
+                m_timer->stop();
+            } else {
+                m_timer->stop();
+                m_progressBar->setValue(m_progressBar->maximum());
+            }
+        });
         m_progress = 0;
-        if (done)
-            say(repair ? QStringLiteral("Repaired and compacted database successfully")
-                       : QStringLiteral("Compacted database successfully"),
-                Msg::Information);
         m_progressBar->setVisible(false);
     } catch (const std::exception &error) {
         ErrorReport::show(error,

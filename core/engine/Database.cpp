@@ -36,8 +36,10 @@ int foldedCollation(void *, int lengthA, const void *a, int lengthB, const void 
 
 void registerFunctions(sqlite3 *db)
 {
-    // "Today" of the saved queries comes from the program's clock, which tests pin.
-    sqlite3_create_function(db, "mv_today", 0, SQLITE_UTF8, nullptr, todayFunction, nullptr, nullptr);
+    // "Today" of the saved queries comes from the program's clock, which tests pin. It has no
+    // side effects, so the views that read it (MvOccurrences) may call it from a file's schema.
+    sqlite3_create_function(db, "mv_today", 0, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr, todayFunction, nullptr,
+                            nullptr);
     // Names in the order a person reads them: "Émile" beside "Emile", not after "Zoe".
     sqlite3_create_collation(db, "mv_fold", SQLITE_UTF8, nullptr, foldedCollation);
 }
@@ -231,8 +233,7 @@ std::unique_ptr<Database> Database::open(const QString &path, Access access)
         throw EngineError::standard(Err::FileNotFound, QDir::toNativeSeparators(path));
     FileLock lock(path, FileLock::Mode::Shared);
     sqlite3 *db = nullptr;
-    const int rc =
-        sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc = sql::open(QFile::encodeName(path), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, &db);
     if (rc != SQLITE_OK) {
         const EngineError error = sql::errorFrom(db, rc, path);
         sql::takeDamageSeen(db);

@@ -1,6 +1,7 @@
 #include "core/engine/FileCheck.h"
 
 #include "core/engine/EngineError.h"
+#include "core/engine/SchemaCheck.h"
 #include "core/engine/Sqlite.h"
 
 #include <QFile>
@@ -8,6 +9,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace mv::FileCheck {
@@ -81,7 +83,7 @@ bool isMemvoraFile(const QString &path, Kind kind)
         return false;
     sqlite3 *db = nullptr;
     // Read-only and without a journal of its own: the check never changes the file.
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    const int rc = sql::open(QFile::encodeName(path), SQLITE_OPEN_READONLY, &db);
     bool ours = false;
     if (rc == SQLITE_OK) {
         try {
@@ -95,7 +97,7 @@ bool isMemvoraFile(const QString &path, Kind kind)
     return ours;
 }
 
-Examination examineFile(const QString &path, bool wholeFile)
+Examination examineFile(const QString &path, bool wholeFile, const SchemaScript &reference)
 {
     Examination result;
     if (QFileInfo(path).isDir()) {
@@ -117,17 +119,26 @@ Examination examineFile(const QString &path, bool wholeFile)
             return std::int32_t(quint32(quint8(header[offset])) << 24 | quint32(quint8(header[offset + 1])) << 16
                                 | quint32(quint8(header[offset + 2])) << 8 | quint32(quint8(header[offset + 3])));
         };
-        if (header.size() == 100 && header.startsWith(QByteArrayLiteral("SQLite format 3\0"))
-            && bigEndian(68) == kDataBaseMark) {
-            headerSaysOurs = true;
-            result.version = bigEndian(60);
+        result.contentSize = QFileInfo(path).size();
+        if (header.size() == 100 && header.startsWith(QByteArrayLiteral("SQLite format 3\0"))) {
+            // The page count at 28 holds while the change counter at 24 equals the one at 92.
+            const int pageSize = (quint8(header[16]) << 8 | quint8(header[17])) == 1
+                ? 65536
+                : (quint8(header[16]) << 8 | quint8(header[17]));
+            const qint64 pages = quint32(bigEndian(28));
+            if (pages > 0 && bigEndian(24) == bigEndian(92))
+                result.contentSize = std::min(result.contentSize, pages * pageSize);
+            if (bigEndian(68) == kDataBaseMark) {
+                headerSaysOurs = true;
+                result.version = bigEndian(60);
+            }
         }
     }
     sqlite3 *db = nullptr;
     // Read-only, and the file taken as it is: a journal lying beside a chosen file is not
     // played into it.
     const QByteArray uri = "file:" + QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/") + "?immutable=1";
-    const int rc = sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    const int rc = sql::open(uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, &db);
     result.suitability = Suitability::NotMemvora;
     if (rc != SQLITE_OK && headerSaysOurs)
         result.suitability = Suitability::Damaged;
@@ -140,7 +151,13 @@ Examination examineFile(const QString &path, bool wholeFile)
                     result.suitability = Suitability::NewerSchema;
                 } else {
                     result.suitability = Suitability::Sound;
-                    if (wholeFile) {
+                    const QStringList differences =
+                        SchemaCheck::differences(db, reference, std::max(result.version, kFirstVersion));
+                    if (!differences.isEmpty()) {
+                        result.suitability = Suitability::ForeignSchema;
+                        result.difference = differences.first();
+                        qCWarning(sql::log()).noquote() << path << "is not Memvora's:" << differences.join(u"; ");
+                    } else if (wholeFile) {
                         // The check visits every page, most of them more than once: read through
                         // the mapped file and a cache that holds them, it takes some 40% less time.
                         sql::exec(db, QStringLiteral("PRAGMA mmap_size=268435456; PRAGMA cache_size=-131072;"));

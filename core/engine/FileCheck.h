@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/engine/SchemaScript.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -59,6 +61,7 @@ bool isMemvoraFile(const QString &path, Kind kind = Kind::DataBase);
 enum class Suitability {
     Unreadable, // cannot be opened for reading (permissions)
     NotMemvora, // not a Memvora data base: a folder, garbage, an empty file, another program's file
+    ForeignSchema, // marked as Memvora's, but its tables, indexes, views or triggers are not Memvora's
     NewerSchema, // Memvora's, but made by a later version than this build knows
     Damaged, // Memvora's, but its pages fail the integrity check
     Sound,
@@ -66,11 +69,16 @@ enum class Suitability {
 struct Examination {
     Suitability suitability = Suitability::Unreadable;
     int version = 0; // the schema version the file carries, when it could be read
+    QString difference; // with ForeignSchema: the first way its schema differs from Memvora's
+    // The bytes the data base takes in the file, as its header says when it can be believed (a
+    // file may run on past its last page: sparse, or padded); otherwise the file's size.
+    qint64 contentSize = 0;
 };
 
-// Examines a data base file without changing it: its mark, its schema version and, when
-// `wholeFile` is set, every page (PRAGMA integrity_check). Never raises.
-Examination examineFile(const QString &path, bool wholeFile);
+// Examines a data base file without changing it: its mark, its schema version, its schema
+// against `reference` (this build's own) and, when `wholeFile` is set, every page (PRAGMA
+// integrity_check). Never raises.
+Examination examineFile(const QString &path, bool wholeFile, const SchemaScript &reference);
 
 } // namespace FileCheck
 

@@ -5,12 +5,14 @@
 #include "core/engine/FileCheck.h"
 #include "core/engine/FileLock.h"
 #include "core/engine/FileOps.h"
+#include "core/engine/SchemaCheck.h"
 #include "core/engine/Sqlite.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -25,7 +27,7 @@ class Handle {
 public:
     Handle(const QString &path, int flags)
     {
-        const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, flags, nullptr);
+        const int rc = sql::open(QFile::encodeName(path), flags, &m_db);
         if (rc != SQLITE_OK) {
             const EngineError error = sql::errorFrom(m_db, rc, path);
             sql::closeConnection(m_db);
@@ -44,6 +46,16 @@ private:
 };
 
 QString tempBeside(const QString &path, const QString &suffix) { return path + suffix; }
+
+int fileVersion(sqlite3 *db)
+{
+    return std::max(sql::scalar(db, QStringLiteral("PRAGMA user_version")).toInt(), FileCheck::kFirstVersion);
+}
+
+QString notMemvoraSchema(const QString &path, const QStringList &differences)
+{
+    return QStringLiteral("'%1' is not a Memvora database: %2.").arg(path, differences.first());
+}
 
 void requireFile(const QString &path)
 {
@@ -232,11 +244,32 @@ bool everyRowReadable(sqlite3 *db)
     }
 }
 
+// How many rows a damaged file's table held, as far as that can be read: counted when the
+// table can still be walked, else the cells of its leaf pages that can be reached; -1 when
+// neither works.
+int rowsHeld(sqlite3 *damaged, const QString &table)
+{
+    for (const QString &query :
+         {QStringLiteral("SELECT count(*) FROM %1").arg(sql::quoteId(table)),
+          QStringLiteral("SELECT coalesce(sum(ncell), 0) FROM dbstat WHERE name = ?1 AND pagetype = 'leaf'")}) {
+        try {
+            sql::Statement count(damaged, query);
+            if (query.contains(QLatin1String("?1")))
+                count.bind(1, table);
+            if (count.step())
+                return count.column(0).toInt();
+        } catch (const EngineError &) {}
+    }
+    return -1;
+}
+
 // Makes the indexes of a file whose rows are sound again, in a copy that takes the file's
 // name once it checks clean. REINDEX mends an index whose pages can still be walked; an index
 // whose pages are beyond that is dropped from the schema without touching them, the file
-// vacuumed (which leaves the unreferenced pages behind) and the index created anew.
-bool rebuildIndexes(const QString &path)
+// vacuumed (which leaves the unreferenced pages behind) and the index created anew. The
+// statements that create them are Memvora's own (`schema`): the file only names its indexes,
+// and a name Memvora does not know is not rebuilt (the rows then go to a fresh file).
+bool rebuildIndexes(const QString &path, const SchemaScript &schema)
 {
     const QString work = tempBeside(path, QStringLiteral(".reindexing"));
     QFile::remove(work);
@@ -254,24 +287,36 @@ bool rebuildIndexes(const QString &path)
             } catch (const EngineError &) {}
         }
         if (!sound) {
+            const QHash<QString, QString> ours = SchemaCheck::indexDefinitions(schema);
             QStringList definitions;
             {
                 Handle db(work, SQLITE_OPEN_READWRITE);
                 sql::Statement st(
-                    db.get(), QStringLiteral("SELECT sql FROM sqlite_master WHERE type='index' AND sql IS NOT NULL"));
-                while (st.step())
-                    definitions << st.column(0).toString();
+                    db.get(), QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' AND sql IS NOT NULL"));
+                while (st.step()) {
+                    const QString name = st.column(0).toString().toLower();
+                    if (!ours.contains(name))
+                        throw EngineError::standard(Err::UnrecognizedFormat, path);
+                    definitions << ours.value(name);
+                }
                 st = sql::Statement();
+                // Removing a schema row is the one way to drop an index whose pages cannot be
+                // walked: DROP INDEX would free them. Defensive mode forbids writing the schema
+                // table, so it is lifted for this one statement, whose text is Memvora's own.
+                sqlite3_db_config(db.get(), SQLITE_DBCONFIG_DEFENSIVE, 0, nullptr);
                 sql::exec(db.get(),
                           QStringLiteral("PRAGMA writable_schema=ON; BEGIN; "
                                          "DELETE FROM sqlite_master WHERE type='index' AND sql IS NOT NULL; "
                                          "COMMIT; PRAGMA writable_schema=OFF;"));
+                sql::guard(db.get());
             }
             Handle db(work, SQLITE_OPEN_READWRITE); // reads the schema without those indexes
             sql::exec(db.get(), QStringLiteral("VACUUM"));
             sql::exec(db.get(), QStringLiteral("BEGIN"));
-            for (const QString &definition : definitions)
-                sql::exec(db.get(), definition);
+            for (const QString &definition : definitions) {
+                sql::Statement create(db.get(), definition);
+                create.step();
+            }
             sql::exec(db.get(), QStringLiteral("COMMIT"));
             sound = integrityProblems(db.get()).isEmpty() && !hasOrphans(db.get());
         }
@@ -339,6 +384,9 @@ void compactDatabase(const QString &source, const QString &destination)
         QFile::remove(destination);
         if (error.number() == Err::SyntaxError || error.number() == 3000)
             throw EngineError::standard(Err::DataBaseCorrupt, source);
+        // The statement does not know which file it was writing: the message names it.
+        if (error.number() == Err::DiskFull)
+            throw EngineError::standard(Err::DiskFull, destination);
         throw;
     }
     syncFile(destination);
@@ -377,6 +425,7 @@ RepairReport repairDatabase(const QString &path, const SchemaScript &schema)
 {
     requireFile(path);
     FileLock lock(path, FileLock::Mode::Exclusive);
+    const WriterHold noOtherWriter(path);
     RepairReport report;
 
     // First the cheap cases: a sound file, or one whose only damage is in its indexes.
@@ -391,15 +440,30 @@ RepairReport repairDatabase(const QString &path, const SchemaScript &schema)
         if (sql::scalar(db.get(), QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table'")).toInt() == 0)
             throw EngineError::standard(Err::UnrecognizedFormat, path);
         const QStringList problems = integrityProblems(db.get());
+        QStringList differences;
+        try {
+            differences = SchemaCheck::differences(db.get(), schema, fileVersion(db.get()));
+        } catch (const EngineError &) {
+            differences << QStringLiteral("the schema cannot be read");
+        }
+        // A sound file whose tables are not Memvora's is somebody else's work, not damage: it is
+        // left as it is. A damaged one is rebuilt from Memvora's own schema, never its own.
+        if (problems.isEmpty() && !differences.isEmpty()) {
+            foreign = true;
+            qCWarning(sql::log()).noquote()
+                << path << "is not repaired, its schema is not Memvora's:" << differences.join(QStringLiteral("; "));
+            throw EngineError(Err::UnrecognizedFormat, notMemvoraSchema(path, differences));
+        }
         if (problems.isEmpty() && !hasOrphans(db.get()))
             return report;
         // Occasions without their person go with the rebuild, which leaves them out.
-        indexesOnly = !problems.isEmpty() && everyRowReadable(db.get());
-    } catch (const EngineError &) {}
-    if (foreign)
-        throw EngineError::standard(Err::UnrecognizedFormat, path);
+        indexesOnly = !problems.isEmpty() && differences.isEmpty() && everyRowReadable(db.get());
+    } catch (const EngineError &) {
+        if (foreign)
+            throw;
+    }
     report.wasDamaged = true;
-    if (indexesOnly && rebuildIndexes(path))
+    if (indexesOnly && rebuildIndexes(path, schema))
         return report;
     report.rebuilt = true;
 
@@ -414,6 +478,10 @@ RepairReport repairDatabase(const QString &path, const SchemaScript &schema)
         std::unique_ptr<Handle> damaged;
         try {
             damaged = std::make_unique<Handle>(path, SQLITE_OPEN_READONLY);
+            // Relaxed reading needs writable_schema, which defensive mode refuses. The connection
+            // is read-only, its schema stays untrusted, and it runs only Memvora's own statements
+            // on the tables of Memvora's schema, so it is lifted here alone.
+            sqlite3_db_config(damaged->get(), SQLITE_DBCONFIG_DEFENSIVE, 0, nullptr);
             sql::exec(damaged->get(), QStringLiteral("PRAGMA writable_schema=ON"));
             sql::scalar(damaged->get(), QStringLiteral("SELECT count(*) FROM sqlite_master"));
         } catch (const EngineError &) {
@@ -439,11 +507,21 @@ RepairReport repairDatabase(const QString &path, const SchemaScript &schema)
                 }
             }
         }
+        for (const char *table : {"TblNameAddress", "TblSpecOccDetails", "TblToDoList"})
+            report.book << TableRecovery {QLatin1String(table), 0,
+                                          damaged ? rowsHeld(damaged->get(), QLatin1String(table)) : -1};
         damaged.reset();
         // Occasions whose person could not be read have nobody to belong to.
         sql::exec(target.get(),
                   QStringLiteral("DELETE FROM main.TblSpecOccDetails WHERE NameID NOT IN "
                                  "(SELECT NameID FROM main.TblNameAddress)"));
+        for (TableRecovery &table : report.book) {
+            table.recovered =
+                sql::scalar(target.get(), QStringLiteral("SELECT count(*) FROM main.%1").arg(sql::quoteId(table.table)))
+                    .toInt();
+            if (table.held >= 0)
+                table.held = std::max(table.held, table.recovered);
+        }
         sql::exec(target.get(),
                   QStringLiteral("UPDATE main.sqlite_sequence SET seq = (SELECT coalesce(max(NameID), 0) "
                                  "FROM main.TblNameAddress) WHERE name = 'TblNameAddress'"));
@@ -465,6 +543,35 @@ RepairReport repairDatabase(const QString &path, const SchemaScript &schema)
     replaceFile(fresh, path);
     QFile::remove(path + QStringLiteral("-journal"));
     return report;
+}
+
+WriterHold::WriterHold(const QString &path)
+{
+    const int rc = sql::open(QFile::encodeName(path), SQLITE_OPEN_READWRITE, &m_db);
+    if (rc != SQLITE_OK) {
+        const EngineError error = sql::errorFrom(m_db, rc, path);
+        sql::closeConnection(m_db);
+        throw error;
+    }
+    sqlite3_busy_timeout(m_db, 5000);
+    const int begun = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (begun == SQLITE_BUSY) {
+        sql::closeConnection(m_db);
+        m_db = nullptr;
+        throw EngineError::standard(Err::ExclusiveUse, path);
+    }
+    // A file whose header cannot be read has no writer to keep out.
+    if (begun != SQLITE_OK) {
+        sql::closeConnection(m_db);
+        m_db = nullptr;
+    }
+}
+
+WriterHold::~WriterHold()
+{
+    if (m_db)
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sql::closeConnection(m_db);
 }
 
 int schemaVersion(const QString &path)

@@ -29,6 +29,22 @@ bool takeDamageSeen(sqlite3 *db)
     return damageSeen().remove(db);
 }
 
+void guard(sqlite3 *db)
+{
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+}
+
+int open(const QByteArray &name, int flags, sqlite3 **db)
+{
+    *db = nullptr;
+    const int rc = sqlite3_open_v2(name.constData(), db, flags, nullptr);
+    if (rc == SQLITE_OK)
+        guard(*db);
+    return rc;
+}
+
 void closeConnection(sqlite3 *db)
 {
     if (!db)

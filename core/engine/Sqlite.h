@@ -54,6 +54,16 @@ private:
     sqlite3_stmt *m_stmt = nullptr;
 };
 
+// Opens a connection as every connection of Memvora is opened, whatever the file: with
+// defensive mode on (nothing can write around SQLite's own checks: the schema table, the pages)
+// and the schema untrusted (a view, trigger or index of the file reaches no function with side
+// effects). `name` is a path or, with SQLITE_OPEN_URI in `flags`, a URI. Returns SQLite's result
+// code; `db` is set either way, so that a failure can be read from it and the connection closed.
+int open(const QByteArray &name, int flags, sqlite3 **db);
+
+// The same guards on a connection opened otherwise.
+void guard(sqlite3 *db);
+
 // Closes a connection, and forgets what was seen on it.
 void closeConnection(sqlite3 *db);
 

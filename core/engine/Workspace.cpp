@@ -63,7 +63,7 @@ bool sameBytes(const QByteArray &a, const QByteArray &b)
 void stampEarlierBuild(const QString &path)
 {
     sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+    if (sql::open(QFile::encodeName(path), SQLITE_OPEN_READWRITE, &db) == SQLITE_OK) {
         sqlite3_busy_timeout(db, 5000);
         try {
             FileCheck::stamp(db, FileCheck::Kind::Workgroup);
@@ -85,7 +85,7 @@ Workspace Workspace::create(const QString &name, const QString &user, const QStr
     if (path.isEmpty() || !QFileInfo(path).isFile())
         throw EngineError::standard(Err::WorkgroupMissing, QFileInfo(path).fileName());
     sqlite3 *db = nullptr;
-    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    int rc = sql::open(QFile::encodeName(path), SQLITE_OPEN_READONLY, &db);
     if (rc != SQLITE_OK) {
         sql::closeConnection(db);
         throw EngineError::standard(Err::WorkgroupMissing, QFileInfo(path).fileName());
@@ -128,8 +128,7 @@ void Workspace::createSystemDatabase(const QString &path, const QString &user, c
     const QString temp = path + QStringLiteral(".new");
     QFile::remove(temp);
     sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(temp).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
-        != SQLITE_OK) {
+    if (sql::open(QFile::encodeName(temp), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &db) != SQLITE_OK) {
         const EngineError error = sql::errorFrom(db, sqlite3_errcode(db), path);
         sql::closeConnection(db);
         throw error;

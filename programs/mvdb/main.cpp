@@ -1,10 +1,15 @@
 // mvdb: the maintainers' tool. Lists tables, runs saved queries and statements through the
-// data engine, honouring the same locks as the programs, and creates a folder's data files
-// where they are missing. Without --dir it works on the data folder the programs beside it
+// data engine, honouring the same locks as the programs, creates a folder's data files where
+// they are missing, and backs up, restores, compacts and repairs the data base for a script
+// (a scheduled backup) as the Utilities program does. Without --dir it works on the data folder the programs beside it
 // use (the build output, or the user's own folder for an install), decided the same way.
 
+#include "core/Connection.h"
 #include "core/DeliveredFiles.h"
+#include "core/MaintenanceCommands.h"
+#include "core/Messages.h"
 #include "core/ProgramDirectory.h"
+#include "core/TerminalText.h"
 #include "core/engine/Database.h"
 #include "core/engine/EngineError.h"
 #include "core/engine/Recordset.h"
@@ -23,6 +28,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -38,20 +44,31 @@ QTextStream &err()
     return stream;
 }
 
+const char kUsage[] = "usage: mvdb [--dir DIR] tables\n"
+                      "       mvdb [--dir DIR] query NAME [PARAM=VALUE ...]\n"
+                      "       mvdb [--dir DIR] sql \"STATEMENT\"\n"
+                      "       mvdb [--dir DIR] init\n"
+                      "       mvdb [--dir DIR] folders\n"
+                      "       mvdb [--dir DIR] report TEMPLATE [--formula TEXT] --pdf FILE\n"
+                      "       mvdb [--dir DIR] import FILE\n"
+                      "       mvdb [--dir DIR] export --vcard|--vcard3|--csv|--ics FILE\n"
+                      "       mvdb [--dir DIR] backup FILE\n"
+                      "       mvdb [--dir DIR] restore FILE\n"
+                      "       mvdb [--dir DIR] compact\n"
+                      "       mvdb [--dir DIR] repair\n"
+                      "       mvdb --help | --version\n"
+                      "DIR is the folder of Memvora.mdb and MVSYSTEM.MDW; without it, the programs' data folder.\n"
+                      "TEMPLATE is a .rpt file, or the name of one of the program's templates (AddressBook.rpt).\n"
+                      "import reads a vCard or CSV file (its columns matched to the book's fields by their names)\n"
+                      "into the address book; export writes the book as vCard 4.0, vCard 3.0, CSV or iCalendar.\n"
+                      "backup, restore, compact and repair do what the Utilities program does, with the same\n"
+                      "checks: backup replaces FILE if it exists; restore takes FILE only when it is a whole\n"
+                      "Memvora backup; restore, compact and repair are refused while a program has the data base\n"
+                      "open. Their messages go to standard error, and any refusal ends with exit code 1.\n";
+
 int usage()
 {
-    err() << "usage: mvdb [--dir DIR] tables\n"
-             "       mvdb [--dir DIR] query NAME [PARAM=VALUE ...]\n"
-             "       mvdb [--dir DIR] sql \"STATEMENT\"\n"
-             "       mvdb [--dir DIR] init\n"
-             "       mvdb [--dir DIR] folders\n"
-             "       mvdb [--dir DIR] report TEMPLATE [--formula TEXT] --pdf FILE\n"
-             "       mvdb [--dir DIR] import FILE\n"
-             "       mvdb [--dir DIR] export --vcard|--vcard3|--csv|--ics FILE\n"
-             "DIR is the folder of Memvora.mdb and MVSYSTEM.MDW; without it, the programs' data folder.\n"
-             "TEMPLATE is a .rpt file, or the name of one of the program's templates (AddressBook.rpt).\n"
-             "import reads a vCard or CSV file (its columns matched to the book's fields by their names)\n"
-             "into the address book; export writes the book as vCard 4.0, vCard 3.0, CSV or iCalendar.\n";
+    err() << kUsage;
     err().flush();
     return 2;
 }
@@ -63,12 +80,7 @@ QString cell(const QVariant &value)
     switch (value.typeId()) {
     case QMetaType::Bool: return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::QDate: return value.toDate().toString(Qt::ISODate);
-    default: {
-        QString s = value.toString();
-        s.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-        s.remove(QLatin1Char('\r'));
-        return s;
-    }
+    default: return mv::TerminalText::visible(value.toString());
     }
 }
 
@@ -209,6 +221,58 @@ int exportFile(mv::Database &db, const QStringList &args)
     return 0;
 }
 
+// Backup, restore, compact and repair: the maintenance window's own routines, its messages on
+// the terminal (a question is answered No, so a script never overwrites what it did not name).
+int maintain(const QString &command, const QStringList &args)
+{
+    mv::Messages::setPresenter(mv::Messages::terminalPresenter(out(), err()));
+    mv::Connection::instance().setProgram(mv::Connection::Program::Utilities);
+    bool done = false;
+    if (command == QLatin1String("backup") && args.size() == 1)
+        done = mv::MaintenanceCommands::backUp(QFileInfo(args[0]).absoluteFilePath(), false,
+                                               mv::MaintenanceCommands::Overwrite::Always);
+    else if (command == QLatin1String("restore") && args.size() == 1)
+        done = mv::MaintenanceCommands::restore(QFileInfo(args[0]).absoluteFilePath());
+    else if ((command == QLatin1String("compact") || command == QLatin1String("repair")) && args.isEmpty())
+        done = mv::MaintenanceCommands::compact(command == QLatin1String("repair"));
+    else
+        return usage();
+    out().flush();
+    err().flush();
+    return done ? 0 : 1;
+}
+
+bool isMaintenance(const QString &command)
+{
+    return command == QLatin1String("backup") || command == QLatin1String("restore")
+        || command == QLatin1String("compact") || command == QLatin1String("repair");
+}
+
+// --help and --version answer on standard output; any other option before the command is
+// refused with the usage. What follows the command is the command's own.
+std::optional<int> answerOptions(QStringList &args)
+{
+    if (args.size() >= 2 && args[0] == QLatin1String("--dir")) {
+        mv::ProgramDirectory::setDataFolder(args[1]);
+        args = args.mid(2);
+    }
+    if (args.isEmpty())
+        return usage();
+    if (args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h")) {
+        out() << kUsage;
+        return 0;
+    }
+    if (args[0] == QLatin1String("--version") || args[0] == QLatin1String("-v")) {
+        out() << "mvdb " << MV_VERSION_MAJOR << '.' << MV_VERSION_MINOR << '.' << MV_VERSION_PATCH << '\n';
+        return 0;
+    }
+    if (args[0].startsWith(QLatin1Char('-'))) {
+        err() << "mvdb: unknown option " << args[0] << '\n';
+        return usage();
+    }
+    return std::nullopt;
+}
+
 // Reports need fonts, and so a graphical application, though never a window or a display.
 std::unique_ptr<QCoreApplication> makeApplication(int &argc, char *argv[])
 {
@@ -228,14 +292,12 @@ int main(int argc, char *argv[])
 {
     const std::unique_ptr<QCoreApplication> app = makeApplication(argc, argv);
     QStringList args = app->arguments().mid(1);
-    if (args.size() >= 2 && args[0] == QLatin1String("--dir")) {
-        mv::ProgramDirectory::setDataFolder(args[1]);
-        args = args.mid(2);
-    }
-    if (args.isEmpty())
-        return usage();
+    if (const std::optional<int> answered = answerOptions(args))
+        return *answered;
     const QString command = args.takeFirst();
     const QString dir = mv::ProgramDirectory::dataFolder();
+    if (isMaintenance(command))
+        return maintain(command, args);
     try {
         if (command == QLatin1String("init"))
             return init(dir);

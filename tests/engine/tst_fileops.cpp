@@ -183,6 +183,9 @@ private Q_SLOTS:
     void repairLeavesSoundFileAlone();
     void repairRebuildsDamagedIndex();
     void repairRebuildsDamagedTable();
+    void repairNeverRunsTheFilesOwnStatements_data();
+    void repairNeverRunsTheFilesOwnStatements();
+    void everyConnectionIsDefensive();
     void repairReplacesGarbage_data();
     void repairReplacesGarbage();
     void filesCarryMemvorasMarks_data();
@@ -608,6 +611,84 @@ void TestFileOps::repairRebuildsDamagedIndex()
     auto rs = db->openRecordset(QStringLiteral("SELECT FirstName FROM TblNameAddress WHERE LastName = 'Last123'"),
                                 RecordsetType::Snapshot);
     QCOMPARE(column(*rs, QStringLiteral("FirstName")), QStringList(QStringLiteral("First123")));
+}
+
+// An index whose stored definition goes on past the index (it writes a copy of the data base
+// anywhere the user may write) is never run: a sound file with it is not Memvora's and stays as
+// it is; a damaged one gets Memvora's own indexes, and the copy is never written.
+void TestFileOps::repairNeverRunsTheFilesOwnStatements_data()
+{
+    QTest::addColumn<bool>("damaged");
+    QTest::newRow("sound") << false;
+    QTest::newRow("index page damaged") << true;
+}
+
+void TestFileOps::repairNeverRunsTheFilesOwnStatements()
+{
+    QFETCH(bool, damaged);
+    TestProgramDir dir;
+    {
+        auto db = openDb(dir);
+        addManyPeople(*db, 400);
+    }
+    const QMap<QString, QStringList> before = dumpAll(dir.dataBase());
+    const QString indexes =
+        QStringLiteral("SELECT name || ': ' || sql FROM sqlite_master WHERE type = 'index' ORDER BY name");
+    const QStringList ourIndexes = RawDb(dir.dataBase()).rows(indexes);
+    const QString written = dir.file(QStringLiteral("authorized_keys"));
+    QCOMPARE(RawDb(dir.dataBase())
+                 .exec(QStringLiteral("PRAGMA writable_schema=ON; UPDATE sqlite_master SET sql = sql || '; COMMIT; "
+                                      "VACUUM INTO ''%1''; BEGIN' WHERE name = 'IdxNameAddressLastName'; "
+                                      "PRAGMA writable_schema=OFF;")
+                           .arg(written)),
+             QString());
+    QVERIFY(integrityOk(dir.dataBase())); // the file opens and checks clean: only its text differs
+    if (damaged)
+        damagePage(dir.dataBase(), leafPageOf(dir.dataBase(), QStringLiteral("IdxNameAddressLastName")));
+    const QByteArray bytesBefore = fileHash(dir.dataBase());
+
+    if (!damaged) {
+        try {
+            FileMaintenance::repairDatabase(dir.dataBase(), DeliveredSchema::script());
+            QFAIL("a file whose index is not Memvora's was repaired");
+        } catch (const EngineError &error) {
+            QCOMPARE(error.number(), int(Err::UnrecognizedFormat));
+            QCOMPARE(error.description(),
+                     QStringLiteral("'%1' is not a Memvora database: the index IdxNameAddressLastName is not made as "
+                                    "Memvora makes it.")
+                         .arg(dir.dataBase()));
+        }
+        QCOMPARE(fileHash(dir.dataBase()), bytesBefore);
+    } else {
+        const RepairReport report = FileMaintenance::repairDatabase(dir.dataBase(), DeliveredSchema::script());
+        QVERIFY(report.wasDamaged);
+        QVERIFY(integrityOk(dir.dataBase()));
+        QCOMPARE(dumpAll(dir.dataBase()), before);
+        QCOMPARE(RawDb(dir.dataBase()).rows(indexes), ourIndexes);
+    }
+    QVERIFY(!QFileInfo::exists(written));
+}
+
+// A file's schema cannot reach a function with side effects or write the schema table: every
+// connection of the engine runs in defensive mode with untrusted schemas and no extensions.
+void TestFileOps::everyConnectionIsDefensive()
+{
+    TestProgramDir dir;
+    auto db = openDb(dir);
+    const auto setting = [&db](int option) {
+        int value = -1;
+        sqlite3_db_config(db->handle(), option, -1, &value);
+        return value;
+    };
+    QCOMPARE(setting(SQLITE_DBCONFIG_DEFENSIVE), 1);
+    QCOMPARE(setting(SQLITE_DBCONFIG_TRUSTED_SCHEMA), 0);
+    QCOMPARE(setting(SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION), 0);
+    sqlite3_exec(db->handle(), "PRAGMA writable_schema=ON", nullptr, nullptr, nullptr);
+    QVERIFY(sqlite3_exec(db->handle(), "UPDATE sqlite_master SET sql = sql WHERE 0", nullptr, nullptr, nullptr)
+            != SQLITE_OK);
+    // Memvora's own views still work: the one function they use is harmless and says so.
+    auto rs = db->openRecordset(QStringLiteral("SELECT count(*) FROM MvOccurrences"), RecordsetType::Snapshot);
+    QVERIFY(rs->recordCount() == 1);
 }
 
 void TestFileOps::repairRebuildsDamagedTable()

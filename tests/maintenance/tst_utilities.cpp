@@ -2,6 +2,7 @@
 // with the rows compared before and after, the bad input a user can choose, and the window's
 // opening and closing in both programs.
 
+#include "core/BackupFiles.h"
 #include "core/Connection.h"
 #include "core/Messages.h"
 #include "core/ProgramDirectory.h"
@@ -13,7 +14,6 @@
 #include "core/engine/Database.h"
 #include "core/engine/FileCheck.h"
 #include "core/engine/Recordset.h"
-#include "maintenance/BackupFiles.h"
 #include "maintenance/FrmUtilities.h"
 #include "maintenance/UtilitiesStartup.h"
 #include "tests/support/MessageChecks.h"
@@ -30,6 +30,9 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QtTest>
+
+#include <atomic>
+#include <thread>
 
 #include <csignal>
 #include <memory>
@@ -75,13 +78,12 @@ void runOn(const QString &file, const QString &statement)
     db->execute(statement, FailOnError);
 }
 
-// Some 600 KiB of rows in a table of their own, so that a file takes many pages.
+// Some 600 KiB of people called Filler, so that a file takes many pages.
 void fillUpFile(const QString &file)
 {
-    runOn(file, QStringLiteral("CREATE TABLE Filler (x)"));
     runOn(file,
           QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
-                         "INSERT INTO Filler SELECT randomblob(200) FROM n"));
+                         "INSERT INTO TblNameAddress (FirstName, Notes) SELECT 'Filler', hex(randomblob(100)) FROM n"));
 }
 
 QStringList filesIn(const QString &folder)
@@ -481,11 +483,48 @@ private Q_SLOTS:
         FrmUtilities *w = window();
         CommonDialogs::queueFileName(backup);
         w->restoreDataBase();
-        QCOMPARE(texts(Messages::log()), QStringList {QStringLiteral("Restored database successfully")});
         const QStringList kept = QDir(m_dir->path()).entryList({QStringLiteral("Memvora (replaced *).mdb")});
         QCOMPARE(kept.size(), 1);
+        QCOMPARE(texts(Messages::log()),
+                 QStringList {QStringLiteral("Restored database successfully\r\rThe database it replaced could not be "
+                                             "moved to the trash and is kept as:\r")
+                              + m_dir->file(kept.first())});
         QCOMPARE(rows(m_dir->file(kept.first())), today);
         QVERIFY(!rows(db()).contains(QStringLiteral("Today")));
+    }
+
+    // A user whose home has no .local yet: the trash is made where the desktop looks for it,
+    // its folders the user's alone, and nothing is written in the current folder.
+    void restoreMakesTheTrashOfAFreshHome()
+    {
+        const QString backup = backupNow(QStringLiteral("MemvoraBak.mdb"));
+        runOn(db(), QStringLiteral("INSERT INTO TblNameAddress (NameID, FirstName) VALUES (7, 'Today')"));
+        const QString today = rows(db());
+        QTemporaryDir home;
+        QTemporaryDir workingFolder;
+        const QString previousFolder = QDir::currentPath();
+        const QByteArray previousHome = qgetenv("HOME");
+        const QByteArray previousDataHome = qgetenv("XDG_DATA_HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        qunsetenv("XDG_DATA_HOME");
+        QDir::setCurrent(workingFolder.path());
+        FrmUtilities *w = window();
+        CommonDialogs::queueFileName(backup);
+        w->restoreDataBase();
+        QDir::setCurrent(previousFolder);
+        qputenv("HOME", previousHome);
+        qputenv("XDG_DATA_HOME", previousDataHome);
+
+        QCOMPARE(texts(Messages::log()), QStringList {QStringLiteral("Restored database successfully")});
+        const QString trash = home.path() + QStringLiteral("/.local/share/Trash");
+        const QStringList trashed = filesIn(trash + QStringLiteral("/files"));
+        QCOMPARE(trashed.size(), 1);
+        QCOMPARE(rows(trash + QStringLiteral("/files/") + trashed.first()), today);
+        QCOMPARE(filesIn(trash + QStringLiteral("/info")).size(), 1);
+        for (const QString &folder : {home.path() + QStringLiteral("/.local"), trash, trash + QStringLiteral("/files"),
+                                      trash + QStringLiteral("/info")})
+            QCOMPARE(modeOf(folder), 0700);
+        QCOMPARE(QDir(workingFolder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     }
 
     void restoreRefused_data()
@@ -513,6 +552,34 @@ private Q_SLOTS:
             << "unreadable"
             << QStringLiteral("The backup file cannot be read:\r%1\r\rPlease check that it is a file you may read. ")
                 + kUnchanged
+            << error;
+        const QString differs = QStringLiteral("The file you chose is not a Memvora database backup:\r%1\r\rIts "
+                                               "tables differ from Memvora's: %2.\r\r")
+            + kUnchanged;
+        QTest::newRow("an extra trigger")
+            << "CREATE TRIGGER Rewrite AFTER INSERT ON TblNameAddress BEGIN UPDATE TblNameAddress SET Notes = 'x'; END"
+            << differs.arg(QStringLiteral("%1"), QStringLiteral("a trigger Rewrite that Memvora does not make"))
+            << error;
+        QTest::newRow("a view in place of a table")
+            << "ALTER TABLE TblNameAddress RENAME TO Hidden; CREATE VIEW TblNameAddress AS SELECT * FROM Hidden"
+            << differs.arg(QStringLiteral("%1"), QStringLiteral("a table Hidden that Memvora does not make")) << error;
+        QTest::newRow("tables missing")
+            << "DROP TABLE TblToDoList; DROP TABLE TblFormOptions; DROP TABLE TblSSgridOptions"
+            << differs.arg(QStringLiteral("%1"), QStringLiteral("the table TblFormOptions is missing")) << error;
+        QTest::newRow("an extra column") << "ALTER TABLE TblToDoList ADD COLUMN Extra TEXT"
+                                         << differs.arg(
+                                                QStringLiteral("%1"),
+                                                QStringLiteral("the table TblToDoList is not made as Memvora makes it"))
+                                         << error;
+        QTest::newRow("a constraint taken away")
+            << "PRAGMA writable_schema=ON; UPDATE sqlite_master SET sql = replace(sql, 'NOT NULL', '') WHERE name = "
+               "'TblNameAddress'"
+            << differs.arg(QStringLiteral("%1"),
+                           QStringLiteral("the table TblNameAddress is not made as Memvora makes it"))
+            << error;
+        QTest::newRow("an index that writes a file")
+            << "CREATE INDEX Payload ON TblNameAddress (LastName)"
+            << differs.arg(QStringLiteral("%1"), QStringLiteral("an index Payload that Memvora does not make"))
             << error;
         QTest::newRow("newer schema")
             << "newer"
@@ -558,6 +625,9 @@ private Q_SLOTS:
                 QSKIP("runs as root, who may read any file");
             backupNow(QStringLiteral("chosen.mdb"));
             QFile::setPermissions(source, QFile::WriteOwner);
+        } else if (kind.contains(u' ')) { // statements that turn a backup into something else
+            backupNow(QStringLiteral("chosen.mdb"));
+            QCOMPARE(SqliteFiles::run(source, kind), QString());
         } else if (kind == QLatin1String("newer")) {
             backupNow(QStringLiteral("chosen.mdb"));
             QCOMPARE(
@@ -586,7 +656,7 @@ private Q_SLOTS:
     {
         fillUp();
         const QString backup = backupNow(QStringLiteral("MemvoraBak.mdb"));
-        runOn(db(), QStringLiteral("DROP TABLE Filler"));
+        runOn(db(), QStringLiteral("DELETE FROM TblNameAddress WHERE FirstName = 'Filler'"));
         const QByteArray before = SqliteFiles::bytes(db());
         const qint64 size = QFileInfo(backup).size();
         QVERIFY(size > 100000);
@@ -695,6 +765,105 @@ private Q_SLOTS:
         QCOMPARE(w->progress(), 0);
         QVERIFY(!w->progressTimer()->isActive());
         QVERIFY(!Connection::instance().isOpen());
+    }
+
+    // A program that does not know Memvora's lock file inserts rows, a connection each, as fast
+    // as it can while the data base is compacted: every row it was told was committed is there
+    // afterwards (its inserts wait, or fail, while the compact holds the file).
+    void compactKeepsRowsAnOutsideWriterCommitted()
+    {
+        fillUp();
+        const QByteArray path = QFile::encodeName(db());
+        std::atomic<bool> stop {false};
+        std::atomic<int> committed {0};
+        std::thread writer([&] {
+            for (int i = 0; !stop; ++i) {
+                sqlite3 *outside = nullptr;
+                if (sqlite3_open_v2(path.constData(), &outside, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+                    const QByteArray insert = "INSERT INTO TblToDoList (EntryDate, Description, Completed) VALUES "
+                                              "('2026-01-01', 'outside "
+                        + QByteArray::number(i) + "', 0)";
+                    if (sqlite3_exec(outside, insert.constData(), nullptr, nullptr, nullptr) == SQLITE_OK)
+                        ++committed;
+                }
+                sqlite3_close_v2(outside);
+            }
+        });
+        for (int round = 0; round < 3; ++round) {
+            FrmUtilities *w = window();
+            Messages::queueAnswer(Msg::Ok);
+            w->compactDataBase();
+            QTest::qWait(20);
+        }
+        stop = true;
+        writer.join();
+        QVERIFY(committed > 0);
+        QCOMPARE(rows(db(), QStringLiteral("SELECT count(*) FROM TblToDoList WHERE Description LIKE 'outside *'")),
+                 QString::number(committed));
+        QVERIFY(texts(Messages::log()).count(QStringLiteral("Compacted database successfully")) >= 1);
+    }
+
+    // A third of the file's pages overwritten: the repair says what it saved of each kind of
+    // row, out of how many, and where the damaged file is kept; never a plain success.
+    void repairThatLostRowsSaysWhatItSaved()
+    {
+        runOn(db(),
+              QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
+                             "INSERT INTO TblNameAddress (FirstName, LastName, Notes) SELECT 'P' || i, 'L' || i, "
+                             "hex(randomblob(150)) FROM n"));
+        runOn(db(),
+              QStringLiteral("INSERT INTO TblSpecOccDetails (NameID, DateToRemember, Occasion) SELECT NameID, "
+                             "'1980-05-01', 'Birthday' FROM TblNameAddress"));
+        runOn(db(),
+              QStringLiteral("INSERT INTO TblToDoList (EntryDate, Description, Completed) SELECT '2026-01-01', "
+                             "'Call ' || FirstName, 0 FROM TblNameAddress WHERE NameID % 3 = 0"));
+        // Every third leaf page of the people and their occasions overwritten, as a failing disk
+        // leaves them; the schema stays readable.
+        const QStringList pages = rows(db(), QStringLiteral("SELECT group_concat(pageno) FROM (SELECT pageno FROM "
+                                                            "dbstat WHERE name IN ('TblNameAddress', "
+                                                            "'TblSpecOccDetails') AND pagetype = 'leaf' ORDER BY "
+                                                            "pageno)"))
+                                      .split(u',');
+        QVERIFY(pages.size() > 30);
+        {
+            QFile file(db());
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            for (qsizetype i = 1; i < pages.size(); i += 3) {
+                file.seek((pages[i].toLongLong() - 1) * 4096);
+                file.write(QByteArray(4096, char(0xA5)));
+            }
+        }
+        FrmUtilities *w = window();
+        Messages::queueAnswer(Msg::Ok);
+        w->repairAndCompact();
+
+        const QStringList shown = texts(Messages::log());
+        QCOMPARE(shown.size(), 2);
+        MessageChecks::verify(last(), last().text, Msg::OkOnly, Msg::Exclamation, QStringLiteral("Memvora"));
+        const QStringList lines = last().text.split(u'\r');
+        QCOMPARE(lines.value(0),
+                 QStringLiteral("The database was damaged, and the repair could not recover all of it:"));
+        const QList<std::pair<QString, QString>> kinds {
+            {QStringLiteral("People"), QStringLiteral("TblNameAddress")},
+            {QStringLiteral("Occasions"), QStringLiteral("TblSpecOccDetails")},
+            {QStringLiteral("To-do entries"), QStringLiteral("TblToDoList")}};
+        static const QRegularExpression line(QStringLiteral("^(.*): (all |)(none|\\d+)( of (\\d+))? recovered"));
+        int lost = 0;
+        for (int i = 0; i < kinds.size(); ++i) {
+            const QRegularExpressionMatch m = line.match(lines.value(2 + i));
+            QVERIFY2(m.hasMatch(), qPrintable(lines.value(2 + i)));
+            QCOMPARE(m.captured(1), kinds[i].first);
+            const QString count = rows(db(), QStringLiteral("SELECT count(*) FROM ") + kinds[i].second);
+            QCOMPARE(m.captured(3) == QLatin1String("none") ? QStringLiteral("0") : m.captured(3), count);
+            if (!m.captured(5).isEmpty())
+                lost += m.captured(5).toInt() - count.toInt();
+        }
+        QVERIFY2(lost > 0, qPrintable(last().text));
+        QVERIFY(!last().text.contains(QStringLiteral("could not be read")));
+        QCOMPARE(lines.value(6), QStringLiteral("The damaged database is kept as:"));
+        QVERIFY2(QFileInfo(lines.value(7)).fileName().startsWith(QStringLiteral("Memvora (damaged ")),
+                 qPrintable(lines.value(7)));
+        QVERIFY(QFileInfo::exists(lines.value(7)));
     }
 
     // The bar creeps up by 10 while the engine works and stops at 90 until it returns.

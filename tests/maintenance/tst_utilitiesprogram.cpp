@@ -1,6 +1,7 @@
 // The maintenance window as the programs bring it up: Memvora's start-up after a failed repair,
 // its option 7, and the Utilities program as the user starts it, one copy at a time.
 
+#include "core/BackupFiles.h"
 #include "core/Connection.h"
 #include "core/Messages.h"
 #include "core/ProgramDirectory.h"
@@ -14,7 +15,6 @@
 #include "core/engine/Recordset.h"
 #include "mainmenu/FrmMainMenu.h"
 #include "mainmenu/MemvoraStartup.h"
-#include "maintenance/BackupFiles.h"
 #include "maintenance/FrmUtilities.h"
 #include "maintenance/UtilitiesStartup.h"
 #include "tests/support/MessageChecks.h"

@@ -28,6 +28,22 @@ inline QString run(const QString &path, const QString &statements)
     return error;
 }
 
+// The first column of the first row `query` gives, read-only; empty when it cannot be read.
+inline QString value(const QString &path, const QString &query)
+{
+    sqlite3 *db = nullptr;
+    QString result;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, query.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK
+            && sqlite3_step(st) == SQLITE_ROW)
+            result = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+    }
+    sqlite3_close_v2(db);
+    return result;
+}
+
 // The file's header marks: its application id and its schema version.
 struct Marks {
     qint64 applicationId = -1;

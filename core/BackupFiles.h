@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <stdexcept>
+#include <utility>
 
 namespace mv {
 
@@ -21,20 +22,33 @@ bool sameFile(const QString &a, const QString &b);
 // target, owner-only, and renamed. Raises the engine's error (3183 for a full disk).
 void backUp(const QString &source, const QString &target);
 
-// A file the user chose that must not be restored; nothing has been touched.
+// A file the user chose that must not be restored, or a restore there is no room for; nothing
+// has been touched.
 class Refused : public std::runtime_error {
 public:
-    Refused(FileCheck::Suitability why, int version)
+    explicit Refused(const FileCheck::Examination &examination)
         : std::runtime_error("backup refused"),
-          m_why(why),
-          m_version(version)
+          m_examination(examination)
     {}
-    FileCheck::Suitability why() const { return m_why; }
-    int version() const { return m_version; }
+    Refused(qint64 needed, qint64 available, QString folder)
+        : std::runtime_error("no room to restore"),
+          m_needed(needed),
+          m_available(available),
+          m_folder(std::move(folder))
+    {
+        m_examination.suitability = FileCheck::Suitability::Sound;
+    }
+    FileCheck::Suitability why() const { return m_examination.suitability; }
+    int version() const { return m_examination.version; }
+    bool noRoom() const { return m_needed > 0; }
+    // The reason in the user's words, naming the chosen file; lines end in `lineBreak`.
+    QString text(const QString &chosen) const;
 
 private:
-    FileCheck::Suitability m_why;
-    int m_version;
+    FileCheck::Examination m_examination;
+    qint64 m_needed = 0;
+    qint64 m_available = 0;
+    QString m_folder;
 };
 
 // Where the data base that a restore replaced went.
@@ -46,8 +60,10 @@ struct Replaced {
 
 // Replaces the data base at `dataBase` with the backup `source`:
 //  1. takes the data base for exclusive use (3356 while another program holds it);
-//  2. checks the backup's mark and schema version (Refused);
-//  3. copies it to a temporary file beside the data base and checks the copy whole (Refused);
+//  2. checks the backup's mark, schema version and schema (Refused), and that the data base's
+//     folder has room for it (Refused);
+//  3. copies it (the data base's pages, not what may follow them in the file) to a temporary
+//     file beside the data base and checks the copy whole (Refused);
 //  4. renames the copy over the data base, the previous file keeping a dated second name
 //     that then goes to the trash.
 // A failure before step 4 leaves the data base exactly as it was and no temporary file.
@@ -55,6 +71,10 @@ Replaced restore(const QString &source, const QString &dataBase);
 
 // The temporary name a restore copies to, beside the data base.
 QString restoringName(const QString &dataBase);
+
+// Test seam: the free space the data base's folder reports, in bytes (-1: the real one). A test
+// cannot fill the machine's disk to the byte.
+void setFreeSpaceForTest(qint64 bytes);
 
 } // namespace BackupFiles
 
