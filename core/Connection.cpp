@@ -41,7 +41,9 @@ QString repairLossText(const RepairReport &report)
     for (const TableRecovery &table : report.book) {
         const QString recovered = table.recovered == 0 ? QStringLiteral("none") : QString::number(table.recovered);
         text += br + kinds.value(table.table, table.table) + QStringLiteral(": ");
-        if (table.held < 0)
+        if (table.held == 0)
+            text += QStringLiteral("there were none");
+        else if (table.held < 0)
             text += QStringLiteral("%1 recovered; how many the damaged file held could not be read").arg(recovered);
         else if (table.held == table.recovered)
             text += QStringLiteral("all %1 recovered").arg(table.held);
