@@ -244,6 +244,38 @@ bool everyRowReadable(sqlite3 *db)
     }
 }
 
+// The highest id each table has ever given, as far as the damaged file still tells it.
+QList<std::pair<QString, qint64>> lastIdsGiven(sqlite3 *damaged)
+{
+    QList<std::pair<QString, qint64>> ids;
+    try {
+        sql::Statement st(damaged, QStringLiteral("SELECT name, seq FROM sqlite_sequence"));
+        while (st.step())
+            ids.append({st.column(0).toString(), st.column(1).toLongLong()});
+    } catch (const EngineError &) {}
+    return ids;
+}
+
+void keepLastIdsGiven(sqlite3 *target, const QList<std::pair<QString, qint64>> &ids)
+{
+    for (const auto &[table, seq] : ids) {
+        sql::Statement raise(target,
+                             QStringLiteral("UPDATE main.sqlite_sequence SET seq = max(seq, ?2) WHERE name = ?1"));
+        raise.bind(1, table);
+        raise.bind(2, seq);
+        raise.step();
+        if (sqlite3_changes(target) > 0)
+            continue;
+        sql::Statement add(target,
+                           QStringLiteral("INSERT INTO main.sqlite_sequence (name, seq) SELECT ?1, ?2 WHERE "
+                                          "EXISTS (SELECT 1 FROM main.sqlite_master WHERE type = 'table' "
+                                          "AND name = ?1)"));
+        add.bind(1, table);
+        add.bind(2, seq);
+        add.step();
+    }
+}
+
 // How many rows a damaged file's table held, as far as that can be read: counted when the
 // table can still be walked, else the cells of its leaf pages that can be reached; -1 when
 // neither works.
@@ -510,6 +542,8 @@ RepairReport repairDatabase(const QString &path, const SchemaScript &schema)
         for (const char *table : {"TblNameAddress", "TblSpecOccDetails", "TblToDoList"})
             report.book << TableRecovery {QLatin1String(table), 0,
                                           damaged ? rowsHeld(damaged->get(), QLatin1String(table)) : -1};
+        const QList<std::pair<QString, qint64>> nextIds =
+            damaged ? lastIdsGiven(damaged->get()) : QList<std::pair<QString, qint64>>();
         damaged.reset();
         // Occasions whose person could not be read have nobody to belong to.
         sql::exec(target.get(),
@@ -522,9 +556,8 @@ RepairReport repairDatabase(const QString &path, const SchemaScript &schema)
             if (table.held >= 0)
                 table.held = std::max(table.held, table.recovered);
         }
-        sql::exec(target.get(),
-                  QStringLiteral("UPDATE main.sqlite_sequence SET seq = (SELECT coalesce(max(NameID), 0) "
-                                 "FROM main.TblNameAddress) WHERE name = 'TblNameAddress'"));
+        // An id the damaged file ever gave is not given again, though its row may be lost.
+        keepLastIdsGiven(target.get(), nextIds);
         sql::exec(target.get(), QStringLiteral("COMMIT"));
         if (!integrityProblems(target.get()).isEmpty())
             throw EngineError::standard(Err::DataBaseCorrupt, path);

@@ -75,9 +75,11 @@ QString deliveredDefinitions()
     return statements;
 }
 
+void createIndex(sqlite3 *db) { sql::exec(db, QString::fromLatin1(kIndex)); }
+
 void upgrade(sqlite3 *db)
 {
-    sql::exec(db, QString::fromLatin1(kIndex));
+    createIndex(db);
     sql::Statement update(db, QStringLiteral("UPDATE MvSavedQueries SET SqlText = ?2 WHERE Name = ?1"));
     for (const Query &q : kQueries) {
         update.bind(1, QString::fromUtf8(q.name));

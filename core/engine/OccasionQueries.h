@@ -23,6 +23,8 @@ QString deliveredDefinitions();
 // text of each of the queries that the file holds (a query a maintainer removed stays
 // removed). Part of the schema upgrade's transaction.
 void upgrade(sqlite3 *db);
+// Creates the occasions' index by month and day where it is missing.
+void createIndex(sqlite3 *db);
 
 } // namespace OccasionQueries
 

@@ -2,6 +2,7 @@
 
 #include "core/engine/EngineError.h"
 #include "core/engine/FileCheck.h"
+#include "core/engine/KeyUpgrade.h"
 #include "core/engine/OccasionQueries.h"
 #include "core/engine/SavedQueries.h"
 #include "core/engine/Sqlite.h"
@@ -23,7 +24,9 @@ void runSteps(sqlite3 *db, int from)
         SavedQueries::addDeclarations(db);
     if (from < 3)
         OccasionQueries::upgrade(db);
-    static_assert(FileCheck::kDataBaseVersion == 3, "a new schema version needs its upgrade step here");
+    if (from < 5)
+        KeyUpgrade::upgrade(db);
+    static_assert(FileCheck::kDataBaseVersion == 5, "a new schema version needs its upgrade step here");
 }
 
 } // namespace

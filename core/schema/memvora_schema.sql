@@ -35,7 +35,7 @@ CREATE INDEX IdxNameAddressFirstName ON TblNameAddress(FirstName);
 CREATE INDEX IdxNameAddressLastName ON TblNameAddress(LastName);
 
 CREATE TABLE TblSpecOccDetails (
-    SpecOccID      INTEGER PRIMARY KEY,
+    SpecOccID      INTEGER PRIMARY KEY AUTOINCREMENT,
     NameID         INTEGER NOT NULL REFERENCES TblNameAddress(NameID) ON DELETE CASCADE,
     DateToRemember DATE,
     Occasion       VARCHAR(50),
@@ -44,7 +44,7 @@ CREATE TABLE TblSpecOccDetails (
 CREATE INDEX IdxSpecOccNameID ON TblSpecOccDetails(NameID);
 
 CREATE TABLE TblToDoList (
-    ToDoID          INTEGER PRIMARY KEY,
+    ToDoID          INTEGER PRIMARY KEY AUTOINCREMENT,
     EntryDate       DATE,
     Description     VARCHAR(255),
     FollowUpDate    DATE,
@@ -57,7 +57,7 @@ CREATE TABLE TblToDoList (
 CREATE INDEX IdxToDoFollowUp ON TblToDoList(FollowUpDate);
 
 CREATE TABLE TblLkpOccPreRel (
-    LkpID  INTEGER PRIMARY KEY,
+    LkpID  INTEGER PRIMARY KEY AUTOINCREMENT,
     Id     VARCHAR(1) NOT NULL,
     [Desc] VARCHAR(50) NOT NULL
 );

@@ -6,6 +6,8 @@
 #include "core/engine/FileCheck.h"
 #include "core/engine/FileLock.h"
 #include "core/engine/FileMaintenance.h"
+#include "core/engine/SchemaCheck.h"
+#include "core/schema/DeliveredSchema.h"
 #include "tests/engine/EngineTestSupport.h"
 #include "tests/engine/SecondVersionQueries.h"
 #include "tests/support/SqliteFiles.h"
@@ -142,9 +144,11 @@ QMap<QString, QStringList> rawRows(const QString &path)
         QStringList values;
         for (const QString &c : db.rows(QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(table)))
             values << QStringLiteral("quote([%1])").arg(c);
+        // The next ids by table, whatever order they were written in.
+        const QString order = table == QLatin1String("sqlite_sequence") ? QStringLiteral("name") : QStringLiteral("rowid");
         tables.insert(table,
-                      db.rows(QStringLiteral("SELECT %1 FROM [%2] ORDER BY rowid")
-                                  .arg(values.join(QStringLiteral(" || '|' || ")), table)));
+                      db.rows(QStringLiteral("SELECT %1 FROM [%2] ORDER BY %3")
+                                  .arg(values.join(QStringLiteral(" || '|' || ")), table, order)));
     }
     return tables;
 }
@@ -195,6 +199,9 @@ private Q_SLOTS:
     void olderFileIsUpgradedOnce_data();
     void olderFileIsUpgradedOnce();
     void laterFileIsRefused();
+    void aDeletedRowsIdIsNeverGivenAgain();
+    void keysUpgradeFromEveryEarlierVersion_data();
+    void keysUpgradeFromEveryEarlierVersion();
     void secondVersionFileGetsTheOccasionIndex_data();
     void secondVersionFileGetsTheOccasionIndex();
     void wholeFileCheckedUnlessLeftByACleanClose_data();
@@ -905,6 +912,100 @@ void TestFileOps::olderFileIsUpgradedOnce()
     const QByteArray upgraded = SqliteFiles::bytes(path);
     openDb(dir);
     QCOMPARE(SqliteFiles::bytes(path), upgraded);
+}
+
+// The keys the windows hold: another program deletes the highest id of each table and adds
+// a row at once; the new row never gets the deleted one's id.
+void TestFileOps::aDeletedRowsIdIsNeverGivenAgain()
+{
+    TestProgramDir dir;
+    auto db = openDb(dir);
+    const qlonglong eve = addPerson(*db, QStringLiteral("Eve"));
+    addOccasion(*db, eve, QDate(1990, 5, 1), QStringLiteral("Birthday"));
+    addToDo(*db, QStringLiteral("Water plants"), QDate(2026, 12, 20));
+    RawDb other(dir.dataBase());
+    for (const auto &[table, key, insert] :
+         {std::tuple {"TblSpecOccDetails", "SpecOccID",
+                      "INSERT INTO TblSpecOccDetails (NameID, Occasion) SELECT min(NameID), 'Birthday' FROM "
+                      "TblNameAddress"},
+          std::tuple {"TblToDoList", "ToDoID", "INSERT INTO TblToDoList (Description) VALUES ('Sell house')"},
+          std::tuple {"TblLkpOccPreRel", "LkpID", "INSERT INTO TblLkpOccPreRel (Id, [Desc]) VALUES ('O', 'Gotcha')"}}) {
+        const QString highest =
+            other.rows(QStringLiteral("SELECT max(%1) FROM %2").arg(QLatin1String(key), QLatin1String(table))).value(0);
+        QVERIFY(highest.toLongLong() > 0);
+        QCOMPARE(other.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = %3; %4")
+                                .arg(QLatin1String(table), QLatin1String(key), highest, QLatin1String(insert))),
+                 QString());
+        QCOMPARE(other.rows(QStringLiteral("SELECT max(%1) FROM %2").arg(QLatin1String(key), QLatin1String(table))),
+                 QStringList(QString::number(highest.toLongLong() + 1)));
+    }
+}
+
+// A book of every earlier schema version, with rows deleted, gets keys that are never given
+// twice: every row and id kept, the tables, indexes and views exactly as a new file has them,
+// and the next id past the highest.
+void TestFileOps::keysUpgradeFromEveryEarlierVersion_data()
+{
+    QTest::addColumn<int>("version");
+    for (int version = FileCheck::kFirstVersion; version < FileCheck::kDataBaseVersion; ++version)
+        QTest::newRow(qPrintable(QStringLiteral("version %1").arg(version))) << version;
+}
+
+void TestFileOps::keysUpgradeFromEveryEarlierVersion()
+{
+    QFETCH(int, version);
+    TestProgramDir dir;
+    const QString path = dir.dataBase();
+    {
+        auto db = openDb(dir);
+        addManyPeople(*db, 50);
+        for (int i = 0; i < 6; ++i)
+            addToDo(*db, QStringLiteral("Task %1").arg(i), QDate(2027, 1, 1 + i));
+        db->execute(QStringLiteral("DELETE FROM TblToDoList WHERE ToDoID IN (2, 6)"), FailOnError);
+        db->execute(QStringLiteral("DELETE FROM TblSpecOccDetails WHERE SpecOccID = (SELECT max(SpecOccID) FROM "
+                                   "TblSpecOccDetails)"),
+                    FailOnError);
+    }
+    // The file as the build of that version left it: keys SQLite may give again, and for the
+    // earliest versions neither the declarations table nor the month and day index.
+    QString older = QStringLiteral(
+        "PRAGMA writable_schema=ON; UPDATE sqlite_master SET sql = replace(sql, ' AUTOINCREMENT', '') WHERE name IN "
+        "('TblSpecOccDetails', 'TblToDoList', 'TblLkpOccPreRel'); PRAGMA writable_schema=OFF; DELETE FROM "
+        "sqlite_sequence WHERE name <> 'TblNameAddress';");
+    if (version < 3)
+        older += QStringLiteral("DROP INDEX IdxSpecOccMonthDay;");
+    if (version < 2)
+        older += QStringLiteral("DROP TABLE MvQueryParameters;");
+    older += QStringLiteral("PRAGMA user_version=%1;").arg(version);
+    QCOMPARE(SqliteFiles::run(path, older), QString());
+    const QStringList toDos = RawDb(path).rows(QStringLiteral("SELECT ToDoID || ' ' || Description FROM TblToDoList"));
+    const QStringList occasions =
+        RawDb(path).rows(QStringLiteral("SELECT SpecOccID || ' ' || NameID || ' ' || DateToRemember FROM "
+                                        "TblSpecOccDetails"));
+    const QStringList picks = RawDb(path).rows(QStringLiteral("SELECT LkpID || Id || [Desc] FROM TblLkpOccPreRel"));
+
+    auto db = openDb(dir);
+    QCOMPARE(SqliteFiles::marks(path).version, qint64(FileCheck::kDataBaseVersion));
+    QCOMPARE(RawDb(path).rows(QStringLiteral("SELECT ToDoID || ' ' || Description FROM TblToDoList")), toDos);
+    QCOMPARE(RawDb(path).rows(QStringLiteral("SELECT SpecOccID || ' ' || NameID || ' ' || DateToRemember FROM "
+                                             "TblSpecOccDetails")),
+             occasions);
+    QCOMPARE(RawDb(path).rows(QStringLiteral("SELECT LkpID || Id || [Desc] FROM TblLkpOccPreRel")), picks);
+    {
+        sqlite3 *raw = nullptr;
+        QCOMPARE(sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        const QStringList differences =
+            SchemaCheck::differences(raw, DeliveredSchema::script(), FileCheck::kDataBaseVersion);
+        sqlite3_close_v2(raw);
+        QCOMPARE(differences, QStringList());
+    }
+    // The next to-do entry follows the highest id there is; the occasions' views still work.
+    db->execute(QStringLiteral("INSERT INTO TblToDoList (Description) VALUES ('After')"), FailOnError);
+    QCOMPARE(RawDb(path).rows(QStringLiteral("SELECT ToDoID FROM TblToDoList WHERE Description = 'After'")),
+             QStringList(QStringLiteral("6")));
+    QueryDef reminders = db->queryDef(QStringLiteral("QrySpecOccReminder"));
+    reminders.setParameter(QStringLiteral("ReminderDays"), 400);
+    QVERIFY(reminders.openRecordset(RecordsetType::Snapshot)->recordCount() > 0);
 }
 
 // A file of a later build holds tables this build does not know: refused, and left untouched.
