@@ -5,6 +5,7 @@
 #include "core/engine/TextFolding.h"
 #include "core/engine/YearlessDate.h"
 #include "interchange/ContactFields.h"
+#include "interchange/formats/VCardWriter.h"
 
 #include <QVarLengthArray>
 
@@ -155,6 +156,7 @@ ImportPlanner::ImportPlanner(Database &db) : m_statements(std::make_unique<State
     ContactRecord name;
     while (names.step()) {
         m_lastInBook = std::max(m_lastInBook, names.column(0).toLongLong());
+        m_bookIds << names.column(0).toLongLong();
         name.firstName = names.column(1).toString();
         name.lastName = names.column(2).toString();
         m_byName.insert(hashed(nameKey(name)), names.column(0).toLongLong());
@@ -321,18 +323,34 @@ bool ImportPlanner::sameBirthday(const Known &known, const ContactRecord &record
     return false;
 }
 
+qint64 ImportPlanner::personOfUid(const QString &uid)
+{
+    if (!uid.startsWith(QLatin1String("urn:uuid:"), Qt::CaseInsensitive) || m_bookIds.isEmpty())
+        return 0;
+    if (m_byUid.isEmpty()) {
+        m_byUid.reserve(m_bookIds.size());
+        for (const qint64 nameId : std::as_const(m_bookIds))
+            m_byUid.insert(VCardWriter::personUid(nameId), nameId);
+    }
+    return m_byUid.value(uid.toLower());
+}
+
 ImportPlanner::Found ImportPlanner::findDuplicate(const ContactRecord &record, quint64 key)
 {
     // Of the people of that name, the one the strongest rule finds; of two alike, the one met
     // first (the values of a key come newest first).
     Found found;
+    const qint64 exported = personOfUid(record.uid);
     for (auto it = m_byName.constFind(key); it != m_byName.constEnd() && it.key() == key; ++it) {
         const Known &known = load(it.value());
         found.namesake = it.value();
-        const Match match = fitsWith(known, record) ? Match::Fits
-            : sameBirthday(known, record)           ? Match::SameBirthday
-            : known.reachedAs(record)               ? Match::Reached
-                                                    : Match::None;
+        Match match = fitsWith(known, record) ? Match::Fits
+            : sameBirthday(known, record)     ? Match::SameBirthday
+            : known.reachedAs(record)         ? Match::Reached
+                                              : Match::None;
+        // Of namesakes the card could each be, the one whose UID it carries.
+        if (match != Match::None && it.value() == exported)
+            match = Match::Uid;
         if (match != Match::None && match >= found.match) {
             found.match = match;
             found.target = it.value();

@@ -7,6 +7,7 @@
 #include "core/engine/YearlessDate.h"
 #include "interchange/BookImport.h"
 #include "interchange/formats/ContactFile.h"
+#include "interchange/formats/VCardWriter.h"
 #include "tests/interchange/InterchangeTestSupport.h"
 #include "tests/support/SqliteFiles.h"
 
@@ -37,6 +38,8 @@ private Q_SLOTS:
     void everyPersonStoredHasAFirstName_data();
     void everyPersonStoredHasAFirstName();
     void rowsWithoutAFirstNameAreMendedOnOpening();
+    void exportedCardIsItsPerson_data();
+    void exportedCardIsItsPerson();
     void cancelLeavesTheBookUnchanged();
     void failingWriteRollsBack();
     void readOnlyBookFails();
@@ -402,6 +405,53 @@ void TestBookImport::rowsWithoutAFirstNameAreMendedOnOpening()
     QCOMPARE(
         dump(*m_db, QStringLiteral("SELECT FirstName, LastName, CompanyName FROM TblNameAddress ORDER BY NameID")),
         (QStringList {"Acme\tArcher\tAcme", "Baker\t<null>\t<null>", "Cy\tCole\tCole Ltd", "<null>\t<null>\t<null>"}));
+}
+
+// Of two namesakes a card could each be, a card Memvora exported is the one whose UID it
+// carries; a UID of someone of another name (another book's export) decides nothing, and the
+// person met first is taken.
+void TestBookImport::exportedCardIsItsPerson_data()
+{
+    QTest::addColumn<int>("uidOf"); // 0: the first Ann, 1: the second, 2: Bob
+    QTest::addColumn<int>("found");
+    QTest::newRow("the second Ann's card") << 1 << 1;
+    QTest::newRow("the first Ann's card") << 0 << 0;
+    QTest::newRow("a UID of someone else") << 2 << 0;
+}
+
+void TestBookImport::exportedCardIsItsPerson()
+{
+    QFETCH(int, uidOf);
+    QFETCH(int, found);
+    const QList<qlonglong> ids = {addPerson(*m_db, QStringLiteral("Ann"), QStringLiteral("Archer"),
+                                            {{QStringLiteral("City"), QStringLiteral("Leeds")}}),
+                                  addPerson(*m_db, QStringLiteral("Ann"), QStringLiteral("Archer"),
+                                            {{QStringLiteral("City"), QStringLiteral("York")}}),
+                                  addPerson(*m_db, QStringLiteral("Bob"), QStringLiteral("Baker"))};
+    // A card of nothing but the name and a new number: either Ann by what it says.
+    ContactRecord card = person(QStringLiteral("Ann"), QStringLiteral("Archer"));
+    card.mobilePhone = QStringLiteral("555 0101");
+    card.rowId = ids[uidOf];
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("exported.vcf"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        VCardWriter writer(&file, VCardWriter::Version::V40);
+        writer.write(card);
+        QString error;
+        QVERIFY2(writer.finish(error), qPrintable(error));
+    }
+    QString error;
+    const auto file = ContactFile::open(path, error);
+    QVERIFY2(file, qPrintable(error));
+    auto reader = file->reader(error);
+    ImportSummary summary;
+    QVERIFY2(BookImport(*m_db).apply(*reader, summary, error), qPrintable(error));
+    QCOMPARE(summary.addedTo, 1);
+    QCOMPARE(
+        dump(*m_db, QStringLiteral("SELECT City, MobilePhone FROM TblNameAddress WHERE MobilePhone IS NOT NULL")),
+        QStringList {(found == 0 ? QStringLiteral("Leeds") : QStringLiteral("York")) + QStringLiteral("\t555 0101")});
 }
 
 void TestBookImport::cancelLeavesTheBookUnchanged()
