@@ -754,7 +754,8 @@ private Q_SLOTS:
         QVERIFY(enterCell(0, column, typed));
         if (refused) {
             QCOMPARE(Messages::log().size(), 1);
-            MessageChecks::verify(Messages::log().first(), QStringLiteral("Invalid date entered"), Msg::OkOnly,
+            MessageChecks::verify(Messages::log().first(),
+                                  QStringLiteral("Invalid date entered (a date such as 12/11/26)"), Msg::OkOnly,
                                   Msg::Information, QStringLiteral("Date entry error"));
             QCOMPARE(Messages::beeps(), 1);
         } else {
