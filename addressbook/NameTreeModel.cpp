@@ -5,6 +5,8 @@
 #include "core/engine/TextFolding.h"
 #include "resources/icons/Icons.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 namespace mv {
@@ -12,9 +14,9 @@ namespace mv {
 namespace {
 
 constexpr int kLetters = 26;
-// The internal id of an index: the root, a letter, or a person of letter L (kPersonOf + L).
+// The internal id of an index: the root, a group, or a person of the group of id G (kPersonOf + G).
 constexpr quintptr kRootId = 0;
-constexpr quintptr kLetterId = 1;
+constexpr quintptr kGroupId = 1;
 constexpr quintptr kPersonOf = 2;
 
 const QString kRootKey = QStringLiteral("Root");
@@ -38,7 +40,8 @@ bool before(const Ordered &a, const Ordered &b)
 }
 
 // The texts of personText() as SQLite makes them while it reads the people, so that each
-// person's text is one string from the start. A missing name counts as an empty one.
+// person's text is one string from the start. A missing name counts as an empty one. The people
+// are filed by the name itself, as a person added later is.
 QString textColumn(NameOrder order)
 {
     return order == NameOrder::LastName ? QStringLiteral("IFNULL(LastName, '') || ', ' || IFNULL(FirstName, '')")
@@ -76,26 +79,67 @@ std::optional<qint64> NameTreeModel::nameIdOfKey(const QString &key)
 
 // ---- filling the tree ------------------------------------------------------------------------
 
+namespace {
+
+const QString kOthersKey = QStringLiteral("#");
+
+// The groups after A to Z: the other initials as the printed address book orders its names,
+// and "#" last.
+bool groupBefore(const QString &a, const QString &b)
+{
+    if ((a == kOthersKey) != (b == kOthersKey))
+        return b == kOthersKey;
+    return TextFolding::compare(a, b) < 0;
+}
+
+} // namespace
+
+void NameTreeModel::setGroups(std::vector<Group> others)
+{
+    std::sort(others.begin(), others.end(),
+              [](const Group &a, const Group &b) { return groupBefore(a.initial, b.initial); });
+    m_groups.clear();
+    m_groups.reserve(kLetters + others.size());
+    for (int letter = 0; letter < kLetters; ++letter)
+        m_groups.push_back({QString(QChar(char16_t('A' + letter))), {}, false});
+    for (Group &group : others)
+        m_groups.push_back(std::move(group));
+    m_rowOfGroup.resize(m_groups.size());
+    m_groupOfRow.resize(m_groups.size());
+    for (std::size_t id = 0; id < m_groups.size(); ++id)
+        m_rowOfGroup[id] = m_groupOfRow[id] = int(id);
+}
+
 void NameTreeModel::load(Database &db, NameOrder order)
 {
     struct Entry {
         QString key;
         Person person;
     };
-    std::array<std::vector<Entry>, kLetters> groups;
+    // The letters' people by letter, the other initials' in the order they are met.
+    std::vector<std::vector<Entry>> groups(kLetters);
+    QStringList otherInitials;
+    QHash<QString, int> groupOfInitial;
+    for (int letter = 0; letter < kLetters; ++letter)
+        groupOfInitial.insert(QString(QChar(char16_t('A' + letter))), letter);
     {
+        const QString filedBy = order == NameOrder::LastName ? QStringLiteral("LastName") : QStringLiteral("FirstName");
         std::unique_ptr<Recordset> names = db.openRecordset(
-            QStringLiteral("SELECT NameID, %1 FROM TblNameAddress").arg(textColumn(order)), RecordsetType::Snapshot);
+            QStringLiteral("SELECT NameID, %1, %2 FROM TblNameAddress").arg(textColumn(order), filedBy),
+            RecordsetType::Snapshot);
         if (names->recordCount() > 0) {
             for (names->moveFirst(); !names->eof(); names->moveNext()) {
+                const QString initial = TextFolding::filingGroup(names->value(2).toString());
+                int group = groupOfInitial.value(initial, -1);
+                if (group < 0) {
+                    group = int(groups.size());
+                    groupOfInitial.insert(initial, group);
+                    otherInitials << initial;
+                    groups.emplace_back();
+                }
                 QString text = names->value(1).toString();
-                // The text begins with the name that files the person: its initial is theirs.
-                const QChar letter = TextFolding::initialLetter(text);
-                if (letter.isNull())
-                    continue;
                 QString key = TextFolding::sortKey(text);
-                groups[letter.unicode() - 'A'].push_back(
-                    {std::move(key), Person {names->value(0).toLongLong(), std::move(text)}});
+                groups[group].push_back({std::move(key), Person {names->value(0).toLongLong(), std::move(text)}});
             }
         }
         names->close();
@@ -104,19 +148,23 @@ void NameTreeModel::load(Database &db, NameOrder order)
         std::sort(group.begin(), group.end(), [](const Entry &a, const Entry &b) {
             return before({a.key, a.person.text, a.person.nameId}, {b.key, b.person.text, b.person.nameId});
         });
+    const auto peopleOf = [](std::vector<Entry> &entries) {
+        std::vector<Person> people;
+        people.reserve(entries.size());
+        for (Entry &entry : entries)
+            people.push_back(std::move(entry.person));
+        entries = {};
+        return people;
+    };
 
     beginResetModel();
     m_order = order;
-    for (int letter = 0; letter < kLetters; ++letter) {
-        std::vector<Person> &people = m_people[letter];
-        people.clear();
-        people.shrink_to_fit();
-        people.reserve(groups[letter].size());
-        for (Entry &entry : groups[letter])
-            people.push_back(std::move(entry.person));
-        groups[letter] = {};
-    }
-    m_letterOpen.fill(false);
+    std::vector<Group> others;
+    for (int i = 0; i < otherInitials.size(); ++i)
+        others.push_back({otherInitials[i], peopleOf(groups[kLetters + i]), false});
+    setGroups(std::move(others));
+    for (int letter = 0; letter < kLetters; ++letter)
+        m_groups[letter].people = peopleOf(groups[letter]);
     m_rootOpen = false;
     endResetModel();
 }
@@ -125,45 +173,60 @@ void NameTreeModel::clear(NameOrder order)
 {
     beginResetModel();
     m_order = order;
-    for (auto &people : m_people)
-        people = {};
-    m_letterOpen.fill(false);
+    setGroups({});
     m_rootOpen = false;
     endResetModel();
+}
+
+int NameTreeModel::addGroup(const QString &initial)
+{
+    const auto place =
+        std::upper_bound(m_groupOfRow.begin() + kLetters, m_groupOfRow.end(), initial,
+                         [this](const QString &added, int id) { return groupBefore(added, m_groups[id].initial); });
+    const int row = int(place - m_groupOfRow.begin());
+    const int id = int(m_groups.size());
+    beginInsertRows(rootIndex(), row, row);
+    m_groups.push_back({initial, {}, false});
+    m_groupOfRow.insert(place, id);
+    m_rowOfGroup.resize(m_groups.size());
+    for (std::size_t r = row; r < m_groupOfRow.size(); ++r)
+        m_rowOfGroup[m_groupOfRow[r]] = int(r);
+    endInsertRows();
+    return id;
 }
 
 QModelIndex NameTreeModel::addPerson(qint64 nameId, const QString &firstName, const QString &lastName)
 {
     if (const QModelIndex existing = indexOfKey(personKey(nameId)); existing.isValid())
         return existing;
-    const QChar initial = TextFolding::initialLetter(m_order == NameOrder::LastName ? lastName : firstName);
-    if (initial.isNull())
-        return {};
-    const int letter = initial.unicode() - 'A';
+    const QString initial = TextFolding::filingGroup(m_order == NameOrder::LastName ? lastName : firstName);
+    int groupId = groupIdOfInitial(initial);
+    if (groupId < 0)
+        groupId = addGroup(initial);
     Person person {nameId, personText(m_order, firstName, lastName)};
     const QString key = TextFolding::sortKey(person.text);
-    std::vector<Person> &people = m_people[letter];
+    std::vector<Person> &people = m_groups[groupId].people;
     const auto place =
         std::upper_bound(people.begin(), people.end(), person, [&](const Person &added, const Person &p) {
             return before({key, added.text, added.nameId}, {TextFolding::sortKey(p.text), p.text, p.nameId});
         });
     const int row = int(place - people.begin());
-    beginInsertRows(letterIndex(initial), row, row);
+    beginInsertRows(createIndex(m_rowOfGroup[groupId], 0, kGroupId), row, row);
     people.insert(place, std::move(person));
     endInsertRows();
-    return personIndex(letter, row);
+    return personIndex(groupId, row);
 }
 
 bool NameTreeModel::removePerson(qint64 nameId)
 {
-    for (int letter = 0; letter < kLetters; ++letter) {
-        std::vector<Person> &people = m_people[letter];
+    for (std::size_t id = 0; id < m_groups.size(); ++id) {
+        std::vector<Person> &people = m_groups[id].people;
         const auto found =
             std::find_if(people.begin(), people.end(), [nameId](const Person &p) { return p.nameId == nameId; });
         if (found == people.end())
             continue;
         const int row = int(found - people.begin());
-        beginRemoveRows(letterIndex(QChar(char16_t('A' + letter))), row, row);
+        beginRemoveRows(createIndex(m_rowOfGroup[id], 0, kGroupId), row, row);
         people.erase(found);
         endRemoveRows();
         return true;
@@ -175,7 +238,7 @@ void NameTreeModel::setExpanded(const QModelIndex &index, bool expanded)
 {
     switch (kindOf(index)) {
     case Kind::Root: m_rootOpen = expanded; break;
-    case Kind::Letter: m_letterOpen[index.row()] = expanded; break;
+    case Kind::Group: m_groups[groupIdOf(index)].open = expanded; break;
     case Kind::Person: return;
     }
     Q_EMIT dataChanged(index, index, {Qt::DecorationRole});
@@ -190,28 +253,42 @@ QModelIndex NameTreeModel::letterIndex(QChar letter) const
     const char16_t u = letter.unicode();
     if (u < 'A' || u > 'Z')
         return {};
-    return createIndex(u - 'A', 0, kLetterId);
+    return createIndex(m_rowOfGroup[u - 'A'], 0, kGroupId);
 }
 
-QModelIndex NameTreeModel::personIndex(int letter, int row) const
+QModelIndex NameTreeModel::groupIndex(const QString &initial) const
 {
-    return createIndex(row, 0, kPersonOf + quintptr(letter));
+    const int id = groupIdOfInitial(initial);
+    return id < 0 ? QModelIndex() : createIndex(m_rowOfGroup[id], 0, kGroupId);
+}
+
+int NameTreeModel::groupIdOfInitial(const QString &initial) const
+{
+    if (initial.size() == 1 && initial[0] >= QLatin1Char('A') && initial[0] <= QLatin1Char('Z'))
+        return initial[0].unicode() - 'A';
+    for (std::size_t id = kLetters; id < m_groups.size(); ++id)
+        if (m_groups[id].initial == initial)
+            return int(id);
+    return -1;
+}
+
+QModelIndex NameTreeModel::personIndex(int groupId, int row) const
+{
+    return createIndex(row, 0, kPersonOf + quintptr(groupId));
 }
 
 QModelIndex NameTreeModel::indexOfKey(const QString &key) const
 {
     if (key == kRootKey)
         return rootIndex();
-    if (key.size() == 1)
-        return letterIndex(key[0]);
     const std::optional<qint64> nameId = nameIdOfKey(key);
     if (!nameId)
-        return {};
-    for (int letter = 0; letter < kLetters; ++letter) {
-        const std::vector<Person> &people = m_people[letter];
+        return key.contains(QLatin1Char('\'')) ? QModelIndex() : groupIndex(key);
+    for (std::size_t id = 0; id < m_groups.size(); ++id) {
+        const std::vector<Person> &people = m_groups[id].people;
         for (std::size_t row = 0; row < people.size(); ++row)
             if (people[row].nameId == *nameId)
-                return personIndex(letter, int(row));
+                return personIndex(int(id), int(row));
     }
     return {};
 }
@@ -219,8 +296,8 @@ QModelIndex NameTreeModel::indexOfKey(const QString &key) const
 int NameTreeModel::peopleCount() const
 {
     int count = 0;
-    for (const auto &people : m_people)
-        count += int(people.size());
+    for (const Group &group : m_groups)
+        count += int(group.people.size());
     return count;
 }
 
@@ -230,14 +307,14 @@ NameTreeModel::Kind NameTreeModel::kindOf(const QModelIndex &index)
 {
     switch (index.internalId()) {
     case kRootId: return Kind::Root;
-    case kLetterId: return Kind::Letter;
+    case kGroupId: return Kind::Group;
     default: return Kind::Person;
     }
 }
 
-int NameTreeModel::letterOf(const QModelIndex &index)
+int NameTreeModel::groupIdOf(const QModelIndex &index) const
 {
-    return kindOf(index) == Kind::Letter ? index.row() : int(index.internalId() - kPersonOf);
+    return kindOf(index) == Kind::Group ? m_groupOfRow[index.row()] : int(index.internalId() - kPersonOf);
 }
 
 QModelIndex NameTreeModel::index(int row, int column, const QModelIndex &parent) const
@@ -247,8 +324,11 @@ QModelIndex NameTreeModel::index(int row, int column, const QModelIndex &parent)
     if (!parent.isValid())
         return row == 0 ? rootIndex() : QModelIndex();
     switch (kindOf(parent)) {
-    case Kind::Root: return row < kLetters ? createIndex(row, 0, kLetterId) : QModelIndex();
-    case Kind::Letter: return row < int(m_people[parent.row()].size()) ? personIndex(parent.row(), row) : QModelIndex();
+    case Kind::Root: return row < int(m_groupOfRow.size()) ? createIndex(row, 0, kGroupId) : QModelIndex();
+    case Kind::Group: {
+        const int id = groupIdOf(parent);
+        return row < int(m_groups[id].people.size()) ? personIndex(id, row) : QModelIndex();
+    }
     case Kind::Person: break;
     }
     return {};
@@ -260,8 +340,8 @@ QModelIndex NameTreeModel::parent(const QModelIndex &child) const
         return {};
     switch (kindOf(child)) {
     case Kind::Root: return {};
-    case Kind::Letter: return rootIndex();
-    case Kind::Person: return createIndex(letterOf(child), 0, kLetterId);
+    case Kind::Group: return rootIndex();
+    case Kind::Person: return createIndex(m_rowOfGroup[groupIdOf(child)], 0, kGroupId);
     }
     return {};
 }
@@ -273,8 +353,8 @@ int NameTreeModel::rowCount(const QModelIndex &parent) const
     if (parent.column() != 0)
         return 0;
     switch (kindOf(parent)) {
-    case Kind::Root: return kLetters;
-    case Kind::Letter: return int(m_people[parent.row()].size());
+    case Kind::Root: return int(m_groupOfRow.size());
+    case Kind::Group: return int(m_groups[groupIdOf(parent)].people.size());
     case Kind::Person: break;
     }
     return 0;
@@ -287,22 +367,22 @@ QVariant NameTreeModel::data(const QModelIndex &index, int role) const
     if (!index.isValid())
         return {};
     const Kind kind = kindOf(index);
-    const bool open = kind == Kind::Root ? m_rootOpen : kind == Kind::Letter && m_letterOpen[index.row()];
-    const QString letter = kind == Kind::Letter ? QString(QChar(char16_t('A' + index.row()))) : QString();
+    const Group *group = kind == Kind::Root ? nullptr : &m_groups[groupIdOf(index)];
+    const bool open = kind == Kind::Root ? m_rootOpen : kind == Kind::Group && group->open;
     switch (role) {
     case Qt::DisplayRole:
         switch (kind) {
         case Kind::Root: return QStringLiteral("Address Book");
-        case Kind::Letter: return letter;
-        case Kind::Person: return m_people[letterOf(index)][index.row()].text;
+        case Kind::Group: return group->initial;
+        case Kind::Person: return group->people[index.row()].text;
         }
         break;
     case Qt::DecorationRole: return kind == Kind::Person ? m_leafIcon : open ? m_openIcon : m_closedIcon;
     case KeyRole:
         switch (kind) {
         case Kind::Root: return kRootKey;
-        case Kind::Letter: return letter;
-        case Kind::Person: return personKey(m_people[letterOf(index)][index.row()].nameId);
+        case Kind::Group: return group->initial;
+        case Kind::Person: return personKey(group->people[index.row()].nameId);
         }
         break;
     case ImageRole: return kind == Kind::Person ? QStringLiteral("Leaf") : QStringLiteral("Closed");

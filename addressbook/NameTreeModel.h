@@ -4,7 +4,6 @@
 #include <QIcon>
 #include <QString>
 
-#include <array>
 #include <optional>
 #include <vector>
 
@@ -15,14 +14,16 @@ class Database;
 // Which name files a person in the address book's tree, and how the person's node reads.
 enum class NameOrder { LastName, FirstName };
 
-// The address book's tree of names: the root "Address Book", the letters A to Z under it, and
-// under each letter the people filed under it by the initial of their last or first name, with
-// case and accents folded (TextFolding). A name that begins with no letter is in no group.
+// The address book's tree of names: the root "Address Book", under it the letters A to Z, then
+// a group for each other initial that occurs (names in other scripts, in the order the printed
+// address book gives them) and last the group "#" of names that begin with a digit or a sign or
+// are empty. Under each group are the people its initial files by their last or first name, by
+// the one filing rule of TextFolding::filingGroup: everyone is in the tree exactly once.
 //
 // Each node carries the key the address book has always given it, which the view's commands go
-// by: "Root", the letter itself, or "'" + NameID + "'" for a person (only a person's key holds
-// an apostrophe). A letter's people stay in the order of their texts, case and accents folded,
-// also when a person is added later.
+// by: "Root", the group's initial itself, or "'" + NameID + "'" for a person (only a person's
+// key holds an apostrophe). A group's people stay in the order of their texts, case and accents
+// folded, also when a person is added later.
 //
 // The model holds one small entry per person and makes no item objects, so the tree of a book
 // of a hundred thousand people is built in one pass over the table and shown at once.
@@ -51,8 +52,8 @@ public:
     void clear(NameOrder order);
     NameOrder order() const { return m_order; }
 
-    // Adds a person's node under the letter of the name that files it, in its place among the
-    // letter's people; an invalid index when that name begins with no letter.
+    // Adds a person's node under the group of the name that files it, in its place among the
+    // group's people; the group is added first when it is not yet in the tree.
     QModelIndex addPerson(qint64 nameId, const QString &firstName, const QString &lastName);
     // Removes a person's node; false when the tree has none.
     bool removePerson(qint64 nameId);
@@ -60,6 +61,8 @@ public:
     QModelIndex rootIndex() const;
     // The node of a letter "A" to "Z"; invalid for anything else.
     QModelIndex letterIndex(QChar letter) const;
+    // The node of a group by its initial ("A", "М", "#"); invalid when the tree has none.
+    QModelIndex groupIndex(const QString &initial) const;
     // The node of a key ("Root", a letter, a person's key); invalid when there is none.
     QModelIndex indexOfKey(const QString &key) const;
     QString key(const QModelIndex &index) const { return data(index, KeyRole).toString(); }
@@ -79,15 +82,27 @@ private:
         qint64 nameId;
         QString text;
     };
-    // What an index stands for: the root, a letter, or a person of the letter `letter`.
-    enum class Kind { Root, Letter, Person };
+    // A group keeps its id while groups are added before it: a person's index names its group
+    // by that id, the group's node by its row under the root.
+    struct Group {
+        QString initial;
+        std::vector<Person> people;
+        bool open = false;
+    };
+    // What an index stands for: the root, a group, or a person of a group.
+    enum class Kind { Root, Group, Person };
     static Kind kindOf(const QModelIndex &index);
-    static int letterOf(const QModelIndex &index); // the letter of a letter or of a person's group
-    QModelIndex personIndex(int letter, int row) const;
+    int groupIdOf(const QModelIndex &index) const; // the group of a group's node or of a person
+    int groupIdOfInitial(const QString &initial) const; // -1 when there is none
+    QModelIndex personIndex(int groupId, int row) const;
+    // Makes the groups the letters A to Z and then `others` in their order under the root.
+    void setGroups(std::vector<Group> others);
+    int addGroup(const QString &initial);
 
     NameOrder m_order = NameOrder::FirstName;
-    std::array<std::vector<Person>, 26> m_people;
-    std::array<bool, 26> m_letterOpen {};
+    std::vector<Group> m_groups; // by id: A to Z are 0 to 25
+    std::vector<int> m_rowOfGroup; // by id
+    std::vector<int> m_groupOfRow; // by row under the root
     bool m_rootOpen = false;
     QIcon m_openIcon, m_closedIcon, m_leafIcon;
 };

@@ -1,5 +1,7 @@
 #include "core/DesktopUrl.h"
 
+#include "core/UrlHandler.h"
+
 #include <QDesktopServices>
 #include <QRegularExpression>
 
@@ -35,6 +37,12 @@ bool DesktopUrl::open(const QUrl &url)
         state().opened.append(url);
         return !state().testRefuses;
     }
+    // The web browser and files are handed over as they are; a telephone or mail address only
+    // when a program takes it.
+    const QString scheme = url.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https") && scheme != QLatin1String("file")
+        && !UrlHandler::desktopHandles(scheme))
+        return false;
     return QDesktopServices::openUrl(url);
 }
 

@@ -7,6 +7,7 @@
 #include "core/ProgramDirectory.h"
 #include "core/Settings.h"
 #include "core/TerminalText.h"
+#include "core/UrlHandler.h"
 #include "core/WaitCursor.h"
 #include "core/engine/EngineError.h"
 
@@ -94,6 +95,13 @@ bool sendMail(const QString &address)
         via = Settings::sendMailVia();
     } catch (const EngineError &e) {
         report(e.number(), e.description(), HelpTopic::SendMail);
+        return false;
+    }
+    if (!UrlHandler::desktopHandles(QStringLiteral("mailto"))) {
+        Messages::beep();
+        Messages::show(QStringLiteral("No program is set up to write e-mail (mailto: links). Choose one as the "
+                                      "e-mail program in your desktop's settings, then try again."),
+                       Msg::OkOnly | Msg::Exclamation, QStringLiteral("Memvora"), HelpTopic::SendMail);
         return false;
     }
     if (via == Settings::MailVia::WebDial)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ReminderSets.h"
 #include "core/engine/Recordset.h"
 
 #include <QString>
@@ -30,6 +31,9 @@ struct ProgramState {
     // The reminder window's record sets, opened by whoever shows it and closed by the window.
     std::unique_ptr<Recordset> toDoReminders;
     std::unique_ptr<Recordset> occasionReminders;
+    // What the record sets list: today's reminders (where an overdue to-do is marked), this
+    // month's or next month's. The window opens them anew for the next day after midnight.
+    ReminderSets::Period reminderPeriod = ReminderSets::Period::Today;
     // The printouts' report choices for the two lists: 4/5 today, 6/7 this month, 8/9 next month.
     int occasionReportOption = 4;
     int toDoReportOption = 5;

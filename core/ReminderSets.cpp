@@ -4,7 +4,10 @@
 #include "core/Log.h"
 #include "core/ProgramState.h"
 #include "core/Settings.h"
+#include "core/engine/Clock.h"
 #include "core/engine/EngineError.h"
+
+#include <QDate>
 
 namespace mv::ReminderSets {
 
@@ -48,6 +51,7 @@ void open(Period period, Access access)
     Database &db = openDatabase();
     ProgramState &state = ProgramState::instance();
     close();
+    state.reminderPeriod = period;
     if (period == Period::Today) {
         QueryDef toDo = todaysQuery(db, kToDoToday, &Settings::reminderDays2, state.appointmentDays);
         QueryDef occasions = todaysQuery(db, kOccasionsToday, &Settings::reminderDays1, state.occasionDays);
@@ -75,6 +79,14 @@ void close()
     ProgramState &state = ProgramState::instance();
     state.toDoReminders.reset();
     state.occasionReminders.reset();
+}
+
+QString followUpText(const QString &dateText, const QVariant &followUpDate, const QVariant &completed)
+{
+    const QDate date = followUpDate.toDate();
+    if (ProgramState::instance().reminderPeriod != Period::Today || !date.isValid() || completed.toBool() || date >= Clock::today())
+        return dateText;
+    return dateText + QStringLiteral(" (overdue)");
 }
 
 } // namespace mv::ReminderSets

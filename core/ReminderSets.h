@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 
 namespace mv {
 
@@ -23,6 +24,10 @@ enum class Access { Updatable, ReadOnly };
 void open(Period period, Access access = Access::Updatable);
 bool bothEmpty();
 void close();
+
+// Today's reminders also list the unfinished to-dos whose follow-up date has passed, and mark
+// them: the date shown with " (overdue)" after it. The month lists mark nothing.
+QString followUpText(const QString &dateText, const QVariant &followUpDate, const QVariant &completed);
 
 } // namespace ReminderSets
 

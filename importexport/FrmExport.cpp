@@ -39,7 +39,7 @@ const FormatChoice kChoices[] = {
      "vCard files (*.vcf *.vcard)"},
     {BookExport::Format::Csv, "optCsv", "&CSV (for spreadsheets and mail programs)", "Memvora.csv",
      "CSV files (*.csv)"},
-    {BookExport::Format::ICalendar, "optICalendar", "i&Calendar (birthdays, anniversaries and to-dos)", "Memvora.ics",
+    {BookExport::Format::ICalendar, "optICalendar", "&iCalendar (birthdays, anniversaries and to-dos)", "Memvora.ics",
      "iCalendar files (*.ics)"},
 };
 

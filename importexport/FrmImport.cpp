@@ -83,7 +83,7 @@ FrmImport::FrmImport(QWidget *parent)
     // A path may be typed or pasted as well as browsed for; Next opens it.
     m_fileName->setPlaceholderText(QStringLiteral("Type the file's path, or browse for it"));
     m_fileFormat->setObjectName(QStringLiteral("lblFileFormat"));
-    auto *browse = new QPushButton(QStringLiteral("&Browse..."), this);
+    auto *browse = new QPushButton(QStringLiteral("B&rowse..."), this);
     browse->setObjectName(QStringLiteral("cmdBrowse"));
     m_cmdBack->setObjectName(QStringLiteral("cmdBack"));
     m_cmdNext->setObjectName(QStringLiteral("cmdNext"));

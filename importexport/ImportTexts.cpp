@@ -56,10 +56,14 @@ QString occasions(const ContactRecord &record)
 QString action(const ImportEntry &entry)
 {
     switch (entry.action) {
-    case ImportEntry::Action::Add: return QStringLiteral("Add");
+    case ImportEntry::Action::Add:
+        return entry.possibleDuplicateOf ? QStringLiteral("Add: Possible duplicate of ") + personName(entry.record)
+                                         : QStringLiteral("Add");
     case ImportEntry::Action::Skip: return QStringLiteral("Already in the book");
     case ImportEntry::Action::AddToExisting: {
         QStringList added = entry.fieldsAdded;
+        for (const QString &field : entry.fieldsReplaced)
+            added << QStringLiteral("new ") + field + QStringLiteral(" (the old one kept in the notes)");
         if (entry.occasionsAdded > 0)
             added << counted(entry.occasionsAdded, "occasion", "occasions");
         const QString to = QStringLiteral("Add to ") + personName(entry.record);

@@ -94,6 +94,8 @@ public:
         case ImportEntry::Action::AddToExisting:
             for (int field : planned.fieldIndexes)
                 fillIn(nameId, field, entry.record);
+            for (int field : planned.replacedIndexes)
+                replace(nameId, field, entry.record);
             break;
         }
         for (int i = 0; i < entry.record.occasions.size(); ++i) {
@@ -135,6 +137,24 @@ private:
         update.reset();
         update.bind(1, record.*f.member);
         update.bind(2, nameId);
+        update.step();
+    }
+
+    // Gives the person a new value; the old one goes to the end of the notes under the field's
+    // name ("E-mail address: ann@old.example").
+    void replace(qint64 nameId, int field, const ContactRecord &record)
+    {
+        const ContactField &f = contactFields()[field];
+        QString label = QLatin1String(f.caption) + QStringLiteral(": ");
+        label[0] = label[0].toUpper();
+        sql::Statement update(m_db,
+                              QStringLiteral("UPDATE TblNameAddress SET Notes = CASE WHEN trim(coalesce(Notes, "
+                                             "'')) = '' THEN ?3 || %1 ELSE Notes || char(10) || ?3 || %1 END, "
+                                             "%1 = ?1 WHERE NameID = ?2")
+                                  .arg(QLatin1String(f.column)));
+        update.bind(1, record.*f.member);
+        update.bind(2, nameId);
+        update.bind(3, label);
         update.step();
     }
 

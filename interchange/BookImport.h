@@ -31,6 +31,8 @@ struct ImportEntry {
     qint64 existingNameId = 0; // AddToExisting and Skip: the person in the book
     bool duplicateInFile = false; // AddToExisting and Skip: the person came earlier in the same file
     QStringList fieldsAdded; // AddToExisting: the fields' names as the window shows them
+    QStringList fieldsReplaced; // AddToExisting: the fields given a new value, the old one kept in the notes
+    qint64 possibleDuplicateOf = 0; // Add: someone of the same name told apart by the details
     int occasionsAdded = 0; // the occasions written for this person
     QStringList warnings; // "first name cut to 35 characters", the reader's notices
 };

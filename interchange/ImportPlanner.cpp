@@ -2,8 +2,10 @@
 
 #include "core/engine/Database.h"
 #include "core/engine/Sqlite.h"
+#include "core/engine/TextFolding.h"
 #include "core/engine/YearlessDate.h"
 #include "interchange/ContactFields.h"
+#include "interchange/formats/VCardWriter.h"
 
 #include <QVarLengthArray>
 
@@ -26,6 +28,40 @@ template<typename F> void forEachPhone(const ContactRecord &record, F &&f)
     }
 }
 
+bool isPhoneField(int field)
+{
+    const ContactField &f = contactFields()[field];
+    return f.member == &ContactRecord::homePhone || f.member == &ContactRecord::mobilePhone
+        || f.member == &ContactRecord::workPhone || f.member == &ContactRecord::carPhone
+        || f.member == &ContactRecord::faxNumberHome || f.member == &ContactRecord::faxNumberWork;
+}
+
+// The fields whose values a known person's card replaces when it brings new ones: the ways to
+// reach them, which change over the years.
+bool isContactField(int field)
+{
+    return isPhoneField(field) || contactFields()[field].member == &ContactRecord::emailAddress;
+}
+
+// A field's value as two cards are compared by it: phone numbers by their digits, other texts
+// with case, accents and blanks folded; 0 when empty.
+quint64 compareValue(int field, const QString &text)
+{
+    return isPhoneField(field) ? hashed(phoneDigits(text)) : hashed(TextFolding::fold(text.simplified()));
+}
+
+// An occasion's kind and day, for telling whether two cards give one person different days.
+struct DatedKind {
+    quint64 kind;
+    PartialDate date;
+};
+
+// Two days of one occasion differ unless month and day agree, and the years too where both know it.
+bool sameDay(const PartialDate &a, const PartialDate &b)
+{
+    return a.month == b.month && a.day == b.day && (!a.hasYear() || !b.hasYear() || a.year == b.year);
+}
+
 } // namespace
 
 // A person as far as matching and completing needs: who they are reached by, which fields hold
@@ -35,6 +71,21 @@ struct ImportPlanner::Known {
     QVarLengthArray<quint64, 2> phones; // their digits
     quint32 filled = 0; // a bit per contactFields() index
     QVarLengthArray<quint64, 2> occasions;
+    QVarLengthArray<quint64, 32> values; // per contactFields() index, as compareValue() gives it
+    QVarLengthArray<DatedKind, 2> dates; // the occasions' kinds with their days
+
+    void setValue(int field, const QString &text)
+    {
+        if (values.size() < contactFields().size())
+            values.resize(contactFields().size());
+        values[field] = compareValue(field, text);
+        if (values[field])
+            filled |= 1u << field;
+    }
+    void addDate(const ContactOccasion &occasion)
+    {
+        dates.append({hashed(occasion.kind.trimmed().toCaseFolded()), occasion.date});
+    }
 
     void addPhonesOf(const ContactRecord &record)
     {
@@ -105,6 +156,7 @@ ImportPlanner::ImportPlanner(Database &db) : m_statements(std::make_unique<State
     ContactRecord name;
     while (names.step()) {
         m_lastInBook = std::max(m_lastInBook, names.column(0).toLongLong());
+        m_bookIds << names.column(0).toLongLong();
         name.firstName = names.column(1).toString();
         name.lastName = names.column(2).toString();
         m_byName.insert(hashed(nameKey(name)), names.column(0).toLongLong());
@@ -130,6 +182,28 @@ quint64 ImportPlanner::occasionKey(const QString &kind, int month, int day)
 quint64 ImportPlanner::occasionKey(const ContactOccasion &occasion)
 {
     return occasionKey(occasion.kind, occasion.date.month, occasion.date.day);
+}
+
+// The book asks every person for a first name, and a card may have none: a company's card
+// (whose formatted name is the company's) is filed by the company's name, a card with only a
+// last name by that one name. The schema upgrade mends rows stored without one the same way.
+void ImportPlanner::giveFirstName(ContactRecord &record) const
+{
+    if (hasText(record.firstName))
+        return;
+    if (hasText(record.companyName)) {
+        record.firstName = record.companyName.trimmed();
+        return;
+    }
+    record.firstName = record.lastName.trimmed();
+    // A name too long for the first name stays whole in the last name too.
+    const QList<ContactField> &fields = contactFields();
+    int firstNameSize = 0;
+    for (int i = 0; i < fields.size(); ++i)
+        if (fields[i].member == &ContactRecord::firstName)
+            firstNameSize = m_fieldSizes[i];
+    if (firstNameSize == 0 || record.firstName.size() <= firstNameSize)
+        record.lastName.clear();
 }
 
 void ImportPlanner::cutToSize(ContactRecord &record, QStringList &warnings) const
@@ -194,8 +268,7 @@ ImportPlanner::Known &ImportPlanner::load(qint64 nameId)
         const QList<ContactField> &fields = contactFields();
         for (int i = 0; i < fields.size(); ++i) {
             record.*fields[i].member = person.column(i).toString();
-            if (hasText(record.*fields[i].member))
-                known.filled |= 1u << i;
+            known.setValue(i, record.*fields[i].member);
         }
     }
     person.reset();
@@ -207,20 +280,82 @@ ImportPlanner::Known &ImportPlanner::load(qint64 nameId)
     occasions.bind(1, nameId);
     while (occasions.step()) {
         const QDate date = QDate::fromString(occasions.column(0).toString().left(10), Qt::ISODate);
-        if (date.isValid())
-            known.occasions.append(occasionKey(occasions.column(1).toString(), date.month(), date.day()));
+        if (!date.isValid())
+            continue;
+        const QString kind = occasions.column(1).toString();
+        known.occasions.append(occasionKey(kind, date.month(), date.day()));
+        const int year = date.year() == YearlessDate::placeholderYear ? 0 : date.year();
+        known.addDate({{year, date.month(), date.day()}, kind, {}, 0});
     }
     occasions.reset();
     return known;
 }
 
-qint64 ImportPlanner::findDuplicate(const ContactRecord &record, quint64 key)
+// Whether a card can be of the person: every field it gives is empty in the book or the same,
+// and no occasion of one kind falls on another day.
+bool ImportPlanner::fitsWith(const Known &known, const ContactRecord &record)
 {
-    // The person met first: the values of a key come newest first.
-    qint64 found = 0;
-    for (auto it = m_byName.constFind(key); it != m_byName.constEnd() && it.key() == key; ++it)
-        if (load(it.value()).reachedAs(record))
-            found = it.value();
+    const QList<ContactField> &fields = contactFields();
+    for (int i = 0; i < fields.size() && i < known.values.size(); ++i) {
+        const quint64 value = compareValue(i, record.*fields[i].member);
+        if (value && known.values[i] && value != known.values[i])
+            return false;
+    }
+    for (const ContactOccasion &occasion : record.occasions) {
+        const quint64 kind = hashed(occasion.kind.trimmed().toCaseFolded());
+        for (const DatedKind &dated : known.dates)
+            if (dated.kind == kind && !sameDay(dated.date, occasion.date))
+                return false;
+    }
+    return true;
+}
+
+bool ImportPlanner::sameBirthday(const Known &known, const ContactRecord &record)
+{
+    const quint64 birthday = hashed(QString::fromLatin1(birthdayKind).toCaseFolded());
+    for (const ContactOccasion &occasion : record.occasions) {
+        if (hashed(occasion.kind.trimmed().toCaseFolded()) != birthday)
+            continue;
+        for (const DatedKind &dated : known.dates)
+            if (dated.kind == birthday && sameDay(dated.date, occasion.date))
+                return true;
+    }
+    return false;
+}
+
+qint64 ImportPlanner::personOfUid(const QString &uid)
+{
+    if (!uid.startsWith(QLatin1String("urn:uuid:"), Qt::CaseInsensitive) || m_bookIds.isEmpty())
+        return 0;
+    if (m_byUid.isEmpty()) {
+        m_byUid.reserve(m_bookIds.size());
+        for (const qint64 nameId : std::as_const(m_bookIds))
+            m_byUid.insert(VCardWriter::personUid(nameId), nameId);
+    }
+    return m_byUid.value(uid.toLower());
+}
+
+ImportPlanner::Found ImportPlanner::findDuplicate(const ContactRecord &record, quint64 key)
+{
+    // Of the people of that name, the one the strongest rule finds; of two alike, the one met
+    // first (the values of a key come newest first).
+    Found found;
+    const qint64 exported = personOfUid(record.uid);
+    for (auto it = m_byName.constFind(key); it != m_byName.constEnd() && it.key() == key; ++it) {
+        const Known &known = load(it.value());
+        found.namesake = it.value();
+        Match match = fitsWith(known, record) ? Match::Fits
+            : sameBirthday(known, record)     ? Match::SameBirthday
+            : known.reachedAs(record)         ? Match::Reached
+                                              : Match::None;
+        // Of namesakes the card could each be, the one whose UID it carries.
+        if (match != Match::None && it.value() == exported)
+            match = Match::Uid;
+        if (match != Match::None && match >= found.match) {
+            found.match = match;
+            found.target = it.value();
+        }
+    }
     return found;
 }
 
@@ -233,10 +368,12 @@ bool ImportPlanner::plan(ContactRecord record, PlannedPerson &planned, ReadProbl
     }
     ImportEntry &entry = planned.entry;
     entry.warnings = record.notices;
+    giveFirstName(record);
     cutToSize(record, entry.warnings);
     prepareOccasions(record, planned.occasionDates, entry.warnings);
 
-    if (const qint64 target = findDuplicate(record, hashed(nameKey(record)))) {
+    const Found found = findDuplicate(record, hashed(nameKey(record)));
+    if (const qint64 target = found.target) {
         const Known *known = &load(target);
         planned.target = target;
         // A person added earlier by this same file has no row yet while the preview runs.
@@ -247,6 +384,13 @@ bool ImportPlanner::plan(ContactRecord record, PlannedPerson &planned, ReadProbl
             if (!(known->filled & (1u << i)) && hasText(record.*fields[i].member)) {
                 planned.fieldIndexes << i;
                 entry.fieldsAdded << QLatin1String(fields[i].caption);
+            } else if (found.match == Match::SameBirthday && isContactField(i) && known->values.size() > i
+                       && compareValue(i, record.*fields[i].member)
+                       && compareValue(i, record.*fields[i].member) != known->values[i]) {
+                // Known by their birthday, with a new address or number: the old one is kept in
+                // the notes.
+                planned.replacedIndexes << i;
+                entry.fieldsReplaced << QLatin1String(fields[i].caption);
             }
         }
         QList<ContactOccasion> newOccasions;
@@ -259,8 +403,12 @@ bool ImportPlanner::plan(ContactRecord record, PlannedPerson &planned, ReadProbl
         }
         record.occasions = newOccasions;
         planned.occasionDates = newDates;
-        entry.action = planned.fieldIndexes.isEmpty() && newOccasions.isEmpty() ? ImportEntry::Action::Skip
-                                                                                : ImportEntry::Action::AddToExisting;
+        entry.action = planned.fieldIndexes.isEmpty() && planned.replacedIndexes.isEmpty() && newOccasions.isEmpty()
+            ? ImportEntry::Action::Skip
+            : ImportEntry::Action::AddToExisting;
+    } else if (found.namesake) {
+        // Of the same name but told apart by their details (another birthday): added, and said.
+        entry.possibleDuplicateOf = found.namesake;
     }
     entry.occasionsAdded = int(record.occasions.size());
     entry.record = std::move(record);
@@ -280,27 +428,29 @@ void ImportPlanner::settle(const PlannedPerson &planned, qint64 nameId, bool wri
         return;
     }
     Known &known = m_known[nameId];
+    const QList<ContactField> &fields = contactFields();
     if (entry.action == ImportEntry::Action::Add) {
-        const QList<ContactField> &fields = contactFields();
         for (int i = 0; i < fields.size(); ++i)
-            if (hasText(record.*fields[i].member))
-                known.filled |= 1u << i;
+            known.setValue(i, record.*fields[i].member);
         known.email = emailHash(record.emailAddress);
         known.addPhonesOf(record);
     } else {
-        // Only the fields filled in are the person's now.
+        // Only the fields filled in or replaced are the person's now.
         ContactRecord added;
-        const QList<ContactField> &fields = contactFields();
-        for (int i : planned.fieldIndexes) {
-            known.filled |= 1u << i;
-            added.*fields[i].member = record.*fields[i].member;
+        for (const QList<int> *indexes : {&planned.fieldIndexes, &planned.replacedIndexes}) {
+            for (int i : *indexes) {
+                known.setValue(i, record.*fields[i].member);
+                added.*fields[i].member = record.*fields[i].member;
+            }
         }
-        if (!known.email)
+        if (!added.emailAddress.isEmpty())
             known.email = emailHash(added.emailAddress);
         known.addPhonesOf(added);
     }
-    for (const ContactOccasion &occasion : record.occasions)
+    for (const ContactOccasion &occasion : record.occasions) {
         known.occasions.append(occasionKey(occasion));
+        known.addDate(occasion);
+    }
 }
 
 } // namespace mv::interchange

@@ -19,15 +19,25 @@ namespace mv::interchange {
 struct PlannedPerson {
     ImportEntry entry;
     QList<int> fieldIndexes; // AddToExisting: the fields to fill in, indexes of contactFields()
+    QList<int> replacedIndexes; // AddToExisting: the fields given a new value, the old one kept in the notes
     QList<QDate> occasionDates; // the dates of entry.record.occasions as the book stores them
     qint64 target = 0; // AddToExisting and Skip: the person, in the book or earlier in the file
 };
 
 // Decides, person by person, what a file's people become in the book: new, or a duplicate of
-// someone in the book or earlier in the file, who is given what they lack. Both passes of an
-// import run the same planner, so the preview and the import decide alike. It reads the book
-// and writes nothing; what it has decided is kept in memory as the file goes on, so that a
-// person met twice in one file is found the second time although the preview wrote nothing.
+// someone in the book or earlier in the file, who is given what they lack. Of the same name, a
+// card is that person when every field it gives is empty in the book or the same (and no
+// occasion falls on another day); else when it gives the same birthday, and then its new e-mail
+// address or numbers replace the old ones, which are kept in the notes; else when it shares an
+// e-mail address or a number. A namesake told apart by the details is added, and marked as a
+// possible duplicate. Of namesakes a card could each be, it is the one whose UID it carries
+// when Memvora exported it; the UID alone decides nothing, since another book's export gives
+// the same UIDs to its own people.
+//
+// Both passes of an import run the same planner, so the preview and the import decide alike.
+// It reads the book and writes nothing; what it has decided is kept in memory as the file goes
+// on, so that a person met twice in one file is found the second time although the preview
+// wrote nothing.
 class ImportPlanner {
 public:
     // Reads the columns' sizes, the occasion kinds and the names of the people in the book.
@@ -45,10 +55,21 @@ public:
 private:
     struct Known;
 
+    void giveFirstName(ContactRecord &record) const;
     void cutToSize(ContactRecord &record, QStringList &warnings) const;
     void prepareOccasions(ContactRecord &record, QList<QDate> &dates, QStringList &warnings) const;
-    // The person in the book or earlier in the file that `record` is, or 0.
-    qint64 findDuplicate(const ContactRecord &record, quint64 key);
+    // How a card is found to be a person of its name, weakest first.
+    enum class Match { None, Reached, SameBirthday, Fits, Uid };
+    struct Found {
+        qint64 target = 0; // the person in the book or earlier in the file that the card is, or 0
+        Match match = Match::None;
+        qint64 namesake = 0; // someone of the same name, when there is one
+    };
+    Found findDuplicate(const ContactRecord &record, quint64 key);
+    // The person of the book whose UID a card exported by Memvora carries; 0 for none.
+    qint64 personOfUid(const QString &uid);
+    static bool fitsWith(const Known &known, const ContactRecord &record);
+    static bool sameBirthday(const Known &known, const ContactRecord &record);
     Known &load(qint64 nameId);
     // The same kind (case ignored) on the same day of the year.
     static quint64 occasionKey(const QString &kind, int month, int day);
@@ -61,6 +82,8 @@ private:
     QMultiHash<quint64, qint64> m_byName; // the hash of nameKey -> people
     QHash<qint64, Known> m_known; // the people met, as far as matching needs
     qint64 m_lastInBook = 0; // the highest NameID before the file: the people after it came from the file
+    QList<qint64> m_bookIds; // every person of the book, for their UIDs
+    QHash<QString, qint64> m_byUid; // made when the first card with a UID is met
     struct Statements;
     std::unique_ptr<Statements> m_statements;
 };

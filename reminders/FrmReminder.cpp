@@ -85,8 +85,14 @@ bool FrmReminder::build()
         buildMenus();
         buildToolbar();
         buildFrames();
-        m_todaysDate->setText(QStringLiteral("Today's date: ")
-                              + QLocale().toString(Clock::today(), QLocale::LongFormat));
+        showToday();
+        // Checked twice a minute: a window left open overnight shows the new day soon after
+        // midnight, whatever the clock did meanwhile (a suspend, a change of time zone).
+        m_dayTimer = new QTimer(this);
+        m_dayTimer->setObjectName(QStringLiteral("tmrNewDay"));
+        m_dayTimer->setInterval(30 * 1000);
+        connect(m_dayTimer, &QTimer::timeout, this, &FrmReminder::followTheDay);
+        m_dayTimer->start();
         return true;
     } catch (const std::exception &error) {
         reportLoadFailure(error);
@@ -132,6 +138,31 @@ bool FrmReminder::loadLists()
     });
     ignoringErrors(lcReminders(), "set the toolbar's tips", [this] { ToolTips::applySetting(m_toolbar); });
     return true;
+}
+
+void FrmReminder::showToday()
+{
+    m_shownDay = Clock::today();
+    m_todaysDate->setText(QStringLiteral("Today's date: ") + QLocale().toString(m_shownDay, QLocale::LongFormat));
+}
+
+// A new day: the date, and the lists read again for it (today's reminders for the new today,
+// a month's for the month it now is), the ticks made so far stored first.
+void FrmReminder::followTheDay()
+{
+    if (m_closed || Clock::today() == m_shownDay || property(WindowCatalog::kLoadFailedProperty).toBool())
+        return;
+    showToday();
+    ignoringErrors(lcReminders(), "read the reminders of the new day", [this] {
+        storeTicks();
+        m_toDoGrid->cancelUpdate();
+        m_toDoControl->close();
+        m_occasionControl->close();
+        ProgramState &state = ProgramState::instance();
+        ReminderSets::open(state.reminderPeriod);
+        m_toDoControl->setRecordset(state.toDoReminders.get());
+        m_occasionControl->setRecordset(state.occasionReminders.get());
+    });
 }
 
 void FrmReminder::reportLoadFailure(const std::exception &error)
@@ -264,6 +295,9 @@ void FrmReminder::setUpToDoGrid()
     grid->addColumn(QStringLiteral("Contact Person"), QStringLiteral("ContactPerson"));
     grid->addColumn(QStringLiteral("Additional Notes"), QStringLiteral("AdditionalNotes"));
     grid->column(FollowUpDate).setNumberFormat(kMonthDay);
+    grid->recordsetModel()->setCellText(FollowUpDate, [model = grid->recordsetModel()](int row, const QString &text) {
+        return ReminderSets::followUpText(text, model->cellValue(row, FollowUpDate), model->cellValue(row, Completed));
+    });
     grid->setAllowAddNew(false);
     grid->setAllowUpdate(true);
     // Only the tick is the user's to change; the rest is edited in the to-do list.

@@ -2,6 +2,7 @@
 
 #include "ui/ReportRunner.h"
 
+#include <QDate>
 #include <QMainWindow>
 #include <QStringList>
 
@@ -9,6 +10,7 @@
 
 class QGroupBox;
 class QLabel;
+class QTimer;
 class QMenu;
 class QToolBar;
 
@@ -75,6 +77,8 @@ private:
     void placeFrames();
     void storeTicks();
     void reportLoadFailure(const std::exception &error);
+    void showToday();
+    void followTheDay();
 
     std::unique_ptr<CommandTable> m_commands;
     QToolBar *m_toolbar = nullptr;
@@ -87,6 +91,8 @@ private:
     DataControl *m_occasionControl = nullptr;
     DataGrid *m_toDoGrid = nullptr;
     DataGrid *m_occasionGrid = nullptr;
+    QDate m_shownDay; // the day the date and the lists are of
+    QTimer *m_dayTimer = nullptr; // looks for a new day: the window may stay open past midnight
     bool m_closed = false;
     bool m_soundDue = false; // the reminder sound, played once the window has first painted
 };

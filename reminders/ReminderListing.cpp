@@ -48,15 +48,16 @@ private:
     QString m_other;
 };
 
-// date, what, who, phone of each row, by the fields that hold them.
+// date, what, who, phone of each row, by the fields that hold them; a to-do's date says when
+// it is overdue.
 void addLines(QStringList &lines, const Recordset *rows, const char *dateField, const char *timeField,
-              const char *whatField, const char *whoField, const char *phoneField)
+              const char *completedField, const char *whatField, const char *whoField, const char *phoneField)
 {
     if (!rows || !rows->isOpen())
         return;
     const auto index = [rows](const char *name) { return name ? rows->fieldIndex(QLatin1String(name)) : -1; };
-    const int dateIx = index(dateField), timeIx = index(timeField), whatIx = index(whatField), whoIx = index(whoField),
-              phoneIx = index(phoneField);
+    const int dateIx = index(dateField), timeIx = index(timeField), completedIx = index(completedField),
+              whatIx = index(whatField), whoIx = index(whoField), phoneIx = index(phoneField);
     DateTexts dates;
     const QVector<Bookmark> bookmarks = rows->bookmarks();
     lines.reserve(lines.size() + bookmarks.size());
@@ -69,6 +70,8 @@ void addLines(QStringList &lines, const Recordset *rows, const char *dateField, 
             line += QLatin1Char(' ');
             appendField(line, row.value(timeIx));
         }
+        if (completedIx >= 0)
+            line = ReminderSets::followUpText(line, row.value(dateIx), row.value(completedIx));
         for (const int ix : {whatIx, whoIx, phoneIx}) {
             line += QLatin1Char('\t');
             appendField(line, row.value(ix));
@@ -83,9 +86,10 @@ QStringList lines()
 {
     const ProgramState &state = ProgramState::instance();
     QStringList result;
-    addLines(result, state.toDoReminders.get(), "FollowUpDate", "AppointmentTime", "Description", "ContactPerson",
-             "ContactPhoneNo");
-    addLines(result, state.occasionReminders.get(), "Date to remember", nullptr, "Occasion", "Name", "HomePhone");
+    addLines(result, state.toDoReminders.get(), "FollowUpDate", "AppointmentTime", "Completed", "Description",
+             "ContactPerson", "ContactPhoneNo");
+    addLines(result, state.occasionReminders.get(), "Date to remember", nullptr, nullptr, "Occasion", "Name",
+             "HomePhone");
     return result;
 }
 

@@ -41,6 +41,7 @@ namespace {
 
 constexpr int kHelpTopic = 1004;
 const QString kInvalidFollowUp = QStringLiteral("Invalid Appointment/followup date; Cannot save current record");
+const QString kInvalidTime = QStringLiteral("Invalid appointment time; Cannot save current record");
 const QString kTip =
     QStringLiteral("To add a new entry; Click the New Entry button on the toolbar or Select New from the Records Menu");
 
@@ -357,13 +358,20 @@ void FrmToDoList::fillEntryDate()
 
 void FrmToDoList::commitInput() { m_grid->grid()->commitCellEdit(); }
 
-QString FrmToDoList::saveRefusal(bool) const { return followUpDateValid() ? QString() : kInvalidFollowUp; }
+// What keeps the entry from being stored, with the form the user is asked for.
+QString FrmToDoList::saveRefusal(bool) const
+{
+    if (!followUpDateValid())
+        return kInvalidFollowUp + QStringLiteral(" (a date such as %1)").arg(ValueText::dateExample());
+    if (!ValueText::isTimeOfDay(shownValue(ToDoFields::kAppointmentTime)))
+        return kInvalidTime + QStringLiteral(" (a time of day such as %1)").arg(ValueText::timeExample());
+    return {};
+}
 
 QString FrmToDoList::leaveQuestion(bool needsWrite) const
 {
-    if (needsWrite && !followUpDateValid())
-        return kInvalidFollowUp + QStringLiteral(". Discard all changes?");
-    return {};
+    const QString refusal = needsWrite ? saveRefusal(false) : QString();
+    return refusal.isEmpty() ? refusal : refusal + QStringLiteral(". Discard all changes?");
 }
 
 bool FrmToDoList::writeRecord()

@@ -20,6 +20,7 @@ inline const QString kRecordSource = QStringLiteral("SELECT * FROM [TblToDoList]
 
 inline const QString kEntryDate = QStringLiteral("EntryDate");
 inline const QString kFollowUpDate = QStringLiteral("FollowUpDate");
+inline const QString kAppointmentTime = QStringLiteral("AppointmentTime");
 
 inline const Field kFields[] = {
     {"EntryDate", 0, QStringLiteral("Entry Date"), 0, QStringLiteral("Entry Date")},

@@ -85,8 +85,8 @@ void ToDoGrid::checkDateCell(int column, const QVariant &, bool &cancel)
         if (column != columnOf(ToDoFields::kFollowUpDate) || ValueText::isDate(m_grid->column(column).value()))
             return;
         Messages::beep();
-        Messages::show(QStringLiteral("Invalid date entered"), Msg::OkOnly | Msg::Information,
-                       QStringLiteral("Date entry error"));
+        Messages::show(QStringLiteral("Invalid date entered (a date such as %1)").arg(ValueText::dateExample()),
+                       Msg::OkOnly | Msg::Information, QStringLiteral("Date entry error"));
         cancel = true; // the cell holds its old value again
     });
 }

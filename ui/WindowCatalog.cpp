@@ -28,6 +28,8 @@ void prune()
 
 void registerWindow(const QString &name, Maker maker) { makers().insert(name, std::move(maker)); }
 
+QStringList names() { return makers().keys(); }
+
 bool has(const QString &name) { return makers().contains(name); }
 
 QWidget *loaded(const QString &name)

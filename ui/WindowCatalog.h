@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -21,6 +22,8 @@ constexpr const char *kLoadFailedProperty = "loadFailed";
 
 void registerWindow(const QString &name, Maker maker);
 bool has(const QString &name);
+// The names of every window registered, in no particular order.
+QStringList names();
 // The loaded window of that name, loading it (hidden) when it is not loaded yet; null when
 // the program has no such window or the window failed to load.
 QWidget *load(const QString &name);

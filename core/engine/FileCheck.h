@@ -30,6 +30,7 @@ constexpr int kFirstVersion = 1;
 // The version of the data base's tables this build makes, reads and upgrades older files to.
 // 2: the saved queries' parameters are declared with their types (MvQueryParameters).
 // 3: occasions are found by their month and day through an index (IdxSpecOccMonthDay).
+// 4: today's to-do reminders keep the overdue entries; every person has a first name.
 // 5: occasions, to-do entries and the pick list never give a deleted row's id to a new one.
 constexpr int kDataBaseVersion = 5;
 

@@ -1,5 +1,6 @@
 #include "core/engine/OccasionQueries.h"
 
+#include "core/engine/SavedQueries.h"
 #include "core/engine/Sqlite.h"
 
 namespace mv::OccasionQueries {
@@ -58,20 +59,13 @@ constexpr Query kQueries[] = {
      "ORDER BY substr(DateToRemember, 9, 2), PersonName"},
 };
 
-QString quoted(const char *text)
-{
-    return QLatin1Char('\'') + QString::fromUtf8(text).replace(QLatin1Char('\''), QLatin1String("''"))
-        + QLatin1Char('\'');
-}
-
 } // namespace
 
 QString deliveredDefinitions()
 {
     QString statements = QString::fromLatin1(kIndex) + QStringLiteral(";\n");
     for (const Query &q : kQueries)
-        statements += QStringLiteral("INSERT INTO MvSavedQueries (Name, SqlText) VALUES (%1, %2);\n")
-                          .arg(quoted(q.name), quoted(q.text));
+        statements += SavedQueries::insertStatement(QString::fromUtf8(q.name), QString::fromUtf8(q.text));
     return statements;
 }
 
@@ -80,13 +74,8 @@ void createIndex(sqlite3 *db) { sql::exec(db, QString::fromLatin1(kIndex)); }
 void upgrade(sqlite3 *db)
 {
     createIndex(db);
-    sql::Statement update(db, QStringLiteral("UPDATE MvSavedQueries SET SqlText = ?2 WHERE Name = ?1"));
-    for (const Query &q : kQueries) {
-        update.bind(1, QString::fromUtf8(q.name));
-        update.bind(2, QString::fromUtf8(q.text));
-        update.step();
-        update.reset();
-    }
+    for (const Query &q : kQueries)
+        SavedQueries::replaceText(db, QString::fromUtf8(q.name), QString::fromUtf8(q.text));
 }
 
 } // namespace mv::OccasionQueries

@@ -155,4 +155,21 @@ void addDeclarations(sqlite3 *db)
     }
 }
 
+QString insertStatement(const QString &name, const QString &text)
+{
+    const auto quoted = [](QString value) {
+        return QLatin1Char('\'') + value.replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
+    };
+    return QStringLiteral("INSERT INTO MvSavedQueries (Name, SqlText) VALUES (%1, %2);\n")
+        .arg(quoted(name), quoted(text));
+}
+
+void replaceText(sqlite3 *db, const QString &name, const QString &text)
+{
+    sql::Statement update(db, QStringLiteral("UPDATE MvSavedQueries SET SqlText = ?2 WHERE Name = ?1"));
+    update.bind(1, name);
+    update.bind(2, text);
+    update.step();
+}
+
 } // namespace mv::SavedQueries

@@ -27,6 +27,12 @@ std::optional<DataType> declaredType(sqlite3 *db, const QString &query, const QS
 // number, a fraction, an empty value and a number out of range raise 3421.
 QVariant bindable(sqlite3 *db, const QString &query, const QString &parameter, const QVariant &value);
 
+// The statement that adds a saved query to a new data base file.
+QString insertStatement(const QString &name, const QString &text);
+// Writes a new text for a saved query the file holds (a query a maintainer removed stays
+// removed); part of the upgrade's transaction.
+void replaceText(sqlite3 *db, const QString &name, const QString &text);
+
 // Adds the declarations to a file of the first schema version, declaring the parameters of
 // the queries that version delivered; part of the upgrade's transaction.
 void addDeclarations(sqlite3 *db);

@@ -22,6 +22,7 @@ struct Introduced {
 constexpr Introduced kIntroduced[] = {
     {"MvQueryParameters", 2},
     {"IdxSpecOccMonthDay", 3},
+    {"MvCardUids", 4},
 };
 
 int introducedIn(const QString &name)

@@ -6,6 +6,7 @@
 #include "core/engine/OccasionQueries.h"
 #include "core/engine/SavedQueries.h"
 #include "core/engine/Sqlite.h"
+#include "core/engine/ToDoQueries.h"
 
 #include <algorithm>
 #include <sqlite3.h>
@@ -16,14 +17,36 @@ namespace {
 
 int versionOf(sqlite3 *db) { return sql::scalar(db, QStringLiteral("PRAGMA user_version")).toInt(); }
 
+// Earlier builds imported a company's card, or a card with a last name only, without a first
+// name, which the editor asks of everyone: such a row could be opened but never saved. It is
+// given the first name an import gives it now: the company's name, else the one name it has.
+void fillFirstNames(sqlite3 *db)
+{
+    const QString blankFirst = QStringLiteral("trim(IFNULL(FirstName, '')) = ''");
+    sql::exec(db,
+              QStringLiteral("UPDATE TblNameAddress SET FirstName = substr(trim(CompanyName), 1, 35) WHERE %1 "
+                             "AND trim(IFNULL(CompanyName, '')) <> ''")
+                  .arg(blankFirst));
+    // A name too long for the first name stays whole in the last name.
+    sql::exec(db,
+              QStringLiteral("UPDATE TblNameAddress SET FirstName = substr(trim(LastName), 1, 35), "
+                             "LastName = CASE WHEN length(trim(LastName)) <= 35 THEN NULL ELSE LastName END "
+                             "WHERE %1 AND trim(IFNULL(LastName, '')) <> ''")
+                  .arg(blankFirst));
+}
+
 // What each version adds to the one before it. A step runs inside the upgrade's transaction
-// and must leave every row of the file as it found it.
+// and leaves every row of the file as it found it, but for the rows a step is there to mend.
 void runSteps(sqlite3 *db, int from)
 {
     if (from < 2)
         SavedQueries::addDeclarations(db);
     if (from < 3)
         OccasionQueries::upgrade(db);
+    if (from < 4) {
+        ToDoQueries::upgrade(db);
+        fillFirstNames(db);
+    }
     if (from < 5)
         KeyUpgrade::upgrade(db);
     static_assert(FileCheck::kDataBaseVersion == 5, "a new schema version needs its upgrade step here");

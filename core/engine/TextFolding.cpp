@@ -123,6 +123,16 @@ QChar TextFolding::initialLetter(const QString &name)
     return first >= 'a' && first <= 'z' ? QChar(char16_t(first - ('a' - 'A'))) : QChar();
 }
 
+QString TextFolding::filingGroup(const QString &name)
+{
+    const QString trimmed = name.trimmed();
+    if (const QChar latin = initialLetter(trimmed); !latin.isNull())
+        return QString(latin);
+    if (!trimmed.isEmpty() && trimmed.at(0).isLetter())
+        return trimmed.left(trimmed.at(0).isHighSurrogate() ? 2 : 1).toUpper();
+    return QStringLiteral("#");
+}
+
 QString TextFolding::sortKey(const QString &text) { return isAscii(text) ? text : fold(text); }
 
 // An ASCII key compared without case stands for its lower-cased (folded) form; a folded key is

@@ -22,6 +22,12 @@ QString fold(const QString &text);
 // letter of another script).
 QChar initialLetter(const QString &name);
 
+// The group a name is filed under wherever people are grouped by their initial (the address
+// book's tree, its printed report), leading blanks passed over: the letter "A" to "Z" of
+// initialLetter(), else the first letter of a name in another script in upper case ("М",
+// "Γ", "太"), else "#" for a name that is empty or begins with a digit or a sign.
+QString filingGroup(const QString &name);
+
 // Orders two texts by their folded forms, and texts that fold alike by their exact characters,
 // so that the order is total and the same on every run. Negative, zero or positive.
 int compare(const QString &a, const QString &b);

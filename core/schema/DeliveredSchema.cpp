@@ -1,6 +1,7 @@
 #include "core/schema/DeliveredSchema.h"
 
 #include "core/engine/OccasionQueries.h"
+#include "core/engine/ToDoQueries.h"
 
 #include <QFile>
 
@@ -26,6 +27,7 @@ SchemaScript script()
 {
     SchemaScript s;
     s.definitions = resource(QStringLiteral("memvora_schema.sql")) + OccasionQueries::deliveredDefinitions()
+        + ToDoQueries::deliveredDefinitions()
         + resource(QStringLiteral("memvora_queries.sql"));
     s.seedRows = resource(QStringLiteral("memvora_seed.sql"));
     s.seedTables = {QStringLiteral("TblLkpOccPreRel"), QStringLiteral("TblWebSites")};

@@ -3,7 +3,8 @@
 -- Occurrences are worked out in MvOccurrences, a view every occasion query reads. The queries
 -- that find occasions by month and day (QrySpecOccReminder, QrySpecOccCurrMonth,
 -- QrySpecOccNextMonth) are added with their index from the engine (OccasionQueries), which
--- also writes them into files made before the index existed.
+-- also writes them into files made before the index existed. QryToDoListReminder is added from
+-- the engine too (ToDoQueries), which also writes its text into files made by earlier builds.
 
 CREATE VIEW MvOccurrences AS
 SELECT o.SpecOccID, o.NameID, o.DateToRemember, o.Occasion, o.Notes,
@@ -29,11 +30,6 @@ INSERT INTO MvSavedQueries (Name, SqlText) VALUES
          CAST(julianday(ThisYear) - julianday(Today) AS INTEGER) AS ReminderDays
   FROM MvOccurrences
   ORDER BY ThisYear, PersonName'),
-('QryToDoListReminder',
- 'SELECT Description, FollowUpDate, AppointmentTime, Completed, ContactPhoneNo, ContactPerson, AdditionalNotes
-  FROM TblToDoList
-  WHERE FollowUpDate BETWEEN mv_today() AND date(mv_today(), printf(''%+d days'', :ReminderDays))
-  ORDER BY FollowUpDate'),
 ('QryToDoListCurrMonth',
  'SELECT Description, FollowUpDate, AppointmentTime, Completed, ContactPhoneNo, ContactPerson, AdditionalNotes
   FROM TblToDoList

@@ -65,6 +65,7 @@ struct ContactRecord {
     QList<ContactOccasion> occasions;
 
     qint64 rowId = 0; // the person's row when it came from the book, for stable identifiers
+    QString uid; // the card's own identifier (its UID), when it came from a card that gave one
     qint64 sourceLine = 0; // the line of the file the card or row began on, for the summary
     // What the reader kept elsewhere or left out, one sentence each, for the import's summary:
     // "work address kept in the notes".

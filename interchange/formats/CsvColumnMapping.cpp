@@ -255,6 +255,7 @@ int CsvColumnMapping::typeColumnOf(int column, bool sameNameOnly) const
             if (i != column && m_targets[i] == CsvTarget::PairedType && pairStem(m_header[i]) == stem)
                 return i;
         }
+        return -1;
     }
     for (int i = column - 1; i >= 0 && !sameNameOnly; --i) {
         if (m_targets[i] == CsvTarget::PairedType)

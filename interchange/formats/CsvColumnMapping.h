@@ -74,7 +74,9 @@ public:
     // Whether any column gives a name: without one no row makes a person.
     bool mapsAName() const;
     // The PairedType column that gives the type of the value in `column`; -1 when there is none.
-    // `sameNameOnly`: only the one named like it ("Address 1 - Type" for "Address 1 - City").
+    // A numbered column takes only the one named like it ("Address 1 - Type" for "Address 1 -
+    // City"), never another number's; any other column the nearest to its left, unless
+    // `sameNameOnly`.
     int typeColumnOf(int column, bool sameNameOnly = false) const;
 
     // The target a header name is matched to, without regard to case and spaces; `earlier` are the

@@ -149,12 +149,27 @@ public:
         for (const QString &number : value.split(QStringLiteral(" ::: "))) {
             if (number.trimmed().isEmpty())
                 continue;
+            // A number of no type (the file has no type column) is the home phone, and the next
+            // ones go to the phone fields still free.
+            if (key.isEmpty())
+                field = untypedPhoneField(number.trimmed());
             if (field && (field->isEmpty() || *field == number.trimmed()))
                 *field = number.trimmed();
             else
                 keepNamed(typeName(type).isEmpty() ? column : QStringLiteral("Phone (%1)").arg(typeName(type)),
                           number.trimmed());
         }
+    }
+    QString *untypedPhoneField(const QString &number)
+    {
+        QString *free = nullptr;
+        for (QString *field : {&m_record.homePhone, &m_record.mobilePhone, &m_record.workPhone, &m_record.carPhone}) {
+            if (*field == number)
+                return field;
+            if (!free && field->isEmpty())
+                free = field;
+        }
+        return free;
     }
     void occasion(const QString &type, const QString &value, const QString &column)
     {

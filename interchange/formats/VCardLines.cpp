@@ -51,6 +51,7 @@ Known knownProperty(QByteArrayView name)
         {"X-MEMVORA-HOBBIES", Known::MemvoraHobbies},
         {"X-MEMVORA-LABELS", Known::MemvoraLabels},
         {"X-MEMVORA-OCCASION", Known::MemvoraOccasion},
+        {"UID", Known::Uid},
     };
     for (const auto &[known, id] : names) {
         if (known.size() == name.size() && known == name)

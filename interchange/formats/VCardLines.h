@@ -40,6 +40,7 @@ struct VCardProperty {
         MemvoraHobbies,
         MemvoraLabels,
         MemvoraOccasion,
+        Uid,
     };
 
     qint64 line = 0;

@@ -189,6 +189,7 @@ void VCardRecordBuilder::add(const VCardProperty &property)
     switch (property.known) {
     case Known::N: addName(value); break;
     case Known::FN: m_formattedName = unescape(value).trimmed(); break;
+    case Known::Uid: m_uid = unescape(value).trimmed(); break;
     case Known::NickName:
         if (m_nickName.isEmpty())
             m_nickName = unescape(splitUnescaped(value, u',').constFirst()).trimmed();
@@ -494,6 +495,7 @@ void VCardRecordBuilder::finish(ContactRecord &record)
 {
     record = ContactRecord();
     record.sourceLine = m_beginLine;
+    record.uid = m_uid;
     finishNames(record);
     if (!m_emails.isEmpty()) {
         const auto preferred = std::min_element(m_emails.begin(), m_emails.end(),

@@ -86,7 +86,7 @@ private:
     qint64 m_beginLine;
     bool m_version21 = false;
     bool m_hasName = false;
-    QString m_prefix, m_first, m_middle, m_last, m_formattedName;
+    QString m_prefix, m_first, m_middle, m_last, m_formattedName, m_uid;
     QString m_nickName, m_company, m_title;
     QString m_spouse, m_children;
     std::optional<QString> m_memvoraChildren, m_relationship, m_hobbies;

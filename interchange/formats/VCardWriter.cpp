@@ -184,15 +184,21 @@ void VCardWriter::dateProperty(const char *name, const PartialDate &date)
     endLine();
 }
 
+QString VCardWriter::personUid(qint64 rowId)
+{
+    return QStringLiteral("urn:uuid:")
+        + QUuid::createUuidV5(personNamespace, QByteArray::number(rowId)).toString(QUuid::WithoutBraces);
+}
+
 void VCardWriter::write(const ContactRecord &r)
 {
     const bool v4 = m_version == Version::V40;
     m_out.append(v4 ? "BEGIN:VCARD\r\nVERSION:4.0\r\n" : "BEGIN:VCARD\r\nVERSION:3.0\r\n");
-    if (r.rowId != 0) {
+    // A person of the book keeps one UID from export to export; a card read from a file keeps
+    // the one it came with.
+    if (const QString uid = r.rowId != 0 ? personUid(r.rowId) : r.uid; !uid.isEmpty()) {
         start("UID");
-        m_line.append("urn:uuid:");
-        m_line.append(
-            QUuid::createUuidV5(personNamespace, QByteArray::number(r.rowId)).toByteArray(QUuid::WithoutBraces));
+        appendText(uid);
         endLine();
     }
     start("N");

@@ -18,6 +18,10 @@ public:
     VCardWriter(QIODevice *device, Version version);
 
     void write(const ContactRecord &record) override;
+
+    // The UID a person of the book is exported with, the same at every export: a name-based
+    // identifier of the person's row.
+    static QString personUid(qint64 rowId);
     bool finish(QString &error) override;
 
 private:

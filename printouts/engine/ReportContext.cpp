@@ -87,16 +87,7 @@ QString ReportContext::groupOfRow() const
     const QVariant groupValue = value(m_report.groupField);
     switch (m_report.groupKind) {
     case ReportTemplate::GroupKind::None: return {};
-    case ReportTemplate::GroupKind::Initial: {
-        const QString name = groupValue.toString().trimmed();
-        const QChar latin = TextFolding::initialLetter(name);
-        if (!latin.isNull())
-            return QString(latin);
-        // Names in other scripts are filed under their own first letter; digits and signs together.
-        if (!name.isEmpty() && name.at(0).isLetter())
-            return name.left(name.at(0).isHighSurrogate() ? 2 : 1).toUpper();
-        return QStringLiteral("#");
-    }
+    case ReportTemplate::GroupKind::Initial: return TextFolding::filingGroup(groupValue.toString());
     case ReportTemplate::GroupKind::Month:
     case ReportTemplate::GroupKind::MonthYear: {
         const QDate date = QDate::fromString(groupValue.toString().left(10), Qt::ISODate);

@@ -3,6 +3,7 @@
 
 #include "addressbook/FrmAddressBook.h"
 #include "addressbook/FrmNameAddress.h"
+#include "core/CommandLine.h"
 #include "core/ProgramDirectory.h"
 #include "core/ProgramHost.h"
 #include "core/SingleInstance.h"
@@ -46,6 +47,10 @@ public:
 
 int main(int argc, char *argv[])
 {
+    if (const std::optional<int> answered = mv::CommandLine::answer(
+            argc, argv, QStringLiteral("Memvora"),
+            QStringLiteral("Your address book, occasions, appointments and to-dos, with their reminders.")))
+        return *answered;
     QApplication app(argc, argv);
     QApplication::setApplicationName(mv::WindowRoutines::programTitle());
     QApplication::setQuitOnLastWindowClosed(false);

@@ -14,17 +14,18 @@
 
 namespace {
 
-const char kUsage[] = "Usage: Reminder [--list | --help]\n"
+const char kUsage[] = "Usage: Reminder [--list | --help | --version]\n"
                       "\n"
                       "Without an option, shows today's reminders of Memvora in a window; a second start brings\n"
                       "the running window to the front.\n"
                       "\n"
-                      "  --list   prints today's reminders as plain text and ends, without a window: the\n"
-                      "           appointments and to-do items, then the occasions, one line each with date,\n"
-                      "           what, who and telephone number separated by tabs. It runs beside an open\n"
-                      "           Reminder window and never raises it. Exit code 0; a data base that cannot\n"
-                      "           be opened is told on standard error with a non-zero exit code.\n"
-                      "  --help   shows this text.\n";
+                      "  --list     prints today's reminders as plain text and ends, without a window: the\n"
+                      "             appointments and to-do items, then the occasions, one line each with date,\n"
+                      "             what, who and telephone number separated by tabs. It runs beside an open\n"
+                      "             Reminder window and never raises it. Exit code 0; a data base that cannot\n"
+                      "             be opened is told on standard error with a non-zero exit code.\n"
+                      "  --help     shows this text.\n"
+                      "  --version  shows the program's version.\n";
 
 // The folder this program was started from, without a trailing slash.
 std::string programsFolder()
@@ -64,6 +65,10 @@ int main(int argc, char *argv[])
         return become("memvora-reminder-window", argv[0]);
     if (std::strcmp(argv[1], "--list") == 0 && argc == 2)
         return become("memvora-reminder-list", argv[0]);
+    if ((std::strcmp(argv[1], "--version") == 0 || std::strcmp(argv[1], "-v") == 0) && argc == 2) {
+        std::printf("Reminder %d.%d.%d\n", MV_VERSION_MAJOR, MV_VERSION_MINOR, MV_VERSION_PATCH);
+        return 0;
+    }
     const bool help = std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0;
     std::fputs(kUsage, help ? stdout : stderr);
     return help ? 0 : 2;

@@ -2,6 +2,7 @@
 // which also runs when Memvora cannot open the file. The program only assembles: the start-up
 // takes it to the maintenance window, and closing that window ends it.
 
+#include "core/CommandLine.h"
 #include "core/Connection.h"
 #include "core/Log.h"
 #include "core/ProgramDirectory.h"
@@ -40,6 +41,10 @@ public:
 
 int main(int argc, char *argv[])
 {
+    if (const std::optional<int> answered =
+            mv::CommandLine::answer(argc, argv, QStringLiteral("Utilities"),
+                                    QStringLiteral("Backup, restore, compact and repair of Memvora's data base.")))
+        return *answered;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QLatin1String(mv::UtilitiesStartup::kProgramTitle));
     QApplication::setQuitOnLastWindowClosed(false);

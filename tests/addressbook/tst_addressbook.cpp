@@ -86,16 +86,27 @@ class TestAddressBook : public RecordWindowTestBase<FrmAddressBook> {
     QModelIndex node(const QString &key) const { return model()->indexOfKey(key); }
     QString firstName() const { return box(0)->text(); }
 
-    // Every person's node in tree order, as "letter: text".
+    // Every person's node in tree order, as "group: text".
     QStringList filed() const
     {
         QStringList result;
-        for (char letter = 'A'; letter <= 'Z'; ++letter) {
-            const QModelIndex group = model()->letterIndex(QLatin1Char(letter));
+        const QModelIndex root = model()->rootIndex();
+        for (int g = 0; g < model()->rowCount(root); ++g) {
+            const QModelIndex group = model()->index(g, 0, root);
             for (int row = 0; row < model()->rowCount(group); ++row)
-                result << QString(QLatin1Char(letter)) + QStringLiteral(": ")
+                result << group.data().toString() + QStringLiteral(": ")
                         + model()->index(row, 0, group).data().toString();
         }
+        return result;
+    }
+
+    // The groups under the root after A to Z, by their texts.
+    QStringList groupsAfterZ() const
+    {
+        QStringList result;
+        const QModelIndex root = model()->rootIndex();
+        for (int g = 26; g < model()->rowCount(root); ++g)
+            result << model()->index(g, 0, root).data().toString();
         return result;
     }
 
@@ -204,7 +215,8 @@ private Q_SLOTS:
                                "Last Name", "M. Initial", "Mobile Phone/Car Phone", "Phone / Fax", "Phone/Fax",
                                "Zip / Country"}));
 
-        // The root, open, and under it the 26 letters, closed, each with its key and pictures.
+        // The root, open, and under it the 26 letters, closed, each with its key and pictures,
+        // and after them "#" for the names that begin with no letter.
         const QModelIndex root = model()->rootIndex();
         QCOMPARE(model()->rowCount(), 1);
         QCOMPARE(root.data().toString(), QStringLiteral("Address Book"));
@@ -212,10 +224,10 @@ private Q_SLOTS:
         QCOMPARE(root.data(NameTreeModel::ImageRole).toString(), QStringLiteral("Closed"));
         QCOMPARE(root.data(NameTreeModel::ExpandedImageRole).toString(), QStringLiteral("Open"));
         QVERIFY(tree()->isExpanded(root));
-        QCOMPARE(model()->rowCount(root), 26);
-        for (int row = 0; row < 26; ++row) {
+        QCOMPARE(model()->rowCount(root), 27);
+        for (int row = 0; row < 27; ++row) {
             const QModelIndex letter = model()->index(row, 0, root);
-            const QString name(QChar(char16_t('A' + row)));
+            const QString name = row < 26 ? QString(QChar(char16_t('A' + row))) : QStringLiteral("#");
             QCOMPARE(letter.data().toString(), name);
             QCOMPARE(model()->key(letter), name);
             QCOMPARE(letter.data(NameTreeModel::ImageRole).toString(), QStringLiteral("Closed"));
@@ -315,16 +327,18 @@ private Q_SLOTS:
         QTest::addColumn<bool>("byLastName");
         QTest::addColumn<QStringList>("people");
         // By first name: "ängel" and "Émile" under their letters, in order as a reader reads
-        // them; the blank and the dash belong to no letter.
-        QTest::newRow("by first name") << false
-                                       << QStringList {"A: ängel Ortiz", "A: Ann Archer",      "B: Bob baker",
-                                                       "C: Cid O'Brien", "D: Dan 42nd Street", "E: Émile Zola",
-                                                       "E: Eve ",        "L: Łukasz Nowak",    "O: Øyvind Ødegaard"};
-        // By last name: the small "b" under B, "Ø" under O, the digit and the missing name nowhere.
-        QTest::newRow("by last name") << true
-                                      << QStringList {"A: Archer, Ann",      "B: baker, Bob",    "F: Ford,  Fay",
-                                                      "G: Gray, -Gus",       "N: Nowak, Łukasz", "O: O'Brien, Cid",
-                                                      "O: Ødegaard, Øyvind", "O: Ortiz, ängel",  "Z: Zola, Émile"};
+        // them; the leading blank passed over, the dash under "#" after the letters.
+        QTest::newRow("by first name")
+            << false << QStringList {"A: ängel Ortiz",     "A: Ann Archer",      "B: Bob baker", "C: Cid O'Brien",
+                                     "D: Dan 42nd Street", "E: Émile Zola",      "E: Eve ",      "F:  Fay Ford",
+                                     "L: Łukasz Nowak",    "O: Øyvind Ødegaard", "#: -Gus Gray"};
+        // By last name: the small "b" under B, "Ø" under O, the digit and the missing name under "#".
+        QTest::newRow("by last name") << true << QStringList {"A: Archer, Ann",      "B: baker, Bob",
+                                                              "F: Ford,  Fay",       "G: Gray, -Gus",
+                                                              "N: Nowak, Łukasz",    "O: O'Brien, Cid",
+                                                              "O: Ødegaard, Øyvind", "O: Ortiz, ängel",
+                                                              "Z: Zola, Émile",      "#: , Eve",
+                                                              "#: 42nd Street, Dan"};
     }
 
     void groupsAndKeys()
@@ -334,7 +348,10 @@ private Q_SLOTS:
         Settings::setAddressBookSortLastName(byLastName);
         open();
         QCOMPARE(filed(), people);
-        QCOMPARE(model()->rowCount(model()->rootIndex()), 26); // empty letters are there all the same
+        // Empty letters are there all the same, and one group "#" after them.
+        QCOMPARE(model()->rowCount(model()->rootIndex()), 27);
+        QCOMPARE(groupsAfterZ(), QStringList {"#"});
+        QCOMPARE(model()->peopleCount(), 11);
         // Each person's node carries the key of the row it stands for.
         for (const QString &key : {QStringLiteral("'1'"), QStringLiteral("'3'"), QStringLiteral("'7'")}) {
             const QModelIndex index = node(key);
@@ -349,6 +366,63 @@ private Q_SLOTS:
         }
         // The record set holds everyone, filed or not.
         QCOMPARE(m_w->findChild<DataControl *>(QStringLiteral("dctlNameAddress"))->recordset()->recordCount(), 11);
+    }
+
+    // Names in other scripts each under their own initial after Z, in the order the printed
+    // address book gives them, and a company without a person's name under "#": everyone is in
+    // the tree once, and a person saved later with a new initial gets its group in its place.
+    void otherScriptsHaveTheirOwnGroups_data()
+    {
+        QTest::addColumn<bool>("byLastName");
+        QTest::addColumn<QStringList>("groups");
+        QTest::addColumn<QStringList>("others");
+        QTest::newRow("by first name")
+            << false << QStringList {"Γ", "Ψ", "М", "ד", "أ", "太", "#"}
+            << QStringList {
+                   "Γ: Γιώργος Παπαδόπουλος", "Ψ: Ψυχή Αδάμ", "М: Мария Иванова", "ד: דוד כהן",  "أ: أحمد العلي",
+                   "太: 太郎 田中",           "#:  ",         "#: 'Quinn Adams",  "#: 7 Eleven "};
+        QTest::newRow("by last name") << true << QStringList {"Α", "Π", "И", "כ", "ا", "田", "#"}
+                                      << QStringList {"Α: Αδάμ, Ψυχή",
+                                                      "Π: Παπαδόπουλος, Γιώργος",
+                                                      "И: Иванова, Мария",
+                                                      "כ: כהן, דוד",
+                                                      "ا: العلي, أحمد",
+                                                      "田: 田中, 太郎",
+                                                      "#: , ",
+                                                      "#: , 7 Eleven"};
+    }
+
+    void otherScriptsHaveTheirOwnGroups()
+    {
+        QFETCH(bool, byLastName);
+        QFETCH(QStringList, groups);
+        QFETCH(QStringList, others);
+        Settings::setAddressBookSortLastName(byLastName);
+        sql(QStringLiteral(
+            "INSERT INTO TblNameAddress (NameID, FirstName, LastName, CompanyName) VALUES "
+            "(1, 'Мария', 'Иванова', NULL), (2, 'Γιώργος', 'Παπαδόπουλος', NULL), (3, '太郎', '田中', NULL), "
+            "(4, 'דוד', 'כהן', NULL), (5, 'أحمد', 'العلي', NULL), (6, NULL, NULL, 'Acme Plumbing'), "
+            "(7, '7 Eleven', NULL, NULL), (8, '''Quinn', 'Adams', NULL), (9, 'Zoe', 'Young', NULL)"));
+        open(false);
+        action(QStringLiteral("New"))->trigger();
+        typeText(box(0), QStringLiteral("Ψυχή"));
+        typeInto(box(2), QStringLiteral("Αδάμ"));
+        action(QStringLiteral("Save"))->trigger();
+        QVERIFY(Messages::log().isEmpty());
+
+        QCOMPARE(groupsAfterZ(), groups);
+        const QStringList all = filed();
+        QCOMPARE(all.mid(all.size() - others.size()), others);
+        QCOMPARE(model()->peopleCount(), 10);
+        QCOMPARE(model()->rowCount(model()->rootIndex()), 26 + groups.size());
+        // A group's node carries its initial as its key, and a click there leaves the person as is.
+        const QString shown = firstName();
+        click(groups.first());
+        QCOMPARE(firstName(), shown);
+        // Built again, the tree is the same.
+        action(QStringLiteral("mnuRecordsRefresh"))->trigger();
+        QCOMPARE(groupsAfterZ(), groups);
+        QCOMPARE(filed(), all);
     }
 
     // ---- choosing a node ---------------------------------------------------------------
@@ -469,10 +543,12 @@ private Q_SLOTS:
                                                         << "Æbelø" << true << "A: Æbelø, Ida";
         QTest::newRow("apostrophe, by leaving") << true << "Pat"
                                                 << "O'Hara" << false << "O: O'Hara, Pat";
-        QTest::newRow("a digit, saved: no node") << true << "Hal"
-                                                 << "9 Lives" << true << "";
-        QTest::newRow("no last name, by leaving: no node") << true << "Jo"
-                                                           << "" << false << "";
+        QTest::newRow("a digit, saved") << true << "Hal"
+                                        << "9 Lives" << true << "#: 9 Lives, Hal";
+        QTest::newRow("no last name, by leaving") << true << "Jo"
+                                                  << "" << false << "#: , Jo";
+        QTest::newRow("Cyrillic first name, saved: a group of its own") << false << "Олег"
+                                                                        << "Петров" << true << "О: Олег Петров";
     }
 
     void newPersonIsFiledUnderItsLetter()
@@ -548,7 +624,7 @@ private Q_SLOTS:
         QCOMPARE(Messages::beeps(), 1);
         QCOMPARE(m_w->mode(), QStringLiteral("AddMode"));
         QCOMPARE(count(QStringLiteral("SELECT * FROM TblNameAddress")), 11);
-        QCOMPARE(model()->peopleCount(), 9);
+        QCOMPARE(model()->peopleCount(), 11);
     }
 
     void undoPutsThePersonBack()
@@ -764,7 +840,7 @@ private Q_SLOTS:
         MessageChecks::verify(Messages::log().first(), QStringLiteral("Error: 3021 - No current record."), Msg::OkOnly,
                               Msg::Information, title);
         QCOMPARE(Messages::beeps(), 1);
-        QCOMPARE(model()->peopleCount(), 9); // the tree as it was
+        QCOMPARE(model()->peopleCount(), 11); // the tree as it was
     }
 
     // ---- the name editor beside the view -----------------------------------------------
@@ -955,7 +1031,7 @@ private Q_SLOTS:
         m_w = qobject_cast<FrmAddressBook *>(WindowCatalog::loaded(QStringLiteral("FrmAddressBook")));
         QVERIFY(m_w);
         QVERIFY(!m_w->isVisible());
-        QCOMPARE(model()->peopleCount(), 9);
+        QCOMPARE(model()->peopleCount(), 11);
 
         menu->runOption(1);
         QVERIFY(m_w->isVisible());

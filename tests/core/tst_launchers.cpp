@@ -2,14 +2,17 @@
 // and the real companion programs webdial and MVEmail with their address checks.
 
 #include "core/Connection.h"
+#include "core/DesktopUrl.h"
 #include "core/Launchers.h"
 #include "core/Messages.h"
 #include "core/ProgramDirectory.h"
 #include "core/Settings.h"
+#include "tests/support/MessageChecks.h"
 #include "tests/support/StubCompanion.h"
 #include "tests/support/TestProgramDir.h"
 
 #include <QProcess>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <memory>
@@ -288,6 +291,68 @@ private Q_SLOTS:
         QCOMPARE(m.buttons, Msg::OkOnly);
         QCOMPARE(m.title, QStringLiteral("Memvora"));
         QCOMPARE(m.helpTopic, topic);
+    }
+
+    // A desktop that has no program for mail or telephone addresses is told apart from one that
+    // has: its own tool (xdg-mime, here a stand-in on the PATH) names none. Send mail says so in
+    // a box and starts no companion; a telephone address is not handed over to a desktop that
+    // would only write a line on standard error (xdg-open, a stand-in that notes it was run).
+    void noProgramForTheAddressIsTold_data()
+    {
+        QTest::addColumn<QString>("handler"); // what the desktop names for the scheme
+        QTest::addColumn<QString>("sendMailVia");
+        QTest::newRow("no mail program, MVEmail") << ""
+                                                  << "MAPI";
+        QTest::newRow("no mail program, webdial") << ""
+                                                  << "WebDial";
+        QTest::newRow("a mail program") << "mail-client.desktop"
+                                        << "MAPI";
+    }
+
+    void noProgramForTheAddressIsTold()
+    {
+        QFETCH(QString, handler);
+        QFETCH(QString, sendMailVia);
+        const QString desktop = m_dir->file(QStringLiteral("desktop"));
+        QVERIFY(QDir().mkpath(desktop));
+        const auto script = [&](const QString &name, const QByteArray &body) {
+            QFile file(desktop + QLatin1Char('/') + name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("#!/bin/sh\n" + body);
+            file.close();
+            QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        };
+        script(QStringLiteral("xdg-mime"), "echo '" + handler.toUtf8() + "'\n");
+        script(QStringLiteral("xdg-open"),
+               "echo \"$@\" >> '" + QFile::encodeName(m_dir->file("opened")) + "'\nexit 3\n");
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(desktop) + ':' + path);
+        auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+        writeStub(QStringLiteral("webdial"));
+        writeStub(QStringLiteral("MVEmail"));
+        setSendMailVia(sendMailVia);
+
+        const bool started = Launchers::sendMail(QStringLiteral("ann@example.com"));
+        QCOMPARE(started, !handler.isEmpty());
+        if (started) {
+            QVERIFY(Messages::log().isEmpty());
+            QCOMPARE(argumentsOf(QStringLiteral("MVEmail")), QStringList {QStringLiteral("ann@example.com")});
+            return;
+        }
+        QCOMPARE(Messages::beeps(), 1);
+        QCOMPARE(Messages::log().size(), 1);
+        MessageChecks::verify(Messages::log().first(),
+                              QStringLiteral("No program is set up to write e-mail (mailto: links). Choose one as "
+                                             "the e-mail program in your desktop's settings, then try again."),
+                              Msg::OkOnly, Msg::Exclamation, QStringLiteral("Memvora"));
+        QCOMPARE(Messages::log().first().helpTopic, 1061);
+        QVERIFY(!QFile::exists(logOf(QStringLiteral("MVEmail"))));
+        QVERIFY(!QFile::exists(logOf(QStringLiteral("webdial"))));
+
+        // The telephone: nothing takes tel: addresses either, and the address is not handed over.
+        DesktopUrl::setTestMode(false);
+        QVERIFY(!DesktopUrl::open(QUrl(QStringLiteral("tel:555-0101"))));
+        QVERIFY(!QFile::exists(m_dir->file(QStringLiteral("opened"))));
     }
 
     void sendMailWithoutSettingsRowIsReported()

@@ -55,6 +55,8 @@ private Q_SLOTS:
     void automaticMapping_data();
     void automaticMapping();
     void typedPairsFindTheirTypeColumn();
+    void phonesWithoutATypeColumn_data();
+    void phonesWithoutATypeColumn();
     void dates_data();
     void dates();
     void peopleOfEachStyle_data();
@@ -298,6 +300,36 @@ void TstCsv::typedPairsFindTheirTypeColumn()
     for (CsvTarget target : csvTargets())
         QVERIFY(!csvTargetLabel(target).isEmpty());
     QCOMPARE(csvTargets().size(), qsizetype(int(CsvTarget::LabelledNote) + 1));
+}
+
+// Without a type column a number's kind is unknown: the first is the home phone and the next go
+// to the phone fields still free, none to the notes.
+void TstCsv::phonesWithoutATypeColumn_data()
+{
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<QStringList>("phones"); // home, mobile, work, car, notes
+    QTest::newRow("one number") << QByteArray("Given Name,Phone 1 - Value\r\nAnn,555 0100\r\n")
+                                << QStringList {"555 0100", "", "", "", ""};
+    QTest::newRow("three columns, one empty")
+        << QByteArray("Given Name,Phone 1 - Value,Phone 2 - Value,Phone 3 - Value\r\nAnn,555 0100,,555 0102\r\n")
+        << QStringList {"555 0100", "555 0102", "", "", ""};
+    QTest::newRow("several in one cell, one twice")
+        << QByteArray("Given Name,Phone 1 - Value\r\nAnn,555 0100 ::: 555 0101 ::: 555 0100 ::: 555 0103 ::: 555 "
+                      "0104 ::: 555 0105\r\n")
+        << QStringList {"555 0100", "555 0101", "555 0103", "555 0104", "Phone 1 - Value: 555 0105"};
+    QTest::newRow("a typed column beside") << QByteArray("Given Name,Phone 1 - Type,Phone 1 - Value,Phone 2 - "
+                                                         "Value\r\nAnn,Mobile,555 0100,555 0101\r\n")
+                                           << QStringList {"555 0101", "555 0100", "", "", ""};
+}
+
+void TstCsv::phonesWithoutATypeColumn()
+{
+    QFETCH(QByteArray, csv);
+    QFETCH(QStringList, phones);
+    const QList<ContactRecord> read = readPeople(csv);
+    QCOMPARE(read.size(), 1);
+    const ContactRecord &r = read.first();
+    QCOMPARE((QStringList {r.homePhone, r.mobilePhone, r.workPhone, r.carPhone, r.notes}), phones);
 }
 
 void TstCsv::dates_data()

@@ -124,10 +124,12 @@ void TestSavedQueries::dueRows_data()
         << QDate(2026, 11, 30) << "QrySpecOccNextMonth" << -1 << csv("Dec31");
 
     const QString toDo = QStringLiteral("QryToDoListReminder");
-    QTest::newRow("to-do today only") << QDate(2026, 12, 31) << toDo << 0 << csv("T1");
-    QTest::newRow("to-do across the year end") << QDate(2026, 12, 31) << toDo << 1 << csv("T1,T2");
-    QTest::newRow("to-do horizon's last day counts") << QDate(2027, 1, 1) << toDo << 14 << csv("T2,T3");
-    QTest::newRow("to-do yesterday is not due") << QDate(2027, 1, 2) << toDo << 12 << csv("");
+    // Today's to-dos come after the unfinished ones whose day has passed (T5, T4), which stay
+    // until they are done; a task done (T2) is left out once its day has passed.
+    QTest::newRow("to-do today only") << QDate(2026, 12, 31) << toDo << 0 << csv("T5,T4,T1");
+    QTest::newRow("to-do across the year end") << QDate(2026, 12, 31) << toDo << 1 << csv("T5,T4,T1,T2");
+    QTest::newRow("to-do horizon's last day counts") << QDate(2027, 1, 1) << toDo << 14 << csv("T5,T4,T1,T2,T3");
+    QTest::newRow("to-do done yesterday is not due") << QDate(2027, 1, 2) << toDo << 12 << csv("T5,T4,T1");
     QTest::newRow("to-do this December, not last year's")
         << QDate(2026, 12, 15) << "QryToDoListCurrMonth" << -1 << csv("T4,T1");
     QTest::newRow("to-do next month: January") << QDate(2026, 12, 15) << "QryToDoListNextMonth" << -1 << csv("T2,T3");
@@ -288,7 +290,7 @@ void TestSavedQueries::numberParameterTakesOnlyANumber_data()
     QTest::newRow("above Short as text") << due << QVariant(QStringLiteral("32768")) << QStringList() << true;
     QTest::newRow("beyond 64 bits") << due << QVariant(QStringLiteral("99999999999999999999")) << QStringList() << true;
     QTest::newRow("yes/no") << due << QVariant(true) << QStringList() << true;
-    QTest::newRow("to-do, digits") << toDo << QVariant(QStringLiteral("1")) << csv("T1,T2") << false;
+    QTest::newRow("to-do, digits") << toDo << QVariant(QStringLiteral("1")) << csv("T5,T4,T1,T2") << false;
     QTest::newRow("to-do, words") << toDo << QVariant(QStringLiteral("abc")) << QStringList() << true;
 }
 

@@ -195,6 +195,46 @@ private Q_SLOTS:
                                 "Cid|1604-12-24|Birthday"));
     }
 
+    // A card of someone already in the book is that person: with nothing that differs (a
+    // colleague with only an address and a birthday), or with the same birthday and a new e-mail
+    // address, which replaces the old one, kept in the notes. A namesake born on another day is
+    // added, and the preview says it may be the same person.
+    void importingTheSamePeopleAgainAddsNobody()
+    {
+        sql(QStringLiteral("INSERT INTO TblNameAddress (NameID, FirstName, LastName, Address1, City, EmailAddress) "
+                           "VALUES (1, 'Carla', 'Colleague', '1 Work Rd', 'Leeds', NULL), "
+                           "(2, 'Ann', 'Smith', NULL, NULL, 'ann@old.example'), (3, 'John', 'Doe', NULL, NULL, NULL)"));
+        sql(QStringLiteral(
+            "INSERT INTO TblSpecOccDetails (NameID, DateToRemember, Occasion) VALUES "
+            "(1, '1985-04-02', 'Birthday'), (2, '1980-03-14', 'Birthday'), (3, '1970-01-01', 'Birthday')"));
+        const QString path = writeFile(QStringLiteral("again.vcf"),
+                                       "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Colleague;Carla;;;\r\nFN:Carla Colleague\r\n"
+                                       "ADR;TYPE=HOME:;;1 Work Rd;Leeds;;;\r\nBDAY:1985-04-02\r\nEND:VCARD\r\n"
+                                       "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Smith;Ann;;;\r\nFN:Ann Smith\r\n"
+                                       "EMAIL:ann@new.example\r\nBDAY:1980-03-14\r\nEND:VCARD\r\n"
+                                       "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Doe;John;;;\r\nFN:John Doe\r\n"
+                                       "BDAY:1971-05-05\r\nEND:VCARD\r\n");
+        FrmImport *w = openImport();
+        browseTo(path);
+        QCOMPARE(w->page(), FrmImport::Page::Preview);
+        QTableWidget *grid = previewTable();
+        QCOMPARE(grid->rowCount(), 3);
+        QCOMPARE(rowTexts(grid, 0).last(), QStringLiteral("Already in the book"));
+        QCOMPARE(rowTexts(grid, 1).last(),
+                 QStringLiteral("Add to Ann Smith: new e-mail address (the old one kept in the notes)"));
+        QCOMPARE(rowTexts(grid, 2).last(), QStringLiteral("Add: Possible duplicate of John Doe"));
+        QCOMPARE(people(), 3);
+
+        part<QPushButton>(w, QStringLiteral("cmdImport"))->click();
+        QCOMPARE(table(QStringLiteral("SELECT NameID, FirstName, LastName, EmailAddress, Notes FROM TblNameAddress "
+                                      "ORDER BY NameID")),
+                 QStringLiteral("1|Carla|Colleague||\n"
+                                "2|Ann|Smith|ann@new.example|E-mail address: ann@old.example\n"
+                                "3|John|Doe||\n"
+                                "4|John|Doe||"));
+        QCOMPARE(count(QStringLiteral("SELECT * FROM TblSpecOccDetails")), 4);
+    }
+
     // The columns of a CSV file are matched to the book's fields and shown with an example; a
     // column the user points elsewhere goes there.
     void importingACsvFileWithAChangedMapping()

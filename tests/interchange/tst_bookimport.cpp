@@ -3,11 +3,15 @@
 // sizes with a warning, dates without a year, the summary's wording, and the one transaction
 // that a cancel or a failure leaves unwritten; a phone's cards and a CSV file brought in whole.
 
+#include "core/engine/FileCheck.h"
 #include "core/engine/YearlessDate.h"
 #include "interchange/BookImport.h"
 #include "interchange/formats/ContactFile.h"
+#include "interchange/formats/VCardWriter.h"
 #include "tests/interchange/InterchangeTestSupport.h"
+#include "tests/support/SqliteFiles.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace mv;
@@ -31,6 +35,11 @@ private Q_SLOTS:
     void textsAreCutToTheColumnsSizes();
     void datesWithoutAYearAnd29February();
     void personWithoutANameIsAProblem();
+    void everyPersonStoredHasAFirstName_data();
+    void everyPersonStoredHasAFirstName();
+    void rowsWithoutAFirstNameAreMendedOnOpening();
+    void exportedCardIsItsPerson_data();
+    void exportedCardIsItsPerson();
     void cancelLeavesTheBookUnchanged();
     void failingWriteRollsBack();
     void readOnlyBookFails();
@@ -165,10 +174,11 @@ void TestBookImport::duplicates_data()
                                                   << "Ölund"
                                                   << "z@example.org"
                                                   << "555 999" << false;
+    // Nothing the card gives differs from the book: the same person.
     QTest::newRow("same name, no e-mail or phone") << "Zoë"
                                                    << "Ölund"
                                                    << ""
-                                                   << "" << false;
+                                                   << "" << true;
     QTest::newRow("other name, same e-mail") << "Zoë"
                                              << "Olsen"
                                              << "zoe@example.org"
@@ -323,13 +333,125 @@ void TestBookImport::personWithoutANameIsAProblem()
     ContactRecord company = person({}, {}, {}, 40);
     company.companyName = QStringLiteral("Acme");
     const ImportSummary summary = importAll({nobody, company});
-    QCOMPARE(people(*m_db), QStringList {QString()});
+    QCOMPARE(people(*m_db), QStringList {QStringLiteral("Acme")});
     QCOMPARE(dump(*m_db, QStringLiteral("SELECT CompanyName FROM TblNameAddress")),
              QStringList {QStringLiteral("Acme")});
     QCOMPARE(summary.problems.size(), 1);
     QCOMPARE(summary.problems.first().line, 31);
     QCOMPARE(summary.problems.first().message, QStringLiteral("no name or company"));
     QCOMPARE(summary.text(), QStringLiteral("1 person added, 1 card could not be read: line 31."));
+}
+
+// The book asks every person for a first name, and the editor refuses a row without one: a
+// company's card is filed by the company's name, a card with only a last name by that one name
+// (kept whole in the last name when it is too long for the first name).
+void TestBookImport::everyPersonStoredHasAFirstName_data()
+{
+    QTest::addColumn<QString>("vcard");
+    QTest::addColumn<QString>("stored"); // FirstName, LastName, CompanyName
+    QTest::newRow("company only") << "N:;;;;\r\nFN:Acme Plumbing\r\nORG:Acme Plumbing\r\n"
+                                  << "Acme Plumbing\t<null>\tAcme Plumbing";
+    QTest::newRow("company, no name at all") << "ORG:Acme Plumbing\r\n"
+                                             << "Acme Plumbing\t<null>\tAcme Plumbing";
+    QTest::newRow("last name and company") << "N:Smith;;;;\r\nFN:Smith\r\nORG:Acme\r\n"
+                                           << "Acme\tSmith\tAcme";
+    QTest::newRow("last name only") << "N:Smith;;;;\r\nFN:Smith\r\n"
+                                    << "Smith\t<null>\t<null>";
+    QTest::newRow("formatted name only") << "FN:Madonna\r\n"
+                                         << "Madonna\t<null>\t<null>";
+    const QString longName = QStringLiteral("Wolfeschlegelsteinhausenbergerdorff-Senior");
+    QTest::newRow("last name too long for a first name") << "N:" + longName + ";;;;\r\nFN:" + longName + "\r\n"
+                                                         << longName.left(35) + "\t" + longName + "\t<null>";
+}
+
+void TestBookImport::everyPersonStoredHasAFirstName()
+{
+    QFETCH(QString, vcard);
+    QFETCH(QString, stored);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("card.vcf"));
+    QFile card(path);
+    QVERIFY(card.open(QIODevice::WriteOnly));
+    card.write(("BEGIN:VCARD\r\nVERSION:3.0\r\n" + vcard + "END:VCARD\r\n").toUtf8());
+    card.close();
+    QString error;
+    const auto file = ContactFile::open(path, error);
+    QVERIFY2(file, qPrintable(error));
+    auto reader = file->reader(error);
+    ImportSummary summary;
+    QVERIFY2(BookImport(*m_db).apply(*reader, summary, error), qPrintable(error));
+    QCOMPARE(summary.problems.size(), 0);
+    QCOMPARE(dump(*m_db, QStringLiteral("SELECT FirstName, LastName, CompanyName FROM TblNameAddress")),
+             QStringList {stored});
+}
+
+// Rows an earlier build stored without a first name are given one when the file is opened by
+// this build, as an import gives it now; the rest of the book stays as it was.
+void TestBookImport::rowsWithoutAFirstNameAreMendedOnOpening()
+{
+    addPerson(*m_db, QStringLiteral("Ann"), QStringLiteral("Archer"),
+              {{QStringLiteral("CompanyName"), QStringLiteral("Acme")}});
+    addPerson(*m_db, QStringLiteral("Bob"), QStringLiteral("Baker"));
+    m_db.reset();
+    QCOMPARE(SqliteFiles::run(m_dir->dataBase(),
+                              QStringLiteral("UPDATE TblNameAddress SET FirstName = NULL WHERE FirstName = 'Ann'; "
+                                             "UPDATE TblNameAddress SET FirstName = ' ' WHERE FirstName = 'Bob'; "
+                                             "INSERT INTO TblNameAddress (FirstName, LastName, CompanyName) VALUES "
+                                             "('Cy', 'Cole', 'Cole Ltd'), (NULL, NULL, NULL); "
+                                             "PRAGMA user_version = 3;")),
+             QString());
+    m_db = openDb(*m_dir);
+    QCOMPARE(SqliteFiles::marks(m_dir->dataBase()).version, qint64(FileCheck::kDataBaseVersion));
+    QCOMPARE(
+        dump(*m_db, QStringLiteral("SELECT FirstName, LastName, CompanyName FROM TblNameAddress ORDER BY NameID")),
+        (QStringList {"Acme\tArcher\tAcme", "Baker\t<null>\t<null>", "Cy\tCole\tCole Ltd", "<null>\t<null>\t<null>"}));
+}
+
+// Of two namesakes a card could each be, a card Memvora exported is the one whose UID it
+// carries; a UID of someone of another name (another book's export) decides nothing, and the
+// person met first is taken.
+void TestBookImport::exportedCardIsItsPerson_data()
+{
+    QTest::addColumn<int>("uidOf"); // 0: the first Ann, 1: the second, 2: Bob
+    QTest::addColumn<int>("found");
+    QTest::newRow("the second Ann's card") << 1 << 1;
+    QTest::newRow("the first Ann's card") << 0 << 0;
+    QTest::newRow("a UID of someone else") << 2 << 0;
+}
+
+void TestBookImport::exportedCardIsItsPerson()
+{
+    QFETCH(int, uidOf);
+    QFETCH(int, found);
+    const QList<qlonglong> ids = {addPerson(*m_db, QStringLiteral("Ann"), QStringLiteral("Archer"),
+                                            {{QStringLiteral("City"), QStringLiteral("Leeds")}}),
+                                  addPerson(*m_db, QStringLiteral("Ann"), QStringLiteral("Archer"),
+                                            {{QStringLiteral("City"), QStringLiteral("York")}}),
+                                  addPerson(*m_db, QStringLiteral("Bob"), QStringLiteral("Baker"))};
+    // A card of nothing but the name and a new number: either Ann by what it says.
+    ContactRecord card = person(QStringLiteral("Ann"), QStringLiteral("Archer"));
+    card.mobilePhone = QStringLiteral("555 0101");
+    card.rowId = ids[uidOf];
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("exported.vcf"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        VCardWriter writer(&file, VCardWriter::Version::V40);
+        writer.write(card);
+        QString error;
+        QVERIFY2(writer.finish(error), qPrintable(error));
+    }
+    QString error;
+    const auto file = ContactFile::open(path, error);
+    QVERIFY2(file, qPrintable(error));
+    auto reader = file->reader(error);
+    ImportSummary summary;
+    QVERIFY2(BookImport(*m_db).apply(*reader, summary, error), qPrintable(error));
+    QCOMPARE(summary.addedTo, 1);
+    QCOMPARE(
+        dump(*m_db, QStringLiteral("SELECT City, MobilePhone FROM TblNameAddress WHERE MobilePhone IS NOT NULL")),
+        QStringList {(found == 0 ? QStringLiteral("Leeds") : QStringLiteral("York")) + QStringLiteral("\t555 0101")});
 }
 
 void TestBookImport::cancelLeavesTheBookUnchanged()
@@ -448,8 +570,8 @@ void TestBookImport::cardsOfAPhone()
                                           "Orchard Co.\tBotanist\tMet at the orchard, spring 2010.\nE-mail: "
                                           "jo.home@mail.example\nWork address: 1 Infinite Way, Cupertino, CA 95014, "
                                           "United States"),
-                           QStringLiteral("<null>\t<null>\t<null>\t<null>\t<null>\t<null>\t<null>\t<null>\t<null>\t"
-                                          "<null>\t<null>\t<null>\tOrchard Supplies\t<null>\t<null>")}));
+                           QStringLiteral("<null>\tOrchard Supplies\t<null>\t<null>\t<null>\t<null>\t<null>\t<null>\t"
+                                          "<null>\t<null>\t<null>\t<null>\tOrchard Supplies\t<null>\t<null>")}));
     // The birthday without a year, the anniversary and the labelled date.
     QCOMPARE(occasions(*m_db),
              (QStringList {QStringLiteral("Johanna Appleseed\t1604-03-14\tBirthday\t<null>"),

@@ -1,6 +1,7 @@
 // A second start of Memvora brings the running copy to the front and ends at once, without
 // opening the data base; a copy in another program directory is another data file and runs.
-// Copies that start in the same instant leave exactly one running.
+// Copies that start in the same instant leave exactly one running. Asked for their usage or
+// version, the programs answer without a window or the data base.
 
 #include "core/SingleInstance.h"
 #include "tests/support/TestProgramDir.h"
@@ -175,6 +176,65 @@ private Q_SLOTS:
         QCOMPARE(claim, SingleInstance::Claim::Listening);
         SingleInstance later(title, programDirectory.path());
         QCOMPARE(later.claim(), SingleInstance::Claim::OtherCopyActivated);
+    }
+
+    // Every program answers --help and --version and refuses what it does not know before it
+    // opens a window or the data base: without any display to open a window on, and leaving no
+    // lock file behind.
+    void commandLineIsAnsweredBeforeAnything_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("out"); // the start of what is written on standard output
+        QTest::addColumn<QString>("err"); // the start of what is written on standard error
+        for (const char *program : {"Memvora", "Utilities", "Reminder"}) {
+            const QString name = QLatin1String(program);
+            QTest::addRow("%s --help", program) << name << "--help" << 0 << "Usage: " + name << "";
+            QTest::addRow("%s --version", program) << name << "--version" << 0 << name + " 1.0.0\n"
+                                                   << "";
+            QTest::addRow("%s --lots", program) << name << "--lots" << 2 << ""
+                                                << "";
+        }
+    }
+
+    void commandLineIsAnsweredBeforeAnything()
+    {
+        QFETCH(QString, program);
+        QFETCH(QString, argument);
+        QFETCH(int, exitCode);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+        TestProgramDir dir;
+        const QString target = dir.file(program);
+        QFile::remove(target);
+        QVERIFY(QFile::copy(TestProgramDir::programBin() + QLatin1Char('/') + program, target));
+        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char *display : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(QLatin1String(display));
+        process.setProcessEnvironment(env);
+        process.start(target, {argument});
+        QVERIFY(process.waitForFinished(10000));
+        const QString written = QString::fromLocal8Bit(process.readAllStandardOutput());
+        const QString told = QString::fromLocal8Bit(process.readAllStandardError());
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), exitCode);
+        if (!out.isEmpty())
+            QVERIFY2(written.startsWith(out), qPrintable(written));
+        if (exitCode == 0) {
+            QCOMPARE(told, err);
+        } else {
+            // A refusal names what was refused and shows the usage, on standard error alone.
+            QCOMPARE(written, QString());
+            if (program != QLatin1String("Reminder"))
+                QVERIFY2(told.startsWith(program + QStringLiteral(": Unknown option 'lots'.")), qPrintable(told));
+            QVERIFY2(told.contains(QStringLiteral("Usage: ") + program), qPrintable(told));
+        }
+        if (argument == QLatin1String("--help"))
+            QVERIFY2(written.contains(QStringLiteral("--version")), qPrintable(written));
+        QVERIFY(!QFileInfo::exists(dir.file(QStringLiteral("Memvora.ldb"))));
     }
 
     // Both copies look for a running copy before either of them listens; the one that comes

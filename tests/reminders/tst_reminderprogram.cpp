@@ -508,7 +508,8 @@ private Q_SLOTS:
     }
 
     // Today's reminders as text: to-do items first, then occasions, one line each; a birthday whose
-    // year nobody knows reads the same.
+    // year nobody knows reads the same. A task not done by its day stays, marked and listed first;
+    // one done is left out.
     void listPrintsTodaysReminders_data()
     {
         QTest::addColumn<int>("year");
@@ -522,16 +523,19 @@ private Q_SLOTS:
         const QDate today = QDate::currentDate();
         const QDate ahead = birthdayAhead(today, 3);
         const QDate birthday(year, ahead.month(), ahead.day());
-        prepareData(birthday,
-                    QStringLiteral("INSERT INTO TblToDoList (EntryDate, Description, FollowUpDate, AppointmentTime, "
-                                   "ContactPerson, ContactPhoneNo, Completed) VALUES ('2026-01-01', 'Dentist\tcheck', "
-                                   "%1, '10:30', 'Dr. Who', '555-0100', 0)")
-                        .arg(quoted(today.addDays(1).toString(Qt::ISODate))));
+        prepareData(
+            birthday,
+            QStringLiteral("INSERT INTO TblToDoList (EntryDate, Description, FollowUpDate, AppointmentTime, "
+                           "ContactPerson, ContactPhoneNo, Completed) VALUES ('2026-01-01', 'Dentist\tcheck', "
+                           "%1, '10:30', 'Dr. Who', '555-0100', 0), ('2026-01-01', 'Call the plumber', %2, "
+                           "NULL, 'Acme', NULL, 0), ('2026-01-01', 'Pay the rent', %2, NULL, NULL, NULL, 1)")
+                .arg(quoted(today.addDays(1).toString(Qt::ISODate)), quoted(today.addDays(-3).toString(Qt::ISODate))));
         const Run list = run(installReminder(), {QStringLiteral("--list")});
         QCOMPARE(list.err, QString());
         QCOMPARE(list.exitCode, 0);
         QCOMPARE(list.out.split(QLatin1Char('\n')),
-                 (QStringList {monthDay(today.addDays(1)) + QStringLiteral(" 10:30\tDentist check\tDr. Who\t555-0100"),
+                 (QStringList {monthDay(today.addDays(-3)) + QStringLiteral(" (overdue)\tCall the plumber\tAcme\t"),
+                               monthDay(today.addDays(1)) + QStringLiteral(" 10:30\tDentist check\tDr. Who\t555-0100"),
                                monthDay(birthday) + QStringLiteral("\tBirthday\tFriend Test\t555-0199"), QString()}));
     }
 

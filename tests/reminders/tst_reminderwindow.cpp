@@ -38,6 +38,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPrinter>
+#include <QTimer>
 #include <QToolBar>
 #include <QtTest>
 
@@ -338,10 +339,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("days");
         QTest::addColumn<QStringList>("due");
-        QTest::newRow("5") << "5" << QStringList {"Today", "In 5 days"};
-        QTest::newRow("text counts as 5") << "'x'" << QStringList {"Today", "In 5 days"};
-        QTest::newRow("-1") << "-1" << QStringList {};
-        QTest::newRow("9999") << "9999" << QStringList {"Today", "In 5 days", "In 6 days", "Next year"};
+        // A task not done by its day stays until it is done, whatever the days ahead.
+        QTest::newRow("5") << "5" << QStringList {"Yesterday", "Today", "In 5 days"};
+        QTest::newRow("text counts as 5") << "'x'" << QStringList {"Yesterday", "Today", "In 5 days"};
+        QTest::newRow("-1") << "-1" << QStringList {"Yesterday"};
+        QTest::newRow("9999") << "9999" << QStringList {"Yesterday", "Today", "In 5 days", "In 6 days", "Next year"};
     }
 
     void dueTasksByTheirOwnDays()
@@ -356,6 +358,89 @@ private Q_SLOTS:
         setSetting(QStringLiteral("ReminderDays2"), days);
         FrmReminder *w = openWindow();
         QCOMPARE(namesIn(w->toDoGrid()), due);
+    }
+
+    // Today's reminders keep the tasks whose day has passed until they are done, before today's
+    // and marked "overdue"; a task done is left out. The month lists show their month as it is.
+    void overdueTasksStayUntilDone_data()
+    {
+        QTest::addColumn<int>("period");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("today") << int(ReminderSets::Period::Today)
+                               << QStringList {"Not done|December 8 (overdue)|false", "Due today|December 11|false",
+                                               "Done today|December 11|true"};
+        QTest::newRow("this month") << int(ReminderSets::Period::CurrentMonth)
+                                    << QStringList {"Done|December 1|true", "Not done|December 8|false",
+                                                    "Due today|December 11|false", "Done today|December 11|true"};
+    }
+
+    void overdueTasksStayUntilDone()
+    {
+        QFETCH(int, period);
+        QFETCH(QStringList, shown);
+        addTask(QStringLiteral("Due today"), QStringLiteral("2026-12-11"));
+        addTask(QStringLiteral("Done today"), QStringLiteral("2026-12-11"), true);
+        addTask(QStringLiteral("Not done"), QStringLiteral("2026-12-08"));
+        addTask(QStringLiteral("Done"), QStringLiteral("2026-12-01"), true);
+        FrmReminder *w = openWindow(ReminderSets::Period(period));
+        const DataGrid *grid = w->toDoGrid();
+        QStringList rows;
+        for (int row = 0; row < grid->rowCount(); ++row) {
+            const Bookmark bookmark = grid->rowBookmark(row);
+            rows << grid->cellText(bookmark, 0) + QLatin1Char('|') + grid->cellText(bookmark, 1) + QLatin1Char('|')
+                    + grid->cellValue(bookmark, 3).toString();
+        }
+        QCOMPARE(rows, shown);
+        // The grid paints the text the user reads.
+        QCOMPARE(grid->model()->index(0, 1).data().toString(), shown.first().section(QLatin1Char('|'), 1, 1));
+    }
+
+    // A window left open past midnight shows the new day: its date and both lists, a task of the
+    // day before now overdue, and what has come within reach; a month list reads its new month.
+    void theWindowFollowsTheDayPastMidnight_data()
+    {
+        QTest::addColumn<int>("period");
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QStringList>("after");
+        QTest::newRow("today's") << int(ReminderSets::Period::Today) << QStringList {"Sunday's|December 13"}
+                                 << QStringList {"Sunday's|December 13 (overdue)", "Saturday's|December 19"};
+        QTest::newRow("this month's") << int(ReminderSets::Period::CurrentMonth)
+                                      << QStringList {"Sunday's|December 13", "Saturday's|December 19"}
+                                      << QStringList {"January's|January 2"};
+    }
+
+    void theWindowFollowsTheDayPastMidnight()
+    {
+        QFETCH(int, period);
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, after);
+        const bool monthly = period != int(ReminderSets::Period::Today);
+        addTask(QStringLiteral("Sunday's"), QStringLiteral("2026-12-13"));
+        addTask(QStringLiteral("Saturday's"), QStringLiteral("2026-12-19"));
+        addTask(QStringLiteral("January's"), QStringLiteral("2027-01-02"));
+        addFriend(QStringLiteral("Ann"), QStringLiteral("1980-12-19"));
+        const QDate evening = monthly ? QDate(2026, 12, 31) : QDate(2026, 12, 13);
+        Clock::pin(evening);
+        FrmReminder *w = openWindow(ReminderSets::Period(period));
+        auto *date = w->findChild<QLabel *>(QStringLiteral("lblTodaysDate"));
+        const auto shown = [w] {
+            QStringList rows;
+            const DataGrid *grid = w->toDoGrid();
+            for (int row = 0; row < grid->rowCount(); ++row)
+                rows << grid->cellText(grid->rowBookmark(row), 0) + QLatin1Char('|')
+                        + grid->cellText(grid->rowBookmark(row), 1);
+            return rows;
+        };
+        QCOMPARE(shown(), before);
+        QCOMPARE(namesIn(w->occasionGrid()), monthly ? QStringList {"Ann Test"} : QStringList {});
+
+        Clock::pin(evening.addDays(1));
+        w->findChild<QTimer *>(QStringLiteral("tmrNewDay"))->setInterval(1);
+        QTRY_COMPARE(date->text(),
+                     QStringLiteral("Today's date: ") + QLocale().toString(evening.addDays(1), QLocale::LongFormat));
+        QCOMPARE(shown(), after);
+        QCOMPARE(namesIn(w->occasionGrid()), monthly ? QStringList {} : QStringList {"Ann Test"});
+        QVERIFY(Messages::log().isEmpty());
     }
 
     // Without a settings row the reminders still open, for 5 days ahead.

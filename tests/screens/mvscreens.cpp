@@ -103,7 +103,12 @@ void fillSampleData()
         "(4, 'Øyvind', 'Ødegaard', 'Bergen', 'Norway', NULL, NULL), "
         "(5, 'Łukasz', 'Nowak', 'Kraków', 'Poland', NULL, NULL), "
         "(6, 'Ava', 'Osei', 'Accra', 'Ghana', NULL, NULL), "
-        "(7, 'Rosa', 'Álvarez', 'Sevilla', 'Spain', NULL, NULL)",
+        "(7, 'Rosa', 'Álvarez', 'Sevilla', 'Spain', NULL, NULL), "
+        "(8, 'Мария', 'Иванова', 'Moscow', 'Russia', NULL, NULL), "
+        "(9, 'Γιώργος', 'Παπαδόπουλος', 'Athens', 'Greece', NULL, NULL), "
+        "(10, '太郎', '田中', 'Kyoto', 'Japan', NULL, NULL), "
+        "(11, 'Acme Plumbing', NULL, 'Leeds', NULL, 'Acme Plumbing', '555-0404'), "
+        "(12, '7 Eleven', NULL, 'Leeds', NULL, NULL, NULL)",
         "INSERT INTO TblSpecOccDetails (NameID, DateToRemember, Occasion, Notes) VALUES "
         "(1, '1984-12-14', 'Birthday', 'Call in the morning'), (1, '2009-06-20', 'Wedding anniversary', ''),"
         "(2, '1979-12-12', 'Birthday', 'Book lunch')",
@@ -190,6 +195,12 @@ int main(int argc, char *argv[])
         for (const char *letter : {"A", "E", "R"})
             tree->expand(model->indexOfKey(QLatin1String(letter)));
         save(&book, QStringLiteral("FrmAddressBook-firstnames"));
+        // After Z: the initials of other scripts, then "#".
+        for (const QString &group :
+             {QStringLiteral("Γ"), QStringLiteral("М"), QStringLiteral("太"), QStringLiteral("#")})
+            tree->expand(model->indexOfKey(group));
+        tree->scrollToBottom();
+        save(&book, QStringLiteral("FrmAddressBook-otherscripts"));
     }
 
     {

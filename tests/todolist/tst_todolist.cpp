@@ -58,7 +58,9 @@ const QString kSeedRows = QStringLiteral("2026-12-01|Dentist|2026-12-13|10:30|55
                                          "2026-11-20|Pay rent|2026-12-01||||\n"
                                          "2026-12-05|Call Ann|2027-01-05|18:00|555-0303|Ann|about the party");
 
-const QString kInvalidFollowUp = QStringLiteral("Invalid Appointment/followup date; Cannot save current record");
+// The form asked for is the locale's short date, today as the example.
+const QString kInvalidFollowUp =
+    QStringLiteral("Invalid Appointment/followup date; Cannot save current record (a date such as 12/11/26)");
 const QString kLeaveQuestion = kInvalidFollowUp + QStringLiteral(". Discard all changes?");
 
 using MessageChecks::texts;
@@ -576,6 +578,56 @@ private Q_SLOTS:
         verifyCommands(true, true, !newEntry, true);
     }
 
+    // A time that is no time of day is refused on save, in both views, with the form asked for;
+    // the times people write are stored as typed.
+    void saveRefusesATimeThatIsNoTimeOfDay_data()
+    {
+        QTest::addColumn<bool>("formView");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("form, 25:99") << true << "25:99" << true;
+        QTest::newRow("form, 7:60") << true << "7:60" << true;
+        QTest::newRow("form, 13pm") << true << "13pm" << true;
+        QTest::newRow("form, soon") << true << "soon" << true;
+        QTest::newRow("form, 7pm") << true << "7pm" << false;
+        QTest::newRow("form, 7:30 PM") << true << "7:30 PM" << false;
+        QTest::newRow("tabular, 25:99") << false << "25:99" << true;
+        QTest::newRow("tabular, 7") << false << "7" << false;
+        QTest::newRow("tabular, 19:30") << false << "19:30" << false;
+    }
+
+    void saveRefusesATimeThatIsNoTimeOfDay()
+    {
+        QFETCH(bool, formView);
+        QFETCH(QString, typed);
+        QFETCH(bool, refused);
+        seed();
+        open(formView);
+        if (formView) {
+            action(QStringLiteral("New"))->trigger();
+            typeInto(box(1), QStringLiteral("Dentist again"));
+            typeInto(box(2), QStringLiteral("12/20/2026"));
+            typeInto(box(4), typed);
+        } else {
+            QVERIFY(enterCell(addRow(), 3, QStringLiteral("Dentist again")));
+            QVERIFY(enterCell(3, 1, QStringLiteral("12/20/2026")));
+            QVERIFY(enterCell(3, 2, typed));
+        }
+        action(QStringLiteral("Save"))->trigger();
+        if (!refused) {
+            QVERIFY(Messages::log().isEmpty());
+            QCOMPARE(table(QStringLiteral("SELECT AppointmentTime FROM TblToDoList WHERE ToDoID = 4")), typed);
+            return;
+        }
+        QCOMPARE(Messages::log().size(), 1);
+        MessageChecks::verify(Messages::log().first(),
+                              QStringLiteral("Invalid appointment time; Cannot save current record (a time of day "
+                                             "such as 7:30 PM or 19:30)"),
+                              Msg::OkOnly, Msg::Exclamation, QStringLiteral("Save record"));
+        QCOMPARE(m_w->mode(), QStringLiteral("AddMode"));
+        QCOMPARE(entries(), kSeedRows);
+    }
+
     void leavingAnEntryWithoutAFollowUpDate_data()
     {
         QTest::addColumn<bool>("formView");
@@ -702,7 +754,8 @@ private Q_SLOTS:
         QVERIFY(enterCell(0, column, typed));
         if (refused) {
             QCOMPARE(Messages::log().size(), 1);
-            MessageChecks::verify(Messages::log().first(), QStringLiteral("Invalid date entered"), Msg::OkOnly,
+            MessageChecks::verify(Messages::log().first(),
+                                  QStringLiteral("Invalid date entered (a date such as 12/11/26)"), Msg::OkOnly,
                                   Msg::Information, QStringLiteral("Date entry error"));
             QCOMPARE(Messages::beeps(), 1);
         } else {

@@ -479,6 +479,9 @@ void TestVCard::roundTrip()
     QCOMPARE(outcome.notices, QStringList());
     for (qsizetype i = 0; i < people.size(); ++i) {
         ContactRecord expected = people[i];
+        // A person of the book comes back as a card with the UID of its row.
+        if (expected.rowId != 0)
+            expected.uid = VCardWriter::personUid(expected.rowId);
         expected.rowId = 0;
         expected.notes.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         for (ContactOccasion &occasion : expected.occasions)

@@ -303,8 +303,8 @@ QVariant DataGrid::cellValue(Bookmark bookmark, int column) const
 
 QString DataGrid::cellText(Bookmark bookmark, int column) const
 {
-    return ValueText::displayText(cellValue(bookmark, column), m_model->typeOf(column),
-                                  m_model->columns().value(column).numberFormat);
+    const int row = m_model->rowOf(bookmark);
+    return row < 0 ? QString() : m_model->displayText(row, column);
 }
 
 void DataGrid::setAllowAddNew(bool allow) { m_model->setAddRowEnabled(allow); }

@@ -303,6 +303,16 @@ int RecordsetModel::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : int(m_columns.size());
 }
 
+void RecordsetModel::setCellText(int column, CellText cellText) { m_cellTexts.insert(column, std::move(cellText)); }
+
+QString RecordsetModel::displayText(int row, int column) const
+{
+    const QString text =
+        ValueText::displayText(cellValue(row, column), typeOf(column), m_columns.value(column).numberFormat);
+    const auto special = m_cellTexts.constFind(column);
+    return special == m_cellTexts.cend() || row >= recordCount() ? text : (*special)(row, text);
+}
+
 QVariant RecordsetModel::data(const QModelIndex &index, int role) const
 {
     if (!isCell(index))
@@ -312,9 +322,7 @@ QVariant RecordsetModel::data(const QModelIndex &index, int role) const
     const DataType type = typeOf(column);
     const bool yesNo = type == DataType::Boolean;
     switch (role) {
-    case Qt::DisplayRole:
-        return yesNo ? QVariant()
-                     : QVariant(ValueText::displayText(cellValue(row, column), type, m_columns[column].numberFormat));
+    case Qt::DisplayRole: return yesNo ? QVariant() : QVariant(displayText(row, column));
     case Qt::EditRole:
         // Edited as text: the engine reads what was typed when the row is stored.
         return yesNo ? cellValue(row, column) : QVariant(ValueText::editText(cellValue(row, column)));

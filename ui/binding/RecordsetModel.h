@@ -67,6 +67,13 @@ public:
     void rowDeleted(Bookmark bookmark);
     void reload();
 
+    // A column whose cells read by other fields of their row too (a date marked "overdue"): the
+    // function is given the row and the text the column's format makes of the cell.
+    using CellText = std::function<QString(int row, const QString &text)>;
+    void setCellText(int column, CellText cellText);
+    // A cell as it is shown, with the column's format and its cell text.
+    QString displayText(int row, int column) const;
+
     // Where the grid takes over a cell edit from a view; without it an edit becomes pending.
     void setCommitHandler(std::function<bool(const QModelIndex &, const QVariant &)> handler);
 
@@ -90,6 +97,7 @@ private:
 
     Recordset *m_recordset = nullptr;
     QList<GridColumnDefinition> m_columns;
+    QHash<int, CellText> m_cellTexts;
     QVector<int> m_fields;
     QVector<Bookmark> m_bookmarks;
     mutable QHash<Bookmark, QVector<QVariant>> m_cache;

@@ -1,9 +1,12 @@
 #include "ui/binding/ValueText.h"
 
+#include "core/engine/Clock.h"
 #include "core/engine/YearlessDate.h"
 
 #include <QDate>
 #include <QLocale>
+#include <QRegularExpression>
+#include <QTime>
 
 namespace mv::ValueText {
 
@@ -45,6 +48,32 @@ bool isDate(const QVariant &value)
     if (value.typeId() == QMetaType::QDate)
         return value.toDate().isValid();
     return !value.isNull() && FieldTypes::parseDate(value.toString()).isValid();
+}
+
+bool isTimeOfDay(const QVariant &value)
+{
+    const QString text = value.toString().simplified();
+    if (text.isEmpty())
+        return true;
+    static const QRegularExpression written(QStringLiteral("^(\\d{1,2})(?::(\\d{2}))? ?(?:([ap])\\.? ?m\\.?)?$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    if (const QRegularExpressionMatch m = written.match(text); m.hasMatch()) {
+        const int hour = m.captured(1).toInt();
+        const int minute = m.captured(2).isEmpty() ? 0 : m.captured(2).toInt();
+        const bool twelveHours = !m.captured(3).isEmpty();
+        return minute < 60 && (twelveHours ? hour >= 1 && hour <= 12 : hour < 24);
+    }
+    return QLocale().toTime(text, QLocale::ShortFormat).isValid();
+}
+
+QString dateExample() { return QLocale().toString(Clock::today(), QLocale::ShortFormat); }
+
+QString timeExample()
+{
+    const QTime evening(19, 30);
+    const QString local = QLocale().toString(evening, QLocale::ShortFormat);
+    const QString plain = evening.toString(QStringLiteral("HH:mm"));
+    return local == plain ? plain : local + QStringLiteral(" or ") + plain;
 }
 
 QVariant storedForm(const QVariant &value)

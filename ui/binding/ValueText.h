@@ -26,6 +26,15 @@ QString displayText(const QVariant &value, DataType type, const QString &numberF
 // read it when the value is stored). Empty text and null are no date.
 bool isDate(const QVariant &value);
 
+// Whether a text is a time of day, or empty (no time given): "19:30", "7:30 PM", "7pm", "7" (seven
+// o'clock) or the locale's short form; "25:99" is none.
+bool isTimeOfDay(const QVariant &value);
+
+// The forms the user is shown when a date or a time is refused: as the user's locale writes
+// them, today and half past seven in the evening as examples ("12/13/26"; "7:30 PM or 19:30").
+QString dateExample();
+QString timeExample();
+
 // Text and null are one thing to a bound control: an empty entry stores nothing.
 QVariant storedForm(const QVariant &value);
 
