@@ -27,8 +27,7 @@ SchemaScript script()
 {
     SchemaScript s;
     s.definitions = resource(QStringLiteral("memvora_schema.sql")) + OccasionQueries::deliveredDefinitions()
-        + ToDoQueries::deliveredDefinitions()
-        + resource(QStringLiteral("memvora_queries.sql"));
+        + ToDoQueries::deliveredDefinitions() + resource(QStringLiteral("memvora_queries.sql"));
     s.seedRows = resource(QStringLiteral("memvora_seed.sql"));
     s.seedTables = {QStringLiteral("TblLkpOccPreRel"), QStringLiteral("TblWebSites")};
     s.version = version;

@@ -11,7 +11,7 @@
 #include "tests/interchange/InterchangeTestSupport.h"
 #include "tests/support/SqliteFiles.h"
 
-#include <QTemporaryDir>
+#include <QBuffer>
 #include <QtTest>
 
 using namespace mv;
@@ -51,6 +51,8 @@ private Q_SLOTS:
 
 private:
     ImportSummary importAll(QList<ListReader::Item> items, QString *error = nullptr);
+    // Imports a file of these bytes through the reader its contents call for.
+    ImportSummary importFile(const QByteArray &bytes);
 
     std::unique_ptr<TestProgramDir> m_dir;
     std::unique_ptr<Database> m_db;
@@ -78,6 +80,23 @@ ImportSummary TestBookImport::importAll(QList<ListReader::Item> items, QString *
         *error = failure;
     else
         [&] { QVERIFY2(ok, qPrintable(failure)); }();
+    return summary;
+}
+
+ImportSummary TestBookImport::importFile(const QByteArray &bytes)
+{
+    const QString path = m_dir->file(QStringLiteral("cards.vcf"));
+    QFile out(path);
+    [&] { QVERIFY(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size()); }();
+    out.close();
+    QString error;
+    const auto file = ContactFile::open(path, error);
+    ImportSummary summary;
+    [&] {
+        QVERIFY2(file, qPrintable(error));
+        auto reader = file->reader(error);
+        QVERIFY2(reader && BookImport(*m_db).apply(*reader, summary, error), qPrintable(error));
+    }();
     return summary;
 }
 
@@ -368,18 +387,7 @@ void TestBookImport::everyPersonStoredHasAFirstName()
 {
     QFETCH(QString, vcard);
     QFETCH(QString, stored);
-    QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("card.vcf"));
-    QFile card(path);
-    QVERIFY(card.open(QIODevice::WriteOnly));
-    card.write(("BEGIN:VCARD\r\nVERSION:3.0\r\n" + vcard + "END:VCARD\r\n").toUtf8());
-    card.close();
-    QString error;
-    const auto file = ContactFile::open(path, error);
-    QVERIFY2(file, qPrintable(error));
-    auto reader = file->reader(error);
-    ImportSummary summary;
-    QVERIFY2(BookImport(*m_db).apply(*reader, summary, error), qPrintable(error));
+    const ImportSummary summary = importFile(("BEGIN:VCARD\r\nVERSION:3.0\r\n" + vcard + "END:VCARD\r\n").toUtf8());
     QCOMPARE(summary.problems.size(), 0);
     QCOMPARE(dump(*m_db, QStringLiteral("SELECT FirstName, LastName, CompanyName FROM TblNameAddress")),
              QStringList {stored});
@@ -432,23 +440,16 @@ void TestBookImport::exportedCardIsItsPerson()
     ContactRecord card = person(QStringLiteral("Ann"), QStringLiteral("Archer"));
     card.mobilePhone = QStringLiteral("555 0101");
     card.rowId = ids[uidOf];
-    QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("exported.vcf"));
+    QByteArray exported;
     {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        VCardWriter writer(&file, VCardWriter::Version::V40);
+        QBuffer out(&exported);
+        out.open(QIODevice::WriteOnly);
+        VCardWriter writer(&out, VCardWriter::Version::V40);
         writer.write(card);
         QString error;
         QVERIFY2(writer.finish(error), qPrintable(error));
     }
-    QString error;
-    const auto file = ContactFile::open(path, error);
-    QVERIFY2(file, qPrintable(error));
-    auto reader = file->reader(error);
-    ImportSummary summary;
-    QVERIFY2(BookImport(*m_db).apply(*reader, summary, error), qPrintable(error));
-    QCOMPARE(summary.addedTo, 1);
+    QCOMPARE(importFile(exported).addedTo, 1);
     QCOMPARE(
         dump(*m_db, QStringLiteral("SELECT City, MobilePhone FROM TblNameAddress WHERE MobilePhone IS NOT NULL")),
         QStringList {(found == 0 ? QStringLiteral("Leeds") : QStringLiteral("York")) + QStringLiteral("\t555 0101")});
