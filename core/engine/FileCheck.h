@@ -28,7 +28,8 @@ constexpr int kFirstVersion = 1;
 // The version of the data base's tables this build makes, reads and upgrades older files to.
 // 2: the saved queries' parameters are declared with their types (MvQueryParameters).
 // 3: occasions are found by their month and day through an index (IdxSpecOccMonthDay).
-// 4: today's to-do reminders keep the overdue entries; every person has a first name.
+// 4: today's to-do reminders keep the overdue entries; every person has a first name; the
+//    UIDs of imported cards are kept (MvCardUids).
 constexpr int kDataBaseVersion = 4;
 
 constexpr std::int32_t markOf(Kind kind) { return kind == Kind::DataBase ? kDataBaseMark : kWorkgroupMark; }

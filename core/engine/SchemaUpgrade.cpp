@@ -1,5 +1,6 @@
 #include "core/engine/SchemaUpgrade.h"
 
+#include "core/engine/CardUids.h"
 #include "core/engine/EngineError.h"
 #include "core/engine/FileCheck.h"
 #include "core/engine/OccasionQueries.h"
@@ -45,6 +46,7 @@ void runSteps(sqlite3 *db, int from)
     if (from < 4) {
         ToDoQueries::upgrade(db);
         fillFirstNames(db);
+        CardUids::upgrade(db);
     }
     static_assert(FileCheck::kDataBaseVersion == 4, "a new schema version needs its upgrade step here");
 }

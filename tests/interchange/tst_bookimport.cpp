@@ -40,6 +40,7 @@ private Q_SLOTS:
     void rowsWithoutAFirstNameAreMendedOnOpening();
     void exportedCardIsItsPerson_data();
     void exportedCardIsItsPerson();
+    void aCardImportedBeforeIsItsPersonUnderANewName();
     void cancelLeavesTheBookUnchanged();
     void failingWriteRollsBack();
     void readOnlyBookFails();
@@ -453,6 +454,31 @@ void TestBookImport::exportedCardIsItsPerson()
     QCOMPARE(
         dump(*m_db, QStringLiteral("SELECT City, MobilePhone FROM TblNameAddress WHERE MobilePhone IS NOT NULL")),
         QStringList {(found == 0 ? QStringLiteral("Leeds") : QStringLiteral("York")) + QStringLiteral("\t555 0101")});
+}
+
+// A card an earlier import met is the person it became, whatever the names say now: its UID is
+// kept with the person. The UIDs of Memvora's own export are not kept: another book gives them
+// to its own people.
+void TestBookImport::aCardImportedBeforeIsItsPersonUnderANewName()
+{
+    const QByteArray card = "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:phone-7f3a\r\nN:Archer;Ann;;;\r\nFN:Ann Archer\r\n"
+                            "EMAIL:ann@old.example\r\nEND:VCARD\r\n";
+    const QByteArray exported = "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:" + VCardWriter::personUid(99).toUtf8()
+        + "\r\nN:Baker;Bob;;;\r\nFN:Bob Baker\r\nEND:VCARD\r\n";
+    QCOMPARE(importFile(card + exported).added, 2);
+    QCOMPARE(dump(*m_db,
+                  QStringLiteral("SELECT u.Uid, n.FirstName FROM MvCardUids u JOIN TblNameAddress n ON "
+                                 "n.NameID = u.NameID")),
+             QStringList {QStringLiteral("phone-7f3a\tAnn")});
+
+    // Married since, and the phone has her new address.
+    m_db->execute(QStringLiteral("UPDATE TblNameAddress SET LastName = 'Clark' WHERE FirstName = 'Ann'"));
+    QByteArray again = card;
+    again.replace("ann@old.example", "ann@new.example");
+    const ImportSummary summary = importFile(again);
+    QCOMPARE(summary.added, 0);
+    QCOMPARE(summary.skipped, 1); // the book's address is never written over by one that differs
+    QCOMPARE(people(*m_db), (QStringList {QStringLiteral("Ann Clark"), QStringLiteral("Bob Baker")}));
 }
 
 void TestBookImport::cancelLeavesTheBookUnchanged()
