@@ -395,7 +395,8 @@ void TestBookImport::everyPersonStoredHasAFirstName()
 }
 
 // Rows an earlier build stored without a first name are given one when the file is opened by
-// this build, as an import gives it now; the rest of the book stays as it was.
+// this build, as an import gives it now; the rest of the book stays as it was, and the table of
+// the cards' UIDs is added.
 void TestBookImport::rowsWithoutAFirstNameAreMendedOnOpening()
 {
     addPerson(*m_db, QStringLiteral("Ann"), QStringLiteral("Archer"),
@@ -407,13 +408,15 @@ void TestBookImport::rowsWithoutAFirstNameAreMendedOnOpening()
                                              "UPDATE TblNameAddress SET FirstName = ' ' WHERE FirstName = 'Bob'; "
                                              "INSERT INTO TblNameAddress (FirstName, LastName, CompanyName) VALUES "
                                              "('Cy', 'Cole', 'Cole Ltd'), (NULL, NULL, NULL); "
-                                             "PRAGMA user_version = 3;")),
+                                             "DROP TABLE MvCardUids; PRAGMA user_version = 3;")),
              QString());
     m_db = openDb(*m_dir);
     QCOMPARE(SqliteFiles::marks(m_dir->dataBase()).version, qint64(FileCheck::kDataBaseVersion));
     QCOMPARE(
         dump(*m_db, QStringLiteral("SELECT FirstName, LastName, CompanyName FROM TblNameAddress ORDER BY NameID")),
         (QStringList {"Acme\tArcher\tAcme", "Baker\t<null>\t<null>", "Cy\tCole\tCole Ltd", "<null>\t<null>\t<null>"}));
+    // And the cards' UIDs have their place.
+    QCOMPARE(dump(*m_db, QStringLiteral("SELECT count(*) FROM MvCardUids")), QStringList {QStringLiteral("0")});
 }
 
 // Of two namesakes a card could each be, a card Memvora exported is the one whose UID it
