@@ -129,8 +129,11 @@ void NameTreeModel::load(Database &db, NameOrder order)
             RecordsetType::Snapshot);
         if (names->recordCount() > 0) {
             for (names->moveFirst(); !names->eof(); names->moveNext()) {
-                const QString initial = TextFolding::filingGroup(names->value(2).toString());
-                int group = groupOfInitial.value(initial, -1);
+                // Most names begin with a letter A to Z: their group is found without a text made.
+                const QString name = names->value(2).toString();
+                const QChar letter = TextFolding::initialLetter(name);
+                const QString initial = letter.isNull() ? TextFolding::filingGroup(name) : QString();
+                int group = letter.isNull() ? groupOfInitial.value(initial, -1) : letter.unicode() - 'A';
                 if (group < 0) {
                     group = int(groups.size());
                     groupOfInitial.insert(initial, group);

@@ -84,7 +84,8 @@ void close()
 QString followUpText(const QString &dateText, const QVariant &followUpDate, const QVariant &completed)
 {
     const QDate date = followUpDate.toDate();
-    if (ProgramState::instance().reminderPeriod != Period::Today || !date.isValid() || completed.toBool() || date >= Clock::today())
+    if (ProgramState::instance().reminderPeriod != Period::Today || !date.isValid() || completed.toBool()
+        || date >= Clock::today())
         return dateText;
     return dateText + QStringLiteral(" (overdue)");
 }

@@ -81,6 +81,9 @@ public:
                                           QStringLiteral("INSERT INTO TblSpecOccDetails (NameID, DateToRemember, "
                                                          "Occasion, Notes) VALUES (?1, ?2, ?3, ?4)"));
         m_updateField.resize(contactFields().size());
+        if (hasCardUids(db))
+            m_keepUid =
+                sql::Statement(db, QStringLiteral("INSERT OR REPLACE INTO MvCardUids (Uid, NameID) VALUES (?1, ?2)"));
     }
 
     // The person's row; returns its NameID.
@@ -89,7 +92,7 @@ public:
         const ImportEntry &entry = planned.entry;
         qint64 nameId = planned.target;
         switch (entry.action) {
-        case ImportEntry::Action::Skip: return nameId;
+        case ImportEntry::Action::Skip: break; // its card's UID is kept all the same
         case ImportEntry::Action::Add: nameId = insertPerson(entry.record); break;
         case ImportEntry::Action::AddToExisting:
             for (int field : planned.fieldIndexes)
@@ -97,6 +100,12 @@ public:
             for (int field : planned.replacedIndexes)
                 replace(nameId, field, entry.record);
             break;
+        }
+        if (m_keepUid.isValid() && keepsUid(entry.record)) {
+            m_keepUid.reset();
+            m_keepUid.bind(1, entry.record.uid);
+            m_keepUid.bind(2, nameId);
+            m_keepUid.step();
         }
         for (int i = 0; i < entry.record.occasions.size(); ++i) {
             const ContactOccasion &occasion = entry.record.occasions[i];
@@ -161,6 +170,7 @@ private:
     sqlite3 *m_db;
     sql::Statement m_insertPerson;
     sql::Statement m_insertOccasion;
+    sql::Statement m_keepUid; // invalid in a file without MvCardUids
     std::vector<sql::Statement> m_updateField;
 };
 

@@ -7,6 +7,7 @@
 #include "interchange/ContactFields.h"
 #include "interchange/formats/VCardWriter.h"
 
+#include <QUuid>
 #include <QVarLengthArray>
 
 namespace mv::interchange {
@@ -27,6 +28,29 @@ template<typename F> void forEachPhone(const ContactRecord &record, F &&f)
             f(digits);
     }
 }
+
+} // namespace
+
+bool hasCardUids(sqlite3 *db)
+{
+    return sql::scalar(
+               db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'MvCardUids'"))
+               .toInt()
+        > 0;
+}
+
+// Memvora's own export gives a person a UID made from its row, which another book gives to
+// another person: only the UIDs other programs gave their cards are kept.
+bool keepsUid(const ContactRecord &record)
+{
+    if (record.uid.isEmpty())
+        return false;
+    const QString uuid =
+        record.uid.startsWith(QLatin1String("urn:uuid:"), Qt::CaseInsensitive) ? record.uid.mid(9) : QString();
+    return uuid.isEmpty() || QUuid::fromString(uuid).version() != QUuid::Sha1;
+}
+
+namespace {
 
 bool isPhoneField(int field)
 {
@@ -160,6 +184,14 @@ ImportPlanner::ImportPlanner(Database &db) : m_statements(std::make_unique<State
         name.firstName = names.column(1).toString();
         name.lastName = names.column(2).toString();
         m_byName.insert(hashed(nameKey(name)), names.column(0).toLongLong());
+    }
+
+    if (hasCardUids(handle)) {
+        sql::Statement uids(handle,
+                            QStringLiteral("SELECT u.Uid, u.NameID FROM MvCardUids u JOIN TblNameAddress n "
+                                           "ON n.NameID = u.NameID"));
+        while (uids.step())
+            m_byCardUid.insert(uids.column(0).toString(), uids.column(1).toLongLong());
     }
 
     QStringList columns;
@@ -372,7 +404,8 @@ bool ImportPlanner::plan(ContactRecord record, PlannedPerson &planned, ReadProbl
     cutToSize(record, entry.warnings);
     prepareOccasions(record, planned.occasionDates, entry.warnings);
 
-    const Found found = findDuplicate(record, hashed(nameKey(record)));
+    const qint64 imported = record.uid.isEmpty() ? 0 : m_byCardUid.value(record.uid);
+    const Found found = imported ? Found {imported, Match::Uid, 0} : findDuplicate(record, hashed(nameKey(record)));
     if (const qint64 target = found.target) {
         const Known *known = &load(target);
         planned.target = target;
@@ -422,6 +455,8 @@ void ImportPlanner::settle(const PlannedPerson &planned, qint64 nameId, bool wri
     if (entry.action == ImportEntry::Action::Add) {
         m_byName.insert(hashed(nameKey(record)), nameId);
     }
+    if (keepsUid(record))
+        m_byCardUid.insert(record.uid, nameId);
     // What is in the book is read again from it when the person is met again.
     if (written) {
         m_known.remove(nameId);

@@ -9,11 +9,19 @@
 
 #include <memory>
 
+struct sqlite3;
+
 namespace mv {
 class Database;
 }
 
 namespace mv::interchange {
+
+// Whether the book keeps the UIDs of imported cards: a file an earlier build made, opened where
+// it could not be brought up to date, has no place for them.
+bool hasCardUids(sqlite3 *db);
+// Whether a card's UID is kept with the person it became.
+bool keepsUid(const ContactRecord &record);
 
 // What one person of a file becomes, with what the writer needs beside what the window shows.
 struct PlannedPerson {
@@ -30,7 +38,8 @@ struct PlannedPerson {
 // occasion falls on another day); else when it gives the same birthday, and then its new e-mail
 // address or numbers replace the old ones, which are kept in the notes; else when it shares an
 // e-mail address or a number. A namesake told apart by the details is added, and marked as a
-// possible duplicate. Of namesakes a card could each be, it is the one whose UID it carries
+// possible duplicate. A card whose UID an earlier import met is the person it became then,
+// whatever the names say now. Of namesakes a card could each be, it is the one whose UID it carries
 // when Memvora exported it; the UID alone decides nothing, since another book's export gives
 // the same UIDs to its own people.
 //
@@ -84,6 +93,7 @@ private:
     qint64 m_lastInBook = 0; // the highest NameID before the file: the people after it came from the file
     QList<qint64> m_bookIds; // every person of the book, for their UIDs
     QHash<QString, qint64> m_byUid; // made when the first card with a UID is met
+    QHash<QString, qint64> m_byCardUid; // the cards of earlier imports, by their UIDs (MvCardUids)
     struct Statements;
     std::unique_ptr<Statements> m_statements;
 };

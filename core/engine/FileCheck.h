@@ -30,7 +30,8 @@ constexpr int kFirstVersion = 1;
 // The version of the data base's tables this build makes, reads and upgrades older files to.
 // 2: the saved queries' parameters are declared with their types (MvQueryParameters).
 // 3: occasions are found by their month and day through an index (IdxSpecOccMonthDay).
-// 4: today's to-do reminders keep the overdue entries; every person has a first name.
+// 4: today's to-do reminders keep the overdue entries; every person has a first name; the
+//    UIDs of imported cards are kept (MvCardUids).
 // 5: occasions, to-do entries and the pick list never give a deleted row's id to a new one.
 constexpr int kDataBaseVersion = 5;
 

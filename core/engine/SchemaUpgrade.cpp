@@ -1,5 +1,6 @@
 #include "core/engine/SchemaUpgrade.h"
 
+#include "core/engine/CardUids.h"
 #include "core/engine/EngineError.h"
 #include "core/engine/FileCheck.h"
 #include "core/engine/KeyUpgrade.h"
@@ -46,6 +47,7 @@ void runSteps(sqlite3 *db, int from)
     if (from < 4) {
         ToDoQueries::upgrade(db);
         fillFirstNames(db);
+        CardUids::upgrade(db);
     }
     if (from < 5)
         KeyUpgrade::upgrade(db);

@@ -1,5 +1,6 @@
 #include "core/schema/DeliveredSchema.h"
 
+#include "core/engine/CardUids.h"
 #include "core/engine/OccasionQueries.h"
 #include "core/engine/ToDoQueries.h"
 
@@ -27,7 +28,7 @@ SchemaScript script()
 {
     SchemaScript s;
     s.definitions = resource(QStringLiteral("memvora_schema.sql")) + OccasionQueries::deliveredDefinitions()
-        + ToDoQueries::deliveredDefinitions()
+        + ToDoQueries::deliveredDefinitions() + CardUids::deliveredDefinitions()
         + resource(QStringLiteral("memvora_queries.sql"));
     s.seedRows = resource(QStringLiteral("memvora_seed.sql"));
     s.seedTables = {QStringLiteral("TblLkpOccPreRel"), QStringLiteral("TblWebSites")};

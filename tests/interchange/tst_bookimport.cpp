@@ -11,7 +11,7 @@
 #include "tests/interchange/InterchangeTestSupport.h"
 #include "tests/support/SqliteFiles.h"
 
-#include <QTemporaryDir>
+#include <QBuffer>
 #include <QtTest>
 
 using namespace mv;
@@ -40,6 +40,7 @@ private Q_SLOTS:
     void rowsWithoutAFirstNameAreMendedOnOpening();
     void exportedCardIsItsPerson_data();
     void exportedCardIsItsPerson();
+    void aCardImportedBeforeIsItsPersonUnderANewName();
     void cancelLeavesTheBookUnchanged();
     void failingWriteRollsBack();
     void readOnlyBookFails();
@@ -51,6 +52,8 @@ private Q_SLOTS:
 
 private:
     ImportSummary importAll(QList<ListReader::Item> items, QString *error = nullptr);
+    // Imports a file of these bytes through the reader its contents call for.
+    ImportSummary importFile(const QByteArray &bytes);
 
     std::unique_ptr<TestProgramDir> m_dir;
     std::unique_ptr<Database> m_db;
@@ -78,6 +81,23 @@ ImportSummary TestBookImport::importAll(QList<ListReader::Item> items, QString *
         *error = failure;
     else
         [&] { QVERIFY2(ok, qPrintable(failure)); }();
+    return summary;
+}
+
+ImportSummary TestBookImport::importFile(const QByteArray &bytes)
+{
+    const QString path = m_dir->file(QStringLiteral("cards.vcf"));
+    QFile out(path);
+    [&] { QVERIFY(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size()); }();
+    out.close();
+    QString error;
+    const auto file = ContactFile::open(path, error);
+    ImportSummary summary;
+    [&] {
+        QVERIFY2(file, qPrintable(error));
+        auto reader = file->reader(error);
+        QVERIFY2(reader && BookImport(*m_db).apply(*reader, summary, error), qPrintable(error));
+    }();
     return summary;
 }
 
@@ -368,25 +388,15 @@ void TestBookImport::everyPersonStoredHasAFirstName()
 {
     QFETCH(QString, vcard);
     QFETCH(QString, stored);
-    QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("card.vcf"));
-    QFile card(path);
-    QVERIFY(card.open(QIODevice::WriteOnly));
-    card.write(("BEGIN:VCARD\r\nVERSION:3.0\r\n" + vcard + "END:VCARD\r\n").toUtf8());
-    card.close();
-    QString error;
-    const auto file = ContactFile::open(path, error);
-    QVERIFY2(file, qPrintable(error));
-    auto reader = file->reader(error);
-    ImportSummary summary;
-    QVERIFY2(BookImport(*m_db).apply(*reader, summary, error), qPrintable(error));
+    const ImportSummary summary = importFile(("BEGIN:VCARD\r\nVERSION:3.0\r\n" + vcard + "END:VCARD\r\n").toUtf8());
     QCOMPARE(summary.problems.size(), 0);
     QCOMPARE(dump(*m_db, QStringLiteral("SELECT FirstName, LastName, CompanyName FROM TblNameAddress")),
              QStringList {stored});
 }
 
 // Rows an earlier build stored without a first name are given one when the file is opened by
-// this build, as an import gives it now; the rest of the book stays as it was.
+// this build, as an import gives it now; the rest of the book stays as it was, and the table of
+// the cards' UIDs is added.
 void TestBookImport::rowsWithoutAFirstNameAreMendedOnOpening()
 {
     addPerson(*m_db, QStringLiteral("Ann"), QStringLiteral("Archer"),
@@ -398,13 +408,15 @@ void TestBookImport::rowsWithoutAFirstNameAreMendedOnOpening()
                                              "UPDATE TblNameAddress SET FirstName = ' ' WHERE FirstName = 'Bob'; "
                                              "INSERT INTO TblNameAddress (FirstName, LastName, CompanyName) VALUES "
                                              "('Cy', 'Cole', 'Cole Ltd'), (NULL, NULL, NULL); "
-                                             "PRAGMA user_version = 3;")),
+                                             "DROP TABLE MvCardUids; PRAGMA user_version = 3;")),
              QString());
     m_db = openDb(*m_dir);
     QCOMPARE(SqliteFiles::marks(m_dir->dataBase()).version, qint64(FileCheck::kDataBaseVersion));
     QCOMPARE(
         dump(*m_db, QStringLiteral("SELECT FirstName, LastName, CompanyName FROM TblNameAddress ORDER BY NameID")),
         (QStringList {"Acme\tArcher\tAcme", "Baker\t<null>\t<null>", "Cy\tCole\tCole Ltd", "<null>\t<null>\t<null>"}));
+    // And the cards' UIDs have their place.
+    QCOMPARE(dump(*m_db, QStringLiteral("SELECT count(*) FROM MvCardUids")), QStringList {QStringLiteral("0")});
 }
 
 // Of two namesakes a card could each be, a card Memvora exported is the one whose UID it
@@ -432,26 +444,44 @@ void TestBookImport::exportedCardIsItsPerson()
     ContactRecord card = person(QStringLiteral("Ann"), QStringLiteral("Archer"));
     card.mobilePhone = QStringLiteral("555 0101");
     card.rowId = ids[uidOf];
-    QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("exported.vcf"));
+    QByteArray exported;
     {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        VCardWriter writer(&file, VCardWriter::Version::V40);
+        QBuffer out(&exported);
+        out.open(QIODevice::WriteOnly);
+        VCardWriter writer(&out, VCardWriter::Version::V40);
         writer.write(card);
         QString error;
         QVERIFY2(writer.finish(error), qPrintable(error));
     }
-    QString error;
-    const auto file = ContactFile::open(path, error);
-    QVERIFY2(file, qPrintable(error));
-    auto reader = file->reader(error);
-    ImportSummary summary;
-    QVERIFY2(BookImport(*m_db).apply(*reader, summary, error), qPrintable(error));
-    QCOMPARE(summary.addedTo, 1);
+    QCOMPARE(importFile(exported).addedTo, 1);
     QCOMPARE(
         dump(*m_db, QStringLiteral("SELECT City, MobilePhone FROM TblNameAddress WHERE MobilePhone IS NOT NULL")),
         QStringList {(found == 0 ? QStringLiteral("Leeds") : QStringLiteral("York")) + QStringLiteral("\t555 0101")});
+}
+
+// A card an earlier import met is the person it became, whatever the names say now: its UID is
+// kept with the person. The UIDs of Memvora's own export are not kept: another book gives them
+// to its own people.
+void TestBookImport::aCardImportedBeforeIsItsPersonUnderANewName()
+{
+    const QByteArray card = "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:phone-7f3a\r\nN:Archer;Ann;;;\r\nFN:Ann Archer\r\n"
+                            "EMAIL:ann@old.example\r\nEND:VCARD\r\n";
+    const QByteArray exported = "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:" + VCardWriter::personUid(99).toUtf8()
+        + "\r\nN:Baker;Bob;;;\r\nFN:Bob Baker\r\nEND:VCARD\r\n";
+    QCOMPARE(importFile(card + exported).added, 2);
+    QCOMPARE(dump(*m_db,
+                  QStringLiteral("SELECT u.Uid, n.FirstName FROM MvCardUids u JOIN TblNameAddress n ON "
+                                 "n.NameID = u.NameID")),
+             QStringList {QStringLiteral("phone-7f3a\tAnn")});
+
+    // Married since, and the phone has her new address.
+    m_db->execute(QStringLiteral("UPDATE TblNameAddress SET LastName = 'Clark' WHERE FirstName = 'Ann'"));
+    QByteArray again = card;
+    again.replace("ann@old.example", "ann@new.example");
+    const ImportSummary summary = importFile(again);
+    QCOMPARE(summary.added, 0);
+    QCOMPARE(summary.skipped, 1); // the book's address is never written over by one that differs
+    QCOMPARE(people(*m_db), (QStringList {QStringLiteral("Ann Clark"), QStringLiteral("Bob Baker")}));
 }
 
 void TestBookImport::cancelLeavesTheBookUnchanged()

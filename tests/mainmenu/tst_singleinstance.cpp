@@ -196,6 +196,9 @@ private Q_SLOTS:
             QTest::addRow("%s --lots", program) << name << "--lots" << 2 << ""
                                                 << "";
         }
+        for (const char *program : {"Memvora", "Utilities"})
+            QTest::addRow("%s --help-all", program)
+                << QString::fromLatin1(program) << "--help-all" << 0 << "Usage: " + QString::fromLatin1(program) << "";
     }
 
     void commandLineIsAnsweredBeforeAnything()
@@ -232,7 +235,7 @@ private Q_SLOTS:
                 QVERIFY2(told.startsWith(program + QStringLiteral(": Unknown option 'lots'.")), qPrintable(told));
             QVERIFY2(told.contains(QStringLiteral("Usage: ") + program), qPrintable(told));
         }
-        if (argument == QLatin1String("--help"))
+        if (argument.startsWith(QLatin1String("--help")))
             QVERIFY2(written.contains(QStringLiteral("--version")), qPrintable(written));
         QVERIFY(!QFileInfo::exists(dir.file(QStringLiteral("Memvora.ldb"))));
     }
