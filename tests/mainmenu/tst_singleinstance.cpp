@@ -153,6 +153,7 @@ private Q_SLOTS:
         QCOMPARE(::pipe(ready), 0);
         const pid_t squatter = ::fork();
         if (squatter == 0) { // answers every request as the running copy would, as user 65534
+            ::signal(SIGPIPE, SIG_IGN); // a copy that will not ask closes at once
             const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
             if (::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || ::setuid(65534) != 0
                 || ::listen(fd, 8) != 0)
@@ -162,7 +163,7 @@ private Q_SLOTS:
                 const int client = ::accept(fd, nullptr, nullptr);
                 char request[64];
                 [[maybe_unused]] const ssize_t n = ::read(client, request, sizeof request);
-                [[maybe_unused]] const ssize_t sent = ::write(client, "ok\n", 3);
+                [[maybe_unused]] const ssize_t sent = ::send(client, "ok\n", 3, MSG_NOSIGNAL);
                 ::close(client);
             }
         }
