@@ -82,7 +82,29 @@ QByteArray settledStateOf(sqlite3 *db, const QString &path)
     return state;
 }
 
+// The state's fields: device, inode, size, time of change, time of inode change, counter.
+struct Fields {
+    QByteArray size, modified, counter;
+};
+Fields fieldsOf(const QByteArray &state)
+{
+    const QByteArrayList f = state.split(' ');
+    return f.size() == 6 ? Fields {f[2], f[3], f[5]} : Fields {};
+}
+
+// Whether the file's bytes changed between the two states without SQLite's change counter
+// moving: no SQLite connection wrote them.
+bool writtenAroundSqlite(const QByteArray &before, const QByteArray &after)
+{
+    if (before.isEmpty() || after.isEmpty())
+        return false;
+    const Fields a = fieldsOf(before), b = fieldsOf(after);
+    return a.counter == b.counter && (a.size != b.size || a.modified != b.modified);
+}
+
 } // namespace
+
+void opened(Verdict &verdict, const QString &path) { verdict.stateWhenOpened = stateOf(path); }
 
 Verdict atOpen(const QString &path, const FileLock &lock)
 {
@@ -112,6 +134,12 @@ void atClose(sqlite3 *db, const QString &path, FileLock &lock, const Verdict &op
         const QByteArray state = settledStateOf(db, path);
         if (state.isEmpty())
             return;
+        if (writtenAroundSqlite(opened.stateWhenOpened, state)) {
+            qCWarning(sql::log()).noquote() << path
+                                            << "was written by another program around SQLite while it was "
+                                               "open; the next opening checks it whole";
+            return;
+        }
         note = sealed(kClean + state);
     }
     if (!lock.setNote(note))

@@ -26,10 +26,16 @@ namespace CleanClose {
 struct Verdict {
     bool checkWhole = true;
     QByteArray noteAtOpen; // the note as found, for close() to compare with
+    QByteArray stateWhenOpened; // the file's state once the opening was done (`opened`)
 };
 
 // Reads the note of the held lock and compares the file with it.
 Verdict atOpen(const QString &path, const FileLock &lock);
+// Notes the file's state once the opening has done its own writing (an upgrade, a mark). A
+// close that finds the file's bytes changed since while SQLite's change counter is not (a
+// program wrote into the file around SQLite: a stray write, a failing disk, a tool) notes no
+// clean close, so the next opening checks the file whole.
+void opened(Verdict &verdict, const QString &path);
 
 // At the clean close of a connection (`db` still open): notes the file's state, taken under
 // SQLite's shared lock so that no other program is halfway through writing it. A connection

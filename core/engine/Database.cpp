@@ -286,6 +286,7 @@ std::unique_ptr<Database> Database::open(const QString &path, Access access)
     }
     auto opened = std::unique_ptr<Database>(new Database(path, db, std::move(lock)));
     opened->m_cleanness = cleanness;
+    CleanClose::opened(opened->m_cleanness, path);
     return opened;
 }
 

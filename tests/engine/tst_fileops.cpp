@@ -145,7 +145,8 @@ QMap<QString, QStringList> rawRows(const QString &path)
         for (const QString &c : db.rows(QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(table)))
             values << QStringLiteral("quote([%1])").arg(c);
         // The next ids by table, whatever order they were written in.
-        const QString order = table == QLatin1String("sqlite_sequence") ? QStringLiteral("name") : QStringLiteral("rowid");
+        const QString order =
+            table == QLatin1String("sqlite_sequence") ? QStringLiteral("name") : QStringLiteral("rowid");
         tables.insert(table,
                       db.rows(QStringLiteral("SELECT %1 FROM [%2] ORDER BY %3")
                                   .arg(values.join(QStringLiteral(" || '|' || ")), table, order)));
@@ -1119,6 +1120,7 @@ void TestFileOps::wholeFileCheckedUnlessLeftByACleanClose_data()
     QTest::newRow("closed cleanly, then read") << "read" << false;
     QTest::newRow("closed cleanly, then written by another program") << "written outside" << true;
     QTest::newRow("same bytes written back over it") << "rewritten" << true;
+    QTest::newRow("a page written around SQLite while it was open") << "written around" << true;
     QTest::newRow("a program wrote and ended without closing it") << "unclean end" << true;
     QTest::newRow("no note of a close (lock file removed)") << "no note" << true;
     QTest::newRow("the note cut short") << "cut note" << true;
@@ -1149,6 +1151,21 @@ void TestFileOps::wholeFileCheckedUnlessLeftByACleanClose()
         QCOMPARE(SqliteFiles::run(path, QStringLiteral("UPDATE TblNameAddress SET City = 'Oslo'")), QString());
     } else if (since == QLatin1String("rewritten")) {
         writeFile(path, SqliteFiles::bytes(path));
+    } else if (since == QLatin1String("written around")) {
+        // Another program writes 400 bytes into an index page, not through SQLite, while
+        // Memvora has the file open; the bytes are the same, so only the close can tell.
+        const int page = leafPageOf(path, QStringLiteral("IdxNameAddressLastName"));
+        auto db = openDb(dir);
+        QCOMPARE(dump(*db, QStringLiteral("TblNameAddress")).size(), 200);
+        QTest::qWait(20); // a time of change that differs
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.seek(qint64(page - 1) * 4096 + 100));
+        const QByteArray bytes = file.read(400);
+        QVERIFY(file.seek(qint64(page - 1) * 4096 + 100));
+        QCOMPARE(file.write(bytes), qint64(400));
+        file.close();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("written by another program around")));
     } else if (since == QLatin1String("unclean end")) {
         const QByteArray note = SqliteFiles::bytes(lockFile);
         {
