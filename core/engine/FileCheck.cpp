@@ -122,9 +122,8 @@ Examination examineFile(const QString &path, bool wholeFile, const SchemaScript 
         result.contentSize = QFileInfo(path).size();
         if (header.size() == 100 && header.startsWith(QByteArrayLiteral("SQLite format 3\0"))) {
             // The page count at 28 holds while the change counter at 24 equals the one at 92.
-            const int pageSize = (quint8(header[16]) << 8 | quint8(header[17])) == 1
-                ? 65536
-                : (quint8(header[16]) << 8 | quint8(header[17]));
+            const int storedPageSize = quint8(header[16]) << 8 | quint8(header[17]);
+            const int pageSize = storedPageSize == 1 ? 65536 : storedPageSize; // 1 stands for 65536
             const qint64 pages = quint32(bigEndian(28));
             if (pages > 0 && bigEndian(24) == bigEndian(92))
                 result.contentSize = std::min(result.contentSize, pages * pageSize);

@@ -71,9 +71,10 @@ void upgrade(sqlite3 *db)
                           .arg(table, QString::fromLatin1(t.columns), old));
             sql::exec(db, QStringLiteral("DROP TABLE %1").arg(old));
             // An empty table has given no id yet: it has no next id to keep either.
-            sql::exec(db, QStringLiteral("DELETE FROM sqlite_sequence WHERE name = '%1' AND NOT EXISTS (SELECT 1 "
-                                         "FROM %1)")
-                              .arg(table));
+            sql::exec(db,
+                      QStringLiteral("DELETE FROM sqlite_sequence WHERE name = '%1' AND NOT EXISTS (SELECT 1 "
+                                     "FROM %1)")
+                          .arg(table));
             sql::exec(db, QString::fromLatin1(t.indexes));
         }
         // The occasions' index by month and day belongs to them too.

@@ -174,10 +174,12 @@ QStringList differences(sqlite3 *file, const SchemaScript &reference, int versio
         const auto ours = expected.constFind(object.name.toLower());
         if (ours == expected.cend())
             add(object,
-                QStringLiteral("%1 %2 %3 that Memvora does not make").arg(article(object.type), object.type, object.name));
+                QStringLiteral("%1 %2 %3 that Memvora does not make")
+                    .arg(article(object.type), object.type, object.name));
         else if (ours->type != object.type)
-            add(object, QStringLiteral("%1 is %2 %3 where Memvora has %4 %5")
-                            .arg(object.name, article(object.type), object.type, article(ours->type), ours->type));
+            add(object,
+                QStringLiteral("%1 is %2 %3 where Memvora has %4 %5")
+                    .arg(object.name, article(object.type), object.type, article(ours->type), ours->type));
         else if (ours->shape != object.shape)
             add(object, QStringLiteral("the %1 %2 is not made as Memvora makes it").arg(object.type, object.name));
     }

@@ -116,8 +116,9 @@ private Q_SLOTS:
         QTest::newRow("backup over the work group file")
             << QStringList {"backup", "@MVSYSTEM.MDW"} << "Cannot copy over a file Memvora works from:\n@MVSYSTEM.MDW";
         QTest::newRow("compact while Memvora is open")
-            << QStringList {"compact", "open"} << "Error: 3356 - The file '@Memvora.mdb' is already opened by another "
-                                                  "program.";
+            << QStringList {"compact", "open"}
+            << "Error: 3356 - The file '@Memvora.mdb' is already opened by another "
+               "program.";
         QTest::newRow("restore while Memvora is open")
             << QStringList {"restore", "@copy.mdb", "open"}
             << "Could not open database for exclusive use; Please make sure that you are not currently running "

@@ -32,12 +32,11 @@
 #include <QtTest>
 
 #include <atomic>
-#include <thread>
-
 #include <csignal>
 #include <memory>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace mv;
@@ -819,10 +818,11 @@ private Q_SLOTS:
                              "'Call ' || FirstName, 0 FROM TblNameAddress WHERE NameID % 3 = 0"));
         // Every third leaf page of the people and their occasions overwritten, as a failing disk
         // leaves them; the schema stays readable.
-        const QStringList pages = rows(db(), QStringLiteral("SELECT group_concat(pageno) FROM (SELECT pageno FROM "
-                                                            "dbstat WHERE name IN ('TblNameAddress', "
-                                                            "'TblSpecOccDetails') AND pagetype = 'leaf' ORDER BY "
-                                                            "pageno)"))
+        const QStringList pages = rows(db(),
+                                       QStringLiteral("SELECT group_concat(pageno) FROM (SELECT pageno FROM "
+                                                      "dbstat WHERE name IN ('TblNameAddress', "
+                                                      "'TblSpecOccDetails') AND pagetype = 'leaf' ORDER BY "
+                                                      "pageno)"))
                                       .split(u',');
         QVERIFY(pages.size() > 30);
         {
