@@ -291,13 +291,22 @@ void FrmUtilities::runEngineOperation(bool repair)
                 m_progressBar->setValue(m_progressBar->maximum());
             }
         });
-        m_progress = 0;
-        m_progressBar->setVisible(false);
+        resetProgress();
     } catch (const std::exception &error) {
+        // The bar never stays behind the report as if the work were still going on.
+        resetProgress();
         ErrorReport::show(error,
                           repair ? QStringLiteral("Repair/Compact Error") : QStringLiteral("Compact Database Error"),
                           Msg::Exclamation);
     }
+}
+
+void FrmUtilities::resetProgress()
+{
+    m_timer->stop();
+    m_progress = 0;
+    m_progressBar->setValue(m_progressBar->minimum());
+    m_progressBar->setVisible(false);
 }
 
 void FrmUtilities::advanceProgress()

@@ -55,6 +55,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void resetProgress(); // after the work, done or failed: the bar is put away
     void addCommands();
     void build();
     void backUp(bool systemFile);

@@ -63,6 +63,17 @@ void requireFile(const QString &path)
         throw EngineError::standard(Err::FileNotFound, path);
 }
 
+// A writer killed in the middle of a save leaves its journal behind. SQLite puts the file
+// back as it was before that save when a connection that may write reads it; a read-only
+// connection cannot, and could not read the file at all.
+void rollBackLeftoverJournal(const QString &path)
+{
+    if (!QFileInfo::exists(path + QStringLiteral("-journal")))
+        return;
+    Handle db(path, SQLITE_OPEN_READWRITE);
+    sql::scalar(db.get(), QStringLiteral("SELECT count(*) FROM sqlite_master"));
+}
+
 void buildFresh(const QString &path, const SchemaScript &schema, bool withSeed)
 {
     QFile::remove(path);
@@ -394,6 +405,7 @@ void compactDatabase(const QString &source, const QString &destination)
     if (QFileInfo::exists(destination))
         throw EngineError(3204, QStringLiteral("Database '%1' already exists.").arg(destination));
     FileLock lock(source, FileLock::Mode::Exclusive);
+    rollBackLeftoverJournal(source);
     Handle db(source, SQLITE_OPEN_READONLY);
     // The copy of everyone's addresses is the owner's alone from its first byte: SQLite would
     // create it readable by all and the permissions could only be narrowed afterwards.
@@ -427,6 +439,7 @@ void compactDatabase(const QString &source, const QString &destination)
 void backupDatabase(const QString &source, const QString &destination)
 {
     requireFile(source);
+    rollBackLeftoverJournal(source);
     Handle from(source, SQLITE_OPEN_READONLY);
     const QString temp = tempBeside(destination, QStringLiteral(".partial"));
     QFile::remove(temp);
@@ -443,8 +456,10 @@ void backupDatabase(const QString &source, const QString &destination)
                 sqlite3_sleep(50);
         } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
         sqlite3_backup_finish(backup);
+        // Writing fails at the copy; anything else is the data base that could not be read.
+        const bool writing = (rc & 0xff) == SQLITE_FULL || (rc & 0xff) == SQLITE_IOERR;
         if (rc != SQLITE_DONE)
-            throw sql::errorFrom(to.get(), rc, destination);
+            throw sql::errorFrom(to.get(), rc, writing ? destination : source);
         sql::exec(to.get(), QStringLiteral("PRAGMA journal_mode=DELETE"));
     } catch (...) {
         QFile::remove(temp);

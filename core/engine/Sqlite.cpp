@@ -54,9 +54,14 @@ void closeConnection(sqlite3 *db)
     sqlite3_close_v2(db);
 }
 
-EngineError errorFrom(sqlite3 *db, int rc, const QString &subject)
+EngineError errorFrom(sqlite3 *db, int rc, const QString &given)
 {
     const int primary = rc & 0xff;
+    // A failure met by a statement names the connection's own file, never an empty name.
+    QString subject = given;
+    if (subject.isEmpty() && db)
+        if (const char *file = sqlite3_db_filename(db, "main"); file && *file)
+            subject = QString::fromUtf8(file);
     if (db && (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)) {
         const QMutexLocker locker(&damageMutex());
         damageSeen().insert(db);

@@ -59,6 +59,28 @@ bool killedAfter(const QString &dir, const QStringList &arguments, int ms)
     return true;
 }
 
+// Leaves the data base as a writer killed in the middle of a save leaves it: part of the
+// save in the file and the journal to undo it beside it. A writer with a small cache writes
+// its changes into the file before the commit; the two files are taken while it holds them.
+void leaveAHalfSave(const QString &dataBase)
+{
+    const QString scratch = dataBase + QStringLiteral(".writer");
+    QVERIFY(QFile::copy(dataBase, scratch));
+    sqlite3 *writer = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(scratch).constData(), &writer), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(writer,
+                          "PRAGMA cache_size = 10; BEGIN; UPDATE TblNameAddress SET Notes = upper(Notes) || Notes;",
+                          nullptr, nullptr, nullptr),
+             SQLITE_OK);
+    QVERIFY(QFile::exists(scratch + QStringLiteral("-journal")));
+    QVERIFY(QFile::remove(dataBase));
+    QVERIFY(QFile::copy(scratch, dataBase));
+    QVERIFY(QFile::copy(scratch + QStringLiteral("-journal"), dataBase + QStringLiteral("-journal")));
+    sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(writer);
+    QFile::remove(scratch);
+}
+
 } // namespace
 
 class TestMvdbMaintenance : public QObject {
@@ -160,6 +182,39 @@ private Q_SLOTS:
         QCOMPARE(run.lines, QStringList());
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(SqliteFiles::bytes(dir.dataBase()), before);
+    }
+
+    // After a writer was killed in the middle of a save, backup and compact put the file back
+    // as it was before that save and do their work, instead of failing with a file's name
+    // that is not the data base's.
+    void afterAWriterKilledMidSave_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("backup") << QStringList {"backup", "@daily.mdb"} << "Backed up database successfully";
+        QTest::newRow("compact") << QStringList {"compact"} << "Compacted database successfully";
+    }
+    void afterAWriterKilledMidSave()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, said);
+        TestProgramDir dir;
+        addPeople(dir.dataBase(), 400);
+        const QString before = people(dir.dataBase());
+        leaveAHalfSave(dir.dataBase());
+        if (QTest::currentTestFailed())
+            return;
+        for (QString &argument : arguments)
+            argument.replace(u'@', dir.path() + u'/');
+        const MvdbOutput run = runMvdb(dir.path(), arguments);
+        QCOMPARE(run.errors, QString());
+        QCOMPARE(run.lines, QStringList {said});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY(!QFile::exists(dir.dataBase() + QStringLiteral("-journal")));
+        QCOMPARE(people(dir.dataBase()), before);
+        QVERIFY(checksWhole(dir.dataBase()));
+        if (arguments.first() == QLatin1String("backup"))
+            QCOMPARE(people(arguments.last()), before);
     }
 
     void helpVersionAndUnknownOptions()

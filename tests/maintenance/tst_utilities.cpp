@@ -713,7 +713,8 @@ private Q_SLOTS:
         QVERIFY(!texts(Messages::log()).contains(QStringLiteral("Restored database successfully")));
         QCOMPARE(SqliteFiles::bytes(db()), before);
         QVERIFY(!QFileInfo::exists(BackupFiles::restoringName(db())));
-        QVERIFY(w->progressBar()->isHidden() || operation == QLatin1String("repair"));
+        QVERIFY(w->progressBar()->isHidden());
+        QCOMPARE(w->progressBar()->value(), 0);
         other.reset();
         QCOMPARE(rows(db()), heldRows);
     }
