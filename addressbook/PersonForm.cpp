@@ -1,5 +1,7 @@
 #include "addressbook/PersonForm.h"
 
+#include "ui/binding/TypingLimit.h"
+
 #include <QGridLayout>
 #include <QHash>
 #include <QLabel>
@@ -31,7 +33,7 @@ QLineEdit *PersonForm::textBox(int index, const QString &field)
     box->setObjectName(QStringLiteral("txtFields_%1").arg(index));
     box->setProperty("tag", field);
     if (const int limit = textLimit(field); limit > 0)
-        box->setMaxLength(limit);
+        TypingLimit::set(box, limit);
     return box;
 }
 

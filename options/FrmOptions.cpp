@@ -15,6 +15,7 @@
 #include "ui/Help.h"
 #include "ui/WindowCatalog.h"
 #include "ui/WindowRoutines.h"
+#include "ui/binding/TypingLimit.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -156,8 +157,7 @@ QLineEdit *FrmOptions::textBox(int index, const QString &field, int maxLength)
     auto *box = new QLineEdit(this);
     box->setObjectName(QStringLiteral("txtFields_%1").arg(index));
     box->setProperty("tag", field);
-    if (maxLength > 0)
-        box->setMaxLength(maxLength);
+    TypingLimit::set(box, maxLength);
     box->installEventFilter(this);
     connect(box, &QLineEdit::textChanged, this, [this] { markChanged(false); });
     if (m_txtFields.size() <= index)
@@ -406,10 +406,7 @@ void FrmOptions::showSettings()
         ignoringErrors(lcOptions(), "Showing a setting", [&] {
             const QString text = fields.at(i).read();
             QLineEdit *box = m_txtFields.at(i);
-            // A longer text written by another program is shown whole, not cut on its way back.
-            if (fields.at(i).maxLength > 0)
-                box->setMaxLength(qMax(fields.at(i).maxLength, int(text.size())));
-            box->setText(text);
+            TypingLimit::show(box, text);
         });
     }
     const auto show = [](const char *step, const std::function<void()> &set) {

@@ -9,6 +9,7 @@
 #include "ui/binding/DataCombo.h"
 #include "ui/binding/DataControl.h"
 #include "ui/binding/DataGrid.h"
+#include "ui/binding/TypingLimit.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -308,7 +309,7 @@ qsizetype textLimit(const Target &t, const FieldInfo &field)
     if (!edit && t.kind == Kind::BoundCombo)
         edit = static_cast<QComboBox *>(t.widget)->lineEdit();
     if (edit)
-        limit = std::min<qsizetype>(limit, edit->maxLength());
+        limit = std::min<qsizetype>(limit, TypingLimit::of(edit));
     return limit;
 }
 

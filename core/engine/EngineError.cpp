@@ -44,6 +44,8 @@ QString EngineError::standardText(int number, const QString &subject)
     case Err::FieldTooSmall:
         return QStringLiteral("The field is too small to accept the amount of data you attempted to add.");
     case Err::RecordDeleted: return QStringLiteral("Record is deleted.");
+    case Err::WriteConflict:
+        return QStringLiteral("Another program changed the record while you were editing it; nothing was saved.");
     case Err::WorkgroupCorrupt: return QStringLiteral("The workgroup information file '%1' is damaged.").arg(subject);
     case Err::DiskFull: return QStringLiteral("Could not write to the file '%1'. The disk may be full.").arg(subject);
     case Err::RelatedRecordRequired:

@@ -26,6 +26,7 @@ constexpr int MalformedCriterion = 3077;
 constexpr int ItemNotFound = 3265;
 constexpr int FieldTooSmall = 3163;
 constexpr int RecordDeleted = 3167;
+constexpr int WriteConflict = 3197; // another program changed a field while it was edited
 constexpr int WorkgroupCorrupt = 3173;
 constexpr int DiskFull = 3183;
 constexpr int RelatedRecordRequired = 3201;

@@ -157,8 +157,15 @@ QVariant toStorage(const FieldInfo &field, const QVariant &value)
     case DataType::Text:
     case DataType::Memo: {
         QString text = value.typeId() == QMetaType::QDate ? value.toDate().toString(Qt::ISODate) : value.toString();
+        // The size is said, so that the user knows how far to shorten a value another program
+        // stored longer than the field.
         if (field.type == DataType::Text && field.size > 0 && text.size() > field.size)
-            throw EngineError::standard(Err::FieldTooSmall);
+            throw EngineError(Err::FieldTooSmall,
+                              EngineError::standardText(Err::FieldTooSmall) + QLatin1Char(' ')
+                                  + QStringLiteral("%1 holds at most %2 characters; the text has %3.")
+                                        .arg(field.name)
+                                        .arg(field.size)
+                                        .arg(text.size()));
         return text;
     }
     case DataType::Boolean: {

@@ -171,7 +171,9 @@ void Recordset::open()
         loadRows();
     m_pos = rowCount() > 0 ? 0 : -1;
     m_currentPos = -2;
-    if (m_pos == 0 && isDeleted(0))
+    // The first row is read now, as a move reads the row it lands on: an edit of it is checked
+    // against the row as it was when it became current, not as it is when the edit begins.
+    if (m_pos == 0 && (isDeleted(0) || !land(0)))
         stepTo(0, +1);
 }
 
@@ -544,7 +546,11 @@ void Recordset::edit()
 {
     checkWritable();
     checkCurrent();
+    // The row as the window showed it, not as it is now: what another program changed since
+    // is found at the update, field by field.
     m_buffer = currentRow();
+    m_read = m_buffer;
+    m_conflicts.clear();
     m_changed = QVector<bool>(m_fields.size(), false);
     m_editMode = EditMode::InProgress;
 }
@@ -555,6 +561,7 @@ void Recordset::cancelUpdate()
     if (m_editMode == EditMode::None)
         throw EngineError::standard(Err::UpdateWithoutEdit);
     m_editMode = EditMode::None;
+    m_conflicts.clear();
 }
 
 void Recordset::update()
@@ -563,18 +570,16 @@ void Recordset::update()
     if (m_editMode == EditMode::None)
         throw EngineError::standard(Err::UpdateWithoutEdit);
     sqlite3 *db = m_db->handle();
-    QStringList columns, marks;
-    QVariantList values;
-    for (int i = 0; i < m_fields.size(); ++i) {
-        const bool include =
-            m_editMode == EditMode::Add ? (m_changed[i] || !m_buffer[i].isNull() || i == m_counterField) : m_changed[i];
-        if (!include)
-            continue;
-        columns << sql::quoteId(m_fields[i].origin);
-        values << m_buffer[i];
-        marks << QStringLiteral("?%1").arg(values.size());
-    }
     if (m_editMode == EditMode::Add) {
+        QStringList columns, marks;
+        QVariantList values;
+        for (int i = 0; i < m_fields.size(); ++i) {
+            if (!m_changed[i] && m_buffer[i].isNull() && i != m_counterField)
+                continue;
+            columns << sql::quoteId(m_fields[i].origin);
+            values << m_buffer[i];
+            marks << QStringLiteral("?%1").arg(values.size());
+        }
         const QString text = columns.isEmpty()
             ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(sql::quoteId(m_table))
             : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
@@ -589,27 +594,99 @@ void Recordset::update()
         if (m_pos >= qint64(m_rowids.size()) - 1)
             m_pos = qint64(m_rowids.size()); // stays at the end when it was there
     } else {
-        if (!columns.isEmpty()) {
-            QStringList sets;
-            for (int i = 0; i < columns.size(); ++i)
-                sets << columns[i] + QLatin1String("=") + marks[i];
-            sql::Statement st(db,
-                              QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?%3")
-                                  .arg(sql::quoteId(m_table), sets.join(QLatin1String(", ")))
-                                  .arg(values.size() + 1));
-            for (int i = 0; i < values.size(); ++i)
-                st.bind(i + 1, values[i]);
-            st.bind(values.size() + 1, m_rowids[m_pos]);
-            st.step();
-            // Another program deleted the row since it was read: nothing was stored, and
-            // saying so keeps the caller's edit instead of dropping it as written.
-            if (sqlite3_changes(db) == 0)
-                throw EngineError::standard(Err::RecordDeleted);
+        QList<int> fields;
+        for (int i = 0; i < m_fields.size(); ++i)
+            if (m_changed[i])
+                fields << i;
+        // A row that changes between the failed write and the look at it is written again.
+        for (int attempt = 0; !fields.isEmpty() && !writeEdit(fields); ++attempt) {
+            noteConflicts(fields);
+            if (!m_conflicts.isEmpty() || attempt == 2)
+                throw EngineError::standard(Err::WriteConflict);
         }
+        m_conflicts.clear();
         m_lastModified = m_pos;
         m_currentPos = -2;
     }
     m_editMode = EditMode::None;
+}
+
+namespace {
+
+// Values as the engine stores them are the same when they are of one kind and equal: text
+// that differs only in case is another value, whatever the column's collation.
+bool sameStored(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    return a.typeId() == b.typeId() && a == b;
+}
+
+} // namespace
+
+bool Recordset::writeEdit(const QList<int> &fields)
+{
+    sqlite3 *db = m_db->handle();
+    QStringList sets, checks;
+    for (int n = 0; n < fields.size(); ++n) {
+        const QString column = sql::quoteId(m_fields[fields[n]].origin);
+        sets << QStringLiteral("%1=?%2").arg(column).arg(2 * n + 1);
+        checks << QStringLiteral("%1 IS ?%2 COLLATE BINARY").arg(column).arg(2 * n + 2);
+    }
+    const int rowidMark = 2 * int(fields.size()) + 1;
+    sql::Statement st(db,
+                      QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?%3 AND %4")
+                          .arg(sql::quoteId(m_table), sets.join(QLatin1String(", ")))
+                          .arg(rowidMark)
+                          .arg(checks.join(QLatin1String(" AND "))));
+    for (int n = 0; n < fields.size(); ++n) {
+        st.bind(2 * n + 1, m_buffer[fields[n]]);
+        st.bind(2 * n + 2, m_read[fields[n]]);
+    }
+    st.bind(rowidMark, m_rowids[m_pos]);
+    st.step();
+    return sqlite3_changes(db) > 0;
+}
+
+// After a write that found the row changed: which of the edited fields another program
+// changed, or that it deleted the row, in which case nothing can store the edit.
+void Recordset::noteConflicts(const QList<int> &fields)
+{
+    m_stored = fetchRow(m_rowids[m_pos]);
+    if (m_stored.isEmpty())
+        throw EngineError::standard(Err::RecordDeleted);
+    m_conflicts.clear();
+    for (int i : fields) {
+        if (sameStored(m_stored[i], m_read[i]))
+            continue;
+        if (sameStored(m_stored[i], m_buffer[i])) {
+            m_read[i] = m_stored[i]; // both made the same change: nothing to settle
+            continue;
+        }
+        const DataType type = m_fields[i].type;
+        m_conflicts.append({m_fields[i].name, FieldTypes::fromStorage(type, m_read[i]),
+                            FieldTypes::fromStorage(type, m_stored[i]), FieldTypes::fromStorage(type, m_buffer[i])});
+    }
+}
+
+void Recordset::keepMine()
+{
+    for (const EditConflict &conflict : std::as_const(m_conflicts)) {
+        const int i = fieldIndex(conflict.field);
+        m_read[i] = m_stored[i];
+    }
+    m_conflicts.clear();
+}
+
+void Recordset::takeTheirs()
+{
+    for (const EditConflict &conflict : std::as_const(m_conflicts)) {
+        const int i = fieldIndex(conflict.field);
+        m_read[i] = m_stored[i];
+        m_buffer[i] = m_stored[i];
+        m_changed[i] = false;
+    }
+    m_conflicts.clear();
 }
 
 void Recordset::deleteRecord()

@@ -25,6 +25,15 @@ using Bookmark = qint64;
 
 enum class EditMode { None = 0, InProgress = 1, Add = 2 };
 
+// A field that another program changed while this one edited it: the value the edit began
+// from, the value stored now, and the value of the edit.
+struct EditConflict {
+    QString field;
+    QVariant read;
+    QVariant theirs;
+    QVariant mine;
+};
+
 // A record set in the engine's two kinds. A dynaset over one table keeps the row ids of
 // its source in order and reads a row when it becomes current, so a large table opens fast
 // and small; a snapshot, and a dynaset over a join or a computed source, holds its rows.
@@ -75,6 +84,15 @@ public:
     void deleteRecord();
     EditMode editMode() const { return m_editMode; }
 
+    // An update of an edited row writes only the fields set during the edit, and only while
+    // each still holds the value it had when the row was read; when another program changed
+    // one of them meanwhile, update() writes nothing, raises Err::WriteConflict and leaves the
+    // edit open with the conflicts listed here, for the caller to settle with one of the two
+    // calls below before it updates again (or to cancel).
+    const QVector<EditConflict> &conflicts() const { return m_conflicts; }
+    void keepMine(); // the next update writes the edit over the other program's values
+    void takeTheirs(); // the conflicting fields take the stored values and leave the edit
+
     int fieldCount() const { return int(m_fields.size()); }
     const FieldInfo &field(int index) const;
     const FieldInfo &field(const QString &name) const;
@@ -104,6 +122,8 @@ private:
     const QVector<QVariant> &currentRow() const;
     QVector<QVariant> fetchRow(qint64 rowid) const;
     void reserveCounter();
+    bool writeEdit(const QList<int> &fields); // false when a checked field no longer holds its read value
+    void noteConflicts(const QList<int> &fields);
     void find(const QString &criteria, qint64 from, int direction, bool fresh);
     const std::unordered_set<qint64> &matchingRowids(const Criteria &criteria, bool fresh);
     qint64 dataVersion(bool fresh) const;
@@ -128,6 +148,9 @@ private:
     EditMode m_editMode = EditMode::None;
     QVector<QVariant> m_buffer;
     QVector<bool> m_changed;
+    QVector<QVariant> m_read; // the edited row as it was read, which the update checks
+    QVector<QVariant> m_stored; // the row as another program left it, after a conflict
+    QVector<EditConflict> m_conflicts;
     Bookmark m_lastModified = -1;
     bool m_noMatch = false;
 

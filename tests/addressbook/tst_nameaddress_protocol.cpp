@@ -29,6 +29,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -398,6 +399,129 @@ private Q_SLOTS:
     }
 
     // ---- keys inside an open cell --------------------------------------------------------
+
+    // ---- another program changed what the user is editing --------------------------------
+
+    void fieldChangedByAnotherProgram_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("stored"); // last name, home phone and notes afterwards
+        QTest::addColumn<QString>("shown"); // the home phone box afterwards
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("keep mine") << int(Msg::Yes) << "Able-Smith|555-2222|moved"
+                                   << "555-2222" << QString();
+        QTest::newRow("take theirs") << int(Msg::No) << "Able-Smith|555-3333|moved"
+                                     << "555-3333" << QString();
+        QTest::newRow("go back") << int(Msg::Cancel) << "Able|555-3333|moved"
+                                 << "555-2222" << QStringLiteral("EditMode");
+    }
+
+    // Anna's home phone read 555-1111 when the window showed her. Another program sets it to
+    // 555-3333 (and writes a note) while the user types 555-2222 and a new last name: the save
+    // asks with all three values. Whatever the answer, the other program's note stays, and no
+    // edit is lost on screen.
+    void fieldChangedByAnotherProgram()
+    {
+        QFETCH(int, answer);
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        QFETCH(QString, mode);
+        sql(QStringLiteral("UPDATE TblNameAddress SET HomePhone = '555-1111' WHERE NameID = 1"));
+        open();
+        typeInto(box(13), QStringLiteral("555-2222"));
+        typeInto(box(2), QStringLiteral("Able-Smith"));
+        OtherProgram(m_dir->dataBase())
+            .execute(
+                QStringLiteral("UPDATE TblNameAddress SET HomePhone = '555-3333', Notes = 'moved' WHERE NameID = 1"));
+
+        Messages::queueAnswer(answer);
+        press(Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(Messages::log().size(), 1);
+        MessageChecks::verify(Messages::log().first(),
+                              QStringLiteral("Another program changed Home Phone from 555-1111 to 555-3333 while you "
+                                             "edited it to 555-2222.\r\rKeep your change? Yes keeps yours, No takes "
+                                             "the other program's, Cancel goes back to editing without saving."),
+                              Msg::YesNoCancel, Msg::Exclamation, QStringLiteral("Memvora"), Msg::DefaultButton3);
+        const QString person = QStringLiteral("SELECT LastName, HomePhone, Notes FROM TblNameAddress WHERE NameID = 1");
+        QCOMPARE(table(person), stored);
+        QCOMPARE(box(13)->text(), shown);
+        QCOMPARE(box(2)->text(), QStringLiteral("Able-Smith"));
+        QCOMPARE(m_w->mode(), mode);
+        if (answer != Msg::Cancel)
+            return;
+
+        // Back in the edit, the next save asks again rather than writing over the change.
+        Messages::clearLog();
+        Messages::queueAnswer(Msg::Yes);
+        press(Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(Messages::log().size(), 1);
+        QCOMPARE(table(person), QStringLiteral("Able-Smith|555-2222|moved"));
+    }
+
+    // The same question for a row of the occasions grid; taking the other program's value
+    // shows it in the cell.
+    void occasionChangedByAnotherProgram()
+    {
+        open();
+        QVERIFY(enterCell(0, 3, QStringLiteral("robe")));
+        OtherProgram(m_dir->dataBase())
+            .execute(QStringLiteral("UPDATE TblSpecOccDetails SET Notes = 'cap' WHERE Occasion = 'Graduation'"));
+        Messages::queueAnswer(Msg::No);
+        action(QStringLiteral("Save"))->trigger();
+        QCOMPARE(Messages::log().size(), 1);
+        QVERIFY2(Messages::log().first().text.startsWith(
+                     QStringLiteral("Another program changed Notes from gown to cap while you edited it to robe.")),
+                 qPrintable(Messages::log().first().text));
+        QCOMPARE(occasions(), QStringLiteral("1|1985-07-01|Graduation|cap"));
+        QCOMPARE(cell(0, 3).data().toString(), QStringLiteral("cap"));
+    }
+
+    // An address another program stored longer than its field (30) is shown whole and kept
+    // whole by a save of another field. An edit that leaves it too long is refused with the
+    // field's size, and the user may shorten it until it fits.
+    void valueLongerThanItsField()
+    {
+        const QString address = QStringLiteral("Apartment 12B, 1234 Long Boulevard, Suite 99");
+        const QString hobbies = QString(300, QLatin1Char('h'));
+        sql(QStringLiteral("UPDATE TblNameAddress SET Address1 = '%1', HobbiesDetails = '%2' WHERE NameID = 1")
+                .arg(address, hobbies));
+        const QString person =
+            QStringLiteral("SELECT LastName, Address1, HobbiesDetails FROM TblNameAddress WHERE NameID = 1");
+        open();
+        QCOMPARE(box(7)->text(), address);
+        QCOMPARE(child<QPlainTextEdit>(QStringLiteral("txtFields_20"))->toPlainText(), hobbies);
+
+        typeInto(box(2), QStringLiteral("Able-Smith"));
+        press(Qt::Key_S, Qt::ControlModifier);
+        QVERIFY2(Messages::log().isEmpty(), qPrintable(Messages::log().value(0).text));
+        QCOMPARE(table(person), QStringLiteral("Able-Smith|%1|%2").arg(address, hobbies));
+
+        // "Apartment" becomes "Apt.", letter by letter; typing past the shown length is refused.
+        box(7)->setFocus();
+        press(Qt::Key_Home);
+        for (int i = 0; i < 9; ++i)
+            press(Qt::Key_Right, Qt::ShiftModifier);
+        QTest::keyClicks(box(7), QStringLiteral("Apt."));
+        press(Qt::Key_End);
+        QTest::keyClicks(box(7), QStringLiteral(" and more than fits"));
+        const QString reworked = QStringLiteral("Apt. 12B, 1234 Long Boulevard, Suite 99 and ");
+        QCOMPARE(box(7)->text(), reworked);
+        press(Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(Messages::log().size(), 1);
+        MessageChecks::verify(
+            Messages::log().first(),
+            QStringLiteral("Error: 3163 - The field is too small to accept the amount of data you "
+                           "attempted to add. Address1 holds at most 30 characters; the text has 44."),
+            Msg::OkOnly, Msg::Information, QStringLiteral("Save record error"));
+        QCOMPARE(table(person), QStringLiteral("Able-Smith|%1|%2").arg(address, hobbies));
+        QCOMPARE(box(7)->text(), reworked);
+
+        Messages::clearLog();
+        typeInto(box(7), QStringLiteral("Apt. 12B, 1234 Long Blvd"));
+        press(Qt::Key_S, Qt::ControlModifier);
+        QVERIFY2(Messages::log().isEmpty(), qPrintable(Messages::log().value(0).text));
+        QCOMPARE(table(person), QStringLiteral("Able-Smith|Apt. 12B, 1234 Long Blvd|%1").arg(hobbies));
+    }
 
     void pasteIntoAnOpenCell_data()
     {

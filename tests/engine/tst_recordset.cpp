@@ -42,6 +42,8 @@ private Q_SLOTS:
     void blankValuesStoreNothing();
     void deletingPersonDeletesOccasions();
     void otherConnectionsChangesAreSeen();
+    void editOfAFieldAnotherProgramChanged_data();
+    void editOfAFieldAnotherProgramChanged();
     void findFirstSeesAnotherProgramsChange();
     void memoFieldIsNoSortKey_data();
     void memoFieldIsNoSortKey();
@@ -677,6 +679,77 @@ void TestRecordset::otherConnectionsChangesAreSeen()
 }
 
 // A search kept for a run of FindNext must not hide what another program saved meanwhile.
+void TestRecordset::editOfAFieldAnotherProgramChanged_data()
+{
+    QTest::addColumn<QString>("theirs"); // the other program's UPDATE of Ann's row
+    QTest::addColumn<QStringList>("conflicts"); // field: read -> theirs / mine
+    QTest::addColumn<QString>("afterKeepMine"); // HomePhone|LastName|Notes once settled
+    QTest::addColumn<QString>("afterTakeTheirs");
+    QTest::newRow("another field: merged") << "Notes = 'moved'" << QStringList() << "555-2222|Able|moved"
+                                           << "555-2222|Able|moved";
+    QTest::newRow("the same field") << "HomePhone = '555-3333'"
+                                    << QStringList {"HomePhone: 555-1111 -> 555-3333 / 555-2222"} << "555-2222|Able|"
+                                    << "555-3333|Able|";
+    QTest::newRow("to the same value") << "HomePhone = '555-2222'" << QStringList() << "555-2222|Able|"
+                                       << "555-2222|Able|";
+    QTest::newRow("only its case") << "LastName = 'ABLE'" << QStringList {"LastName: Able -> ABLE / Able-Smith"}
+                                   << "555-2222|Able-Smith|"
+                                   << "555-2222|ABLE|";
+    QTest::newRow("emptied") << "HomePhone = NULL" << QStringList {"HomePhone: 555-1111 ->  / 555-2222"}
+                             << "555-2222|Able|"
+                             << "|Able|";
+}
+
+// Two connections to one file: an update checks only the fields it writes, and writes nothing
+// while another program's change to one of them stands unsettled.
+void TestRecordset::editOfAFieldAnotherProgramChanged()
+{
+    QFETCH(QString, theirs);
+    QFETCH(QStringList, conflicts);
+    for (const bool keepMine : {true, false}) {
+        TestProgramDir dir;
+        auto db = openDb(dir);
+        db->execute(QStringLiteral("INSERT INTO TblNameAddress (FirstName, LastName, HomePhone) "
+                                   "VALUES ('Ann', 'Able', '555-1111')"),
+                    FailOnError);
+        auto rs = db->openRecordset(QStringLiteral("TblNameAddress"));
+        rs->moveFirst();
+        const bool lastName = theirs.startsWith(QLatin1String("LastName"));
+        auto other = Database::open(dir.dataBase());
+        other->execute(QStringLiteral("UPDATE TblNameAddress SET %1").arg(theirs), FailOnError);
+
+        rs->edit();
+        rs->setValue(QStringLiteral("HomePhone"), QStringLiteral("555-2222"));
+        if (lastName)
+            rs->setValue(QStringLiteral("LastName"), QStringLiteral("Able-Smith"));
+        const auto stored = [&] {
+            auto row = other->openRecordset(QStringLiteral("SELECT HomePhone, LastName, Notes FROM TblNameAddress"),
+                                            RecordsetType::Snapshot);
+            return QStringList {row->value(0).toString(), row->value(1).toString(), row->value(2).toString()}.join(
+                QLatin1Char('|'));
+        };
+        const QString before = stored();
+        if (conflicts.isEmpty()) {
+            rs->update();
+        } else {
+            QCOMPARE(errorOf([&] { rs->update(); }), Err::WriteConflict);
+            QCOMPARE(stored(), before);
+            QCOMPARE(rs->editMode(), EditMode::InProgress);
+            QStringList found;
+            for (const EditConflict &c : rs->conflicts())
+                found << QStringLiteral("%1: %2 -> %3 / %4")
+                             .arg(c.field, c.read.toString(), c.theirs.toString(), c.mine.toString());
+            QCOMPARE(found, conflicts);
+            keepMine ? rs->keepMine() : rs->takeTheirs();
+            rs->update();
+        }
+        QFETCH(QString, afterKeepMine);
+        QFETCH(QString, afterTakeTheirs);
+        QCOMPARE(stored(), keepMine ? afterKeepMine : afterTakeTheirs);
+        QCOMPARE(rs->value(QStringLiteral("HomePhone")).toString(), stored().section(QLatin1Char('|'), 0, 0));
+    }
+}
+
 void TestRecordset::findFirstSeesAnotherProgramsChange()
 {
     TestProgramDir dir;

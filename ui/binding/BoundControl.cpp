@@ -2,6 +2,7 @@
 
 #include "core/engine/Recordset.h"
 #include "ui/binding/DataCombo.h"
+#include "ui/binding/TypingLimit.h"
 #include "ui/binding/ValueText.h"
 
 #include <QCheckBox>
@@ -17,12 +18,6 @@
 namespace mv {
 
 namespace {
-
-void limitLineEdit(QLineEdit *edit, int size)
-{
-    if (edit && size < edit->maxLength())
-        edit->setMaxLength(size);
-}
 
 QVariant currentValue(const Recordset *recordset, const QString &field)
 {
@@ -45,8 +40,8 @@ public:
 
 protected:
     QVariant value() const override { return ValueText::storedForm(m_edit->text()); }
-    void show(const QVariant &value) override { m_edit->setText(ValueText::editText(value)); }
-    void limitTo(int size) override { limitLineEdit(m_edit, size); }
+    void show(const QVariant &value) override { TypingLimit::show(m_edit, ValueText::editText(value)); }
+    void limitTo(int size) override { TypingLimit::set(m_edit, size); }
 
 private:
     QLineEdit *m_edit;
@@ -64,15 +59,21 @@ public:
 
 protected:
     QVariant value() const override { return ValueText::storedForm(m_edit->toPlainText()); }
-    void show(const QVariant &value) override { m_edit->setPlainText(ValueText::editText(value)); }
+    void show(const QVariant &value) override
+    {
+        const QString text = ValueText::editText(value);
+        m_shown = text.size(); // a longer note stored by another program is shown whole
+        m_edit->setPlainText(text);
+    }
     void limitTo(int size) override { m_limit = size; }
 
 private:
     // A box of several lines has no length of its own: what goes past the field's size, typed
-    // or pasted, is taken back at once, first from what was just put in before the cursor.
+    // or pasted, is taken back at once, first from what was just put in before the cursor. A
+    // longer text shown may be reworked within its own length.
     void takeBackExcess()
     {
-        const int excess = m_edit->document()->characterCount() - 1 - m_limit;
+        const int excess = m_edit->document()->characterCount() - 1 - std::max(m_limit, m_shown);
         if (m_limit <= 0 || excess <= 0)
             return;
         QTextCursor cursor = m_edit->textCursor();
@@ -87,6 +88,7 @@ private:
 
     Edit *m_edit;
     int m_limit = 0;
+    int m_shown = 0; // the length of the text last shown
 };
 
 // toggled comes before clicked, the signal a window watches on a check box.
@@ -141,7 +143,7 @@ public:
 protected:
     QVariant value() const override { return ValueText::storedForm(m_combo->text()); }
     void show(const QVariant &value) override { m_combo->loadText(ValueText::editText(value)); }
-    void limitTo(int size) override { limitLineEdit(m_combo->lineEdit(), size); }
+    void limitTo(int size) override { TypingLimit::set(m_combo->lineEdit(), size); }
 
 private:
     DataCombo *m_combo;

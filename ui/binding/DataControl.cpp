@@ -2,6 +2,7 @@
 
 #include "core/engine/EngineError.h"
 #include "ui/binding/BoundControl.h"
+#include "ui/binding/EditConflictQuestion.h"
 
 #include <QWidget>
 
@@ -204,11 +205,18 @@ bool DataControl::write()
             if (editor->hasEdits())
                 editor->writeTo(recordset);
         const bool added = recordset.editMode() == EditMode::Add;
-        recordset.update();
+        bool tookTheirs = false;
+        if (!updateOrSettle(recordset, tookTheirs)) {
+            if (startedEdit)
+                recordset.cancelUpdate();
+            return false;
+        }
         const mv::Bookmark written = recordset.lastModified();
         for (RecordEditor *editor : all)
             editor->written();
         Q_EMIT recordWritten(written, added);
+        if (tookTheirs)
+            reloadEditors(); // the controls show the other program's values that were taken
     } catch (...) {
         // An edit this write began is not left open behind the caller's back.
         if (startedEdit && recordset.editMode() != EditMode::None)
@@ -216,6 +224,25 @@ bool DataControl::write()
         throw;
     }
     return true;
+}
+
+// Another program's change to a field being edited is never written over unasked: the user
+// keeps theirs, takes the other program's, or goes back to the edit with nothing written.
+bool DataControl::updateOrSettle(Recordset &recordset, bool &tookTheirs)
+{
+    for (;;) {
+        try {
+            recordset.update();
+            return true;
+        } catch (const EngineError &error) {
+            if (error.number() != Err::WriteConflict)
+                throw;
+            const auto answer = EditConflictQuestion::ask(recordset);
+            if (answer == EditConflictQuestion::Answer::GoBack)
+                return false;
+            tookTheirs = tookTheirs || answer == EditConflictQuestion::Answer::TakeTheirs;
+        }
+    }
 }
 
 bool DataControl::updateRecord()

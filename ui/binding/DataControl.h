@@ -137,6 +137,7 @@ private:
     // Raises validate() and writes when the flag stays set; true when the action may go on.
     bool leaveRecord(int action);
     bool write();
+    bool updateOrSettle(Recordset &recordset, bool &tookTheirs);
     // The controls show the new current record; reposition() is raised.
     void arrived();
     void reloadEditors();

@@ -2,6 +2,7 @@
 
 #include "ui/binding/DataGrid.h"
 #include "ui/binding/DropDown.h"
+#include "ui/binding/TypingLimit.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -31,7 +32,7 @@ QWidget *DataGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
     if (DropDown *dropDown = m_grid->column(index.column()).dropDown()) {
         QComboBox *combo = dropDown->createEditor(parent);
         if (limit > 0)
-            combo->lineEdit()->setMaxLength(limit);
+            TypingLimit::set(combo->lineEdit(), limit);
         connect(combo->lineEdit(), &QLineEdit::textEdited, m_grid, &DataGrid::noteEditorChange);
         connect(combo, &QComboBox::activated, m_grid, &DataGrid::noteEditorChange);
         return combo;
@@ -39,7 +40,7 @@ QWidget *DataGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
     auto *edit = new QLineEdit(parent);
     edit->setFrame(false);
     if (limit > 0)
-        edit->setMaxLength(limit);
+        TypingLimit::set(edit, limit);
     connect(edit, &QLineEdit::textEdited, m_grid, &DataGrid::noteEditorChange);
     return edit;
 }
@@ -53,7 +54,7 @@ void DataGridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) 
     } else if (auto *edit = qobject_cast<QLineEdit *>(editor)) {
         // Refilling an open editor would throw away what the user is typing.
         if (!edit->isModified())
-            edit->setText(text);
+            TypingLimit::show(edit, text);
     }
 }
 
