@@ -1,0 +1,236 @@
+#include "sync/CardPatch.h"
+
+#include "interchange/formats/VCardReader.h"
+#include "interchange/formats/VCardWriter.h"
+
+#include <QBuffer>
+
+#include <algorithm>
+
+namespace mv::sync::CardPatch {
+
+using interchange::ContactRecord;
+
+namespace {
+
+// One content line with its folds put back, as the server wrote it.
+struct Line {
+    QByteArray raw; // the physical lines as they came, line breaks included
+    QByteArray name; // upper case, group taken off: "TEL"
+    QByteArray value; // unfolded, after the first colon outside quotes
+};
+
+QList<Line> linesOf(const QByteArray &card)
+{
+    QList<Line> lines;
+    qsizetype pos = 0;
+    while (pos < card.size()) {
+        qsizetype end = card.indexOf('\n', pos);
+        end = end < 0 ? card.size() : end + 1;
+        const QByteArray physical = card.mid(pos, end - pos);
+        pos = end;
+        const bool folded = !physical.isEmpty() && (physical[0] == ' ' || physical[0] == '\t');
+        if (folded && !lines.isEmpty()) {
+            lines.last().raw += physical;
+            continue;
+        }
+        lines.append({physical, {}, {}});
+    }
+    for (Line &line : lines) {
+        QByteArray text = line.raw;
+        text.replace("\r\n ", "").replace("\r\n\t", "").replace("\n ", "").replace("\n\t", "");
+        while (text.endsWith('\n') || text.endsWith('\r'))
+            text.chop(1);
+        bool quoted = false;
+        qsizetype colon = -1, nameEnd = -1;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char c = text[i];
+            if (c == '"')
+                quoted = !quoted;
+            else if (!quoted && c == ';' && nameEnd < 0)
+                nameEnd = i;
+            else if (!quoted && c == ':') {
+                colon = i;
+                break;
+            }
+        }
+        if (colon < 0)
+            continue;
+        QByteArray name = text.left(nameEnd < 0 ? colon : nameEnd).toUpper();
+        if (const qsizetype dot = name.indexOf('.'); dot >= 0)
+            name = name.mid(dot + 1);
+        line.name = name;
+        line.value = text.mid(colon + 1);
+    }
+    return lines;
+}
+
+QByteArray written(const ContactRecord &record, interchange::VCardWriter::Version version)
+{
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    interchange::VCardWriter writer(&buffer, version);
+    ContactRecord card = record;
+    card.rowId = 0; // the UID is the server card's own, never rewritten
+    card.uid.clear();
+    writer.write(card);
+    QString error;
+    writer.finish(error);
+    return out;
+}
+
+// Properties a card has at most once: a line of Memvora's that differs replaces the server's
+// line of that name even when the server wrote its value in another way.
+bool singleValued(const QByteArray &name)
+{
+    static const QList<QByteArray> names {"N",
+                                          "FN",
+                                          "NICKNAME",
+                                          "ORG",
+                                          "TITLE",
+                                          "NOTE",
+                                          "BDAY",
+                                          "ANNIVERSARY",
+                                          "X-ANNIVERSARY",
+                                          "X-SPOUSE",
+                                          "X-MEMVORA-CHILDREN",
+                                          "X-MEMVORA-RELATIONSHIP",
+                                          "X-MEMVORA-HOBBIES",
+                                          "X-MEMVORA-LABELS"};
+    return names.contains(name);
+}
+
+// Two values compare as the same when they differ only in case, blanks and trailing empty
+// components ("; ;Main St;;" and ";;Main St;;;").
+QByteArray comparable(QByteArray value)
+{
+    value = value.trimmed().toLower();
+    while (value.endsWith(';'))
+        value.chop(1);
+    return value;
+}
+
+bool isStructural(const QByteArray &name)
+{
+    return name == "BEGIN" || name == "END" || name == "VERSION" || name == "UID" || name == "PRODID" || name == "REV";
+}
+
+} // namespace
+
+bool read(const QByteArray &card, ContactRecord &record)
+{
+    auto buffer = std::make_unique<QBuffer>();
+    buffer->setData(card);
+    buffer->open(QIODevice::ReadOnly);
+    interchange::VCardReader reader(std::move(buffer));
+    reader.setKeepUnmappedInNotes(false);
+    interchange::ReadProblem problem;
+    for (;;) {
+        switch (reader.next(record, problem)) {
+        case interchange::ContactReader::Result::Record:
+            record.notices.clear();
+            record.sourceLine = 0;
+            return true;
+        case interchange::ContactReader::Result::Problem: continue;
+        case interchange::ContactReader::Result::End: return false;
+        }
+    }
+}
+
+QByteArray create(const ContactRecord &record, const QString &uid)
+{
+    ContactRecord card = record;
+    card.rowId = 0;
+    card.uid = uid;
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    interchange::VCardWriter writer(&buffer, interchange::VCardWriter::Version::V30);
+    writer.write(card);
+    QString error;
+    writer.finish(error);
+    return out;
+}
+
+QByteArray patch(const QByteArray &serverCard, const ContactRecord &before, const ContactRecord &after)
+{
+    QList<Line> server = linesOf(serverCard);
+    bool v4 = false;
+    for (const Line &line : server)
+        if (line.name == "VERSION")
+            v4 = line.value.trimmed() == "4.0";
+    const auto version = v4 ? interchange::VCardWriter::Version::V40 : interchange::VCardWriter::Version::V30;
+    const QList<Line> old = linesOf(written(before, version));
+    const QList<Line> now = linesOf(written(after, version));
+
+    const auto contains = [](const QList<Line> &lines, const Line &line) {
+        return std::any_of(lines.begin(), lines.end(), [&](const Line &l) {
+            return l.name == line.name && comparable(l.value) == comparable(line.value);
+        });
+    };
+    // Memvora's lines that went: the server's line with that value goes, and the first of the
+    // new lines of the same name takes its place.
+    QList<qsizetype> freed; // positions of removed server lines, by property
+    QList<QByteArray> freedNames;
+    for (const Line &gone : old) {
+        if (gone.name.isEmpty() || isStructural(gone.name) || contains(now, gone))
+            continue;
+        qsizetype at = -1;
+        for (qsizetype i = 0; i < server.size(); ++i)
+            if (server[i].name == gone.name && comparable(server[i].value) == comparable(gone.value)) {
+                at = i;
+                break;
+            }
+        if (at < 0 && singleValued(gone.name))
+            for (qsizetype i = 0; i < server.size(); ++i)
+                if (server[i].name == gone.name) {
+                    at = i;
+                    break;
+                }
+        if (at < 0)
+            continue; // the server's card no longer has it: nothing of the server's is touched
+        server[at].raw.clear();
+        server[at].name = "\x01removed";
+        freed << at;
+        freedNames << gone.name;
+    }
+    QList<std::pair<qsizetype, QByteArray>> inserts;
+    for (const Line &added : now) {
+        if (added.name.isEmpty() || isStructural(added.name) || contains(old, added))
+            continue;
+        // A single-valued property the server has already (another client's value) is replaced.
+        if (singleValued(added.name)) {
+            for (Line &line : server)
+                if (line.name == added.name) {
+                    line.raw.clear();
+                    line.name = "\x01removed";
+                }
+        }
+        qsizetype at = -1;
+        const qsizetype slot = freedNames.indexOf(added.name);
+        if (slot >= 0) {
+            at = freed[slot];
+            freedNames[slot].clear();
+        }
+        if (at < 0)
+            for (qsizetype i = server.size() - 1; i >= 0; --i)
+                if (server[i].name == "END") {
+                    at = i;
+                    break;
+                }
+        inserts.append({at, added.raw});
+    }
+    QByteArray out;
+    for (qsizetype i = 0; i < server.size(); ++i) {
+        for (const auto &[at, raw] : inserts)
+            if (at == i)
+                out += raw;
+        out += server[i].raw;
+        if (!server[i].raw.isEmpty() && !server[i].raw.endsWith('\n'))
+            out += "\r\n";
+    }
+    return out;
+}
+
+} // namespace mv::sync::CardPatch

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QNetworkAccessManager>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+
+namespace mv::sync {
+
+// What the server answered to one request. `error` is set, in words for the user, when no
+// answer came (server down, time-out, TLS refused, too many redirects); `status` is then 0.
+struct DavReply {
+    int status = 0;
+    QByteArray body;
+    QString etag; // the ETag header
+    QUrl url; // where the answer finally came from, after redirects
+    QString error;
+
+    bool ok() const { return error.isEmpty() && status / 100 == 2; }
+};
+
+// Speaks HTTP to one CardDAV/CalDAV server for one sync. One QNetworkAccessManager keeps the
+// connection alive from request to request; the user's name and password go with every request
+// (Basic), so no request is made twice for a challenge. Each call waits for its answer while
+// the event loop runs.
+class DavClient {
+public:
+    DavClient(const QString &user, const QString &password);
+    ~DavClient();
+
+    DavReply send(const QByteArray &method, const QUrl &url, const QByteArray &body = {},
+                  const QList<std::pair<QByteArray, QByteArray>> &headers = {});
+    // PROPFIND and REPORT with their Depth header and an XML body.
+    DavReply propfind(const QUrl &url, int depth, const QByteArray &body);
+    DavReply report(const QUrl &url, int depth, const QByteArray &body);
+
+    // How long a request may go without a byte from the server.
+    static constexpr int kTimeoutMs = 30000;
+
+    // The message for a reply that is not a success: "the server refused the user name or
+    // password (401)". `what` names the request: "listing the address book".
+    static QString failure(const DavReply &reply, const QString &what);
+
+private:
+    QNetworkAccessManager m_network;
+    QByteArray m_authorization;
+};
+
+} // namespace mv::sync

@@ -1,0 +1,270 @@
+// Two books kept in step through a real Radicale server by `mvdb sync`: people added, changed and
+// deleted in one appear so in the other; a field changed on both sides is merged with the server's
+// value kept in the notes and the conflicts; a card another program wrote keeps what Memvora does
+// not know; a wrong password and a server that is down end with the reason and change nothing.
+
+#include "sync/DavClient.h"
+#include "tests/support/MvdbRun.h"
+#include "tests/support/SqliteFiles.h"
+#include "tests/sync/RadicaleServer.h"
+
+#include <QDate>
+#include <QtTest>
+
+using namespace mv;
+
+namespace {
+
+const QString kPassword = QStringLiteral("secret");
+
+// A data folder with its own copy of the data base, and the tool run on it.
+class Book {
+public:
+    MvdbOutput mvdb(const QStringList &arguments) const { return runMvdb(m_dir.path(), arguments); }
+    // Changes the book as a script would, through `mvdb sql`.
+    void sql(const QString &statement) const
+    {
+        const MvdbOutput out = mvdb({QStringLiteral("sql"), statement});
+        QVERIFY2(out.exitCode == 0, qPrintable(out.errors));
+    }
+    QString value(const QString &query) const { return SqliteFiles::value(m_dir.dataBase(), query); }
+    QString path() const { return m_dir.path(); }
+    QString file(const QString &name) const { return m_dir.file(name); }
+
+    void setUp(const QString &server, const QString &user, const QString &password = kPassword) const
+    {
+        QFile file(m_dir.file(QStringLiteral("password")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(password.toUtf8() + '\n');
+        file.close();
+        const MvdbOutput out =
+            mvdb({QStringLiteral("sync"), QStringLiteral("--setup"), server, QStringLiteral("--user"), user,
+                  QStringLiteral("--password-command"), QStringLiteral("cat '%1'").arg(file.fileName())});
+        QVERIFY2(out.exitCode == 0, qPrintable(out.errors));
+        QCOMPARE(out.lines, QStringList {QStringLiteral("Sync account set up: %1 at %2").arg(user, server)});
+    }
+
+    // Syncs and checks the summary line.
+    void sync(const QString &summary) const
+    {
+        const MvdbOutput out = mvdb({QStringLiteral("sync")});
+        QVERIFY2(out.exitCode == 0, qPrintable(out.errors));
+        QVERIFY2(!out.lines.isEmpty() && out.lines.first() == summary,
+                 qPrintable(out.lines.join(QLatin1Char('\n')) + QStringLiteral(" / expected ") + summary));
+    }
+
+private:
+    TestProgramDir m_dir;
+};
+
+QString personField(const Book &book, const QString &column, const QString &firstName)
+{
+    return book.value(QStringLiteral("SELECT %1 FROM TblNameAddress WHERE FirstName = '%2'").arg(column, firstName));
+}
+
+} // namespace
+
+class TestCardDavSync : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void addChangeDeleteTravel();
+    void bothChangedMerges();
+    void serverCardKeepsWhatMemvoraDoesNotKnow();
+    void wrongPasswordChangesNothing();
+    void serverDown();
+    void noAccount();
+
+private:
+    std::unique_ptr<RadicaleServer> m_server;
+};
+
+void TestCardDavSync::initTestCase()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("radicale")).isEmpty())
+        QFAIL("radicale is not installed: scripts/install-deps.sh installs it");
+    // Each test syncs an address book of its own user.
+    QStringList users;
+    for (const char *user : {"anna", "berit", "carl", "dag"})
+        users << QLatin1String(user) + QLatin1Char(':') + kPassword;
+    m_server = std::make_unique<RadicaleServer>(users);
+    QVERIFY2(m_server->ready(), "radicale did not start");
+}
+
+void TestCardDavSync::addChangeDeleteTravel()
+{
+    Book a, b;
+    const QString server = m_server->url();
+    a.setUp(server, QStringLiteral("anna"));
+    b.setUp(server, QStringLiteral("anna"));
+    a.sync(QStringLiteral("0 sent, 0 received, 0 merged"));
+    b.sync(QStringLiteral("0 sent, 0 received, 0 merged"));
+
+    a.sql(QStringLiteral("INSERT INTO TblNameAddress (FirstName, LastName, EmailAddress, City) "
+                         "VALUES ('Berta', 'Lind', 'berta@old.example', 'Lund')"));
+    const QString bertaA = personField(a, QStringLiteral("NameID"), QStringLiteral("Berta"));
+    a.sql(QStringLiteral("INSERT INTO TblSpecOccDetails (NameID, DateToRemember, Occasion) VALUES (%1, "
+                         "'1604-03-14', 'Birthday')")
+              .arg(bertaA));
+    a.sync(QStringLiteral("1 sent, 0 received, 0 merged"));
+    QCOMPARE(a.value(QStringLiteral("SELECT count(*) FROM MvSyncChanges")), QStringLiteral("0"));
+    b.sync(QStringLiteral("0 sent, 1 received, 0 merged"));
+    QCOMPARE(personField(b, QStringLiteral("EmailAddress"), QStringLiteral("Berta")),
+             QStringLiteral("berta@old.example"));
+    QCOMPARE(personField(b, QStringLiteral("City"), QStringLiteral("Berta")), QStringLiteral("Lund"));
+    // The birthday without a year stays without one.
+    QCOMPARE(b.value(QStringLiteral("SELECT DateToRemember || ' ' || Occasion FROM TblSpecOccDetails")),
+             QStringLiteral("1604-03-14 Birthday"));
+    QCOMPARE(b.value(QStringLiteral("SELECT count(*) FROM MvSyncChanges")), QStringLiteral("0"));
+    // Nothing to do on either side.
+    a.sync(QStringLiteral("0 sent, 0 received, 0 merged"));
+    b.sync(QStringLiteral("0 sent, 0 received, 0 merged"));
+
+    b.sql(QStringLiteral("UPDATE TblNameAddress SET EmailAddress = 'berta@new.example' WHERE FirstName = 'Berta'"));
+    b.sync(QStringLiteral("1 sent, 0 received, 0 merged"));
+    a.sync(QStringLiteral("0 sent, 1 received, 0 merged"));
+    QCOMPARE(personField(a, QStringLiteral("EmailAddress"), QStringLiteral("Berta")),
+             QStringLiteral("berta@new.example"));
+
+    a.sql(QStringLiteral("DELETE FROM TblNameAddress WHERE FirstName = 'Berta'"));
+    a.sync(QStringLiteral("1 sent, 0 received, 0 merged"));
+    b.sync(QStringLiteral("0 sent, 1 received, 0 merged"));
+    QCOMPARE(b.value(QStringLiteral("SELECT count(*) FROM TblNameAddress WHERE FirstName = 'Berta'")),
+             QStringLiteral("0"));
+    QCOMPARE(b.value(QStringLiteral("SELECT count(*) FROM TblSpecOccDetails")), QStringLiteral("0"));
+    QCOMPARE(b.value(QStringLiteral("SELECT count(*) FROM MvSyncItems")), QStringLiteral("0"));
+
+    QCOMPARE(a.value(QStringLiteral("SELECT count(*) FROM MvSyncItems")), QStringLiteral("0"));
+}
+
+void TestCardDavSync::bothChangedMerges()
+{
+    Book a, b;
+    a.setUp(m_server->url(), QStringLiteral("berit"));
+    b.setUp(m_server->url(), QStringLiteral("berit"));
+    a.sql(QStringLiteral("INSERT INTO TblNameAddress (FirstName, LastName, EmailAddress, HomePhone, City) "
+                         "VALUES ('Cora', 'Holm', 'cora@old.example', '555 0100', 'Oslo')"));
+    a.sync(QStringLiteral("1 sent, 0 received, 0 merged"));
+    b.sync(QStringLiteral("0 sent, 1 received, 0 merged"));
+
+    // The same field to different values on each side, and one other field on each side.
+    a.sql(QStringLiteral("UPDATE TblNameAddress SET EmailAddress = 'cora@a.example', HomePhone = '555 0199' "
+                         "WHERE FirstName = 'Cora'"));
+    b.sql(QStringLiteral("UPDATE TblNameAddress SET EmailAddress = 'cora@b.example', City = 'Bergen' "
+                         "WHERE FirstName = 'Cora'"));
+    a.sync(QStringLiteral("1 sent, 0 received, 0 merged"));
+    const MvdbOutput merged = b.mvdb({QStringLiteral("sync")});
+    QCOMPARE(merged.exitCode, 0);
+    QCOMPARE(merged.lines,
+             (QStringList {QStringLiteral("1 sent, 0 received, 1 merged"),
+                           QStringLiteral("Also changed on the server: Cora Holm: e-mail cora@a.example")}));
+    // The book's value stays, the server's is in the notes and the list of conflicts, the
+    // fields changed on one side only are both there.
+    QCOMPARE(personField(b, QStringLiteral("EmailAddress"), QStringLiteral("Cora")), QStringLiteral("cora@b.example"));
+    QCOMPARE(personField(b, QStringLiteral("HomePhone"), QStringLiteral("Cora")), QStringLiteral("555 0199"));
+    QCOMPARE(personField(b, QStringLiteral("City"), QStringLiteral("Cora")), QStringLiteral("Bergen"));
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    QCOMPARE(personField(b, QStringLiteral("Notes"), QStringLiteral("Cora")),
+             today + QStringLiteral(" Also changed on the server: e-mail cora@a.example"));
+    QCOMPARE(b.value(QStringLiteral("SELECT ItemName || '|' || Field || '|' || LocalValue || '|' || ServerValue || '|' "
+                                    "|| NotedOn || '|' || Dismissed FROM MvSyncConflicts")),
+             QStringLiteral("Cora Holm|e-mail|cora@b.example|cora@a.example|%1|0").arg(today));
+
+    // The merged person reaches the other book, notes line and all.
+    a.sync(QStringLiteral("0 sent, 1 received, 0 merged"));
+    for (const QString &column :
+         {QStringLiteral("EmailAddress"), QStringLiteral("HomePhone"), QStringLiteral("City"), QStringLiteral("Notes")})
+        QCOMPARE(personField(a, column, QStringLiteral("Cora")), personField(b, column, QStringLiteral("Cora")));
+    QCOMPARE(a.value(QStringLiteral("SELECT count(*) FROM MvSyncConflicts")), QStringLiteral("0"));
+}
+
+void TestCardDavSync::serverCardKeepsWhatMemvoraDoesNotKnow()
+{
+    Book a;
+    a.setUp(m_server->url(), QStringLiteral("carl"));
+    a.sync(QStringLiteral("0 sent, 0 received, 0 merged"));
+    const QUrl addressBook(a.value(QStringLiteral("SELECT Value FROM MvSyncSettings WHERE Name = 'AddressBookUrl'")));
+    QVERIFY(addressBook.isValid());
+
+    // A phone's card: a photo, a second e-mail, a web page and another program's property.
+    const QByteArray photo = QByteArray(3000, 'A');
+    const QByteArray card = "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:phone-card-1\r\nN:Dahl;Dora;;;\r\nFN:Dora Dahl\r\n"
+                            "EMAIL;TYPE=INTERNET,HOME:dora@home.example\r\n"
+                            "EMAIL;TYPE=INTERNET,WORK:dora@work.example\r\n"
+                            "TEL;TYPE=CELL:+46 70 111 22 33\r\n"
+                            "URL:https://dora.example/\r\n"
+                            "X-PHONE-APP-COLOR:teal\r\n"
+                            "PHOTO;ENCODING=b;TYPE=JPEG:"
+        + photo + "\r\nEND:VCARD\r\n";
+    sync::DavClient client(QStringLiteral("carl"), kPassword);
+    const QUrl cardUrl = addressBook.resolved(QUrl(QStringLiteral("phone-card-1.vcf")));
+    QVERIFY(client.send("PUT", cardUrl, card, {{"If-None-Match", "*"}}).ok());
+
+    a.sync(QStringLiteral("0 sent, 1 received, 0 merged"));
+    QCOMPARE(personField(a, QStringLiteral("MobilePhone"), QStringLiteral("Dora")), QStringLiteral("+46 70 111 22 33"));
+    // What the book has no field for stays on the card, not in the notes.
+    QCOMPARE(personField(a, QStringLiteral("Notes"), QStringLiteral("Dora")), QString());
+
+    a.sql(QStringLiteral(
+        "UPDATE TblNameAddress SET MobilePhone = '+46 70 999 88 77', City = 'Visby' WHERE FirstName = 'Dora'"));
+    a.sync(QStringLiteral("1 sent, 0 received, 0 merged"));
+    const sync::DavReply after = client.send("GET", cardUrl);
+    QVERIFY(after.ok());
+    QString text = QString::fromUtf8(after.body);
+    text.replace(QStringLiteral("\r\n "), QString());
+    // The server may write the photo's parameters in its own case: the photo itself is what counts.
+    QVERIFY2(text.contains(QStringLiteral("PHOTO;")) && text.contains(QString::fromLatin1(photo)),
+             qPrintable(text.left(2000)));
+    QVERIFY2(text.contains(QStringLiteral("X-PHONE-APP-COLOR:teal")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("URL:https://dora.example/")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("dora@work.example")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("+46 70 999 88 77")), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("+46 70 111 22 33")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Visby")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("UID:phone-card-1")), qPrintable(text));
+}
+
+void TestCardDavSync::wrongPasswordChangesNothing()
+{
+    Book a;
+    a.setUp(m_server->url(), QStringLiteral("dag"), QStringLiteral("not-the-password"));
+    a.sql(QStringLiteral("INSERT INTO TblNameAddress (FirstName, LastName) VALUES ('Erik', 'Moe')"));
+    const MvdbOutput out = a.mvdb({QStringLiteral("sync")});
+    QCOMPARE(out.exitCode, 1);
+    QCOMPARE(out.errors,
+             QStringLiteral("mvdb sync: Finding the address book: the server refused the user name or password "
+                            "(HTTP 401)\n"));
+    QCOMPARE(a.value(QStringLiteral("SELECT count(*) FROM MvSyncChanges")), QStringLiteral("1"));
+    QCOMPARE(a.value(QStringLiteral("SELECT count(*) FROM MvSyncItems")), QStringLiteral("0"));
+    QCOMPARE(a.value(QStringLiteral("SELECT count(*) FROM TblNameAddress")), QStringLiteral("1"));
+}
+
+void TestCardDavSync::serverDown()
+{
+    Book a;
+    const quint16 port = RadicaleServer::freePort();
+    const QString server = QStringLiteral("http://127.0.0.1:%1/").arg(port);
+    a.setUp(server, QStringLiteral("anna"));
+    a.sql(QStringLiteral("INSERT INTO TblNameAddress (FirstName, LastName) VALUES ('Frida', 'Ek')"));
+    const MvdbOutput out = a.mvdb({QStringLiteral("sync")});
+    QCOMPARE(out.exitCode, 1);
+    QCOMPARE(out.errors,
+             QStringLiteral("mvdb sync: the server at http://127.0.0.1:%1 does not answer (connection refused)\n")
+                 .arg(port));
+    QCOMPARE(a.value(QStringLiteral("SELECT count(*) FROM MvSyncChanges")), QStringLiteral("1"));
+    QCOMPARE(a.value(QStringLiteral("SELECT count(*) FROM TblNameAddress")), QStringLiteral("1"));
+}
+
+void TestCardDavSync::noAccount()
+{
+    Book a;
+    const MvdbOutput out = a.mvdb({QStringLiteral("sync")});
+    QCOMPARE(out.exitCode, 1);
+    QCOMPARE(
+        out.errors,
+        QStringLiteral("mvdb sync: No sync account is set up; set one up with: mvdb sync --setup URL --user NAME\n"));
+}
+
+QTEST_GUILESS_MAIN(TestCardDavSync)
+#include "tst_carddavsync.moc"
