@@ -71,6 +71,9 @@ private Q_SLOTS:
     void initTestCase();
     void addChangeDeleteTravel();
     void bothChangedMerges();
+    void deletionAndChangeKeepTheChangedPerson_data();
+    void deletionAndChangeKeepTheChangedPerson();
+    void serverChangedBetweenListingAndWrite();
     void serverCardKeepsWhatMemvoraDoesNotKnow();
     void wrongPasswordChangesNothing();
     void serverDown();
@@ -86,7 +89,7 @@ void TestCardDavSync::initTestCase()
         QFAIL("radicale is not installed: scripts/install-deps.sh installs it");
     // Each test syncs an address book of its own user.
     QStringList users;
-    for (const char *user : {"anna", "berit", "carl", "dag"})
+    for (const char *user : {"anna", "berit", "carl", "dag", "eva", "finn", "gro"})
         users << QLatin1String(user) + QLatin1Char(':') + kPassword;
     m_server = std::make_unique<RadicaleServer>(users);
     QVERIFY2(m_server->ready(), "radicale did not start");
@@ -177,6 +180,92 @@ void TestCardDavSync::bothChangedMerges()
          {QStringLiteral("EmailAddress"), QStringLiteral("HomePhone"), QStringLiteral("City"), QStringLiteral("Notes")})
         QCOMPARE(personField(a, column, QStringLiteral("Cora")), personField(b, column, QStringLiteral("Cora")));
     QCOMPARE(a.value(QStringLiteral("SELECT count(*) FROM MvSyncConflicts")), QStringLiteral("0"));
+}
+
+// A person deleted in one book and changed in the other is kept in both, whichever syncs first.
+void TestCardDavSync::deletionAndChangeKeepTheChangedPerson_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<bool>("deleterFirst");
+    QTest::newRow("deletion reaches the server first") << "eva" << true;
+    QTest::newRow("change reaches the server first") << "finn" << false;
+}
+
+void TestCardDavSync::deletionAndChangeKeepTheChangedPerson()
+{
+    QFETCH(QString, user);
+    QFETCH(bool, deleterFirst);
+    Book a, b;
+    a.setUp(m_server->url(), user);
+    b.setUp(m_server->url(), user);
+    a.sql(QStringLiteral("INSERT INTO TblNameAddress (FirstName, LastName, City) VALUES ('Gustav', 'Ness', 'Kiruna')"));
+    a.sync(QStringLiteral("1 sent, 0 received, 0 merged"));
+    b.sync(QStringLiteral("0 sent, 1 received, 0 merged"));
+
+    a.sql(QStringLiteral("DELETE FROM TblNameAddress WHERE FirstName = 'Gustav'"));
+    b.sql(QStringLiteral("UPDATE TblNameAddress SET City = 'Luleå' WHERE FirstName = 'Gustav'"));
+    if (deleterFirst) {
+        a.sync(QStringLiteral("1 sent, 0 received, 0 merged"));
+        // The change finds the card gone: it is sent anew.
+        b.sync(QStringLiteral("1 sent, 0 received, 0 merged"));
+        a.sync(QStringLiteral("0 sent, 1 received, 0 merged"));
+    } else {
+        b.sync(QStringLiteral("1 sent, 0 received, 0 merged"));
+        // The deletion meets the changed card: the person comes back instead.
+        a.sync(QStringLiteral("0 sent, 1 received, 0 merged"));
+    }
+    for (const Book *book : {&a, &b})
+        QCOMPARE(personField(*book, QStringLiteral("City"), QStringLiteral("Gustav")), QStringLiteral("Luleå"));
+    a.sync(QStringLiteral("0 sent, 0 received, 0 merged"));
+    b.sync(QStringLiteral("0 sent, 0 received, 0 merged"));
+    QCOMPARE(a.value(QStringLiteral("SELECT count(*) FROM TblNameAddress")), QStringLiteral("1"));
+    QCOMPARE(b.value(QStringLiteral("SELECT count(*) FROM TblNameAddress")), QStringLiteral("1"));
+}
+
+// Another client writes the card after the book listed the server's changes and before it sends
+// its own: the server answers 412, and the book fetches the card, merges and sends again.
+void TestCardDavSync::serverChangedBetweenListingAndWrite()
+{
+    Book a;
+    a.setUp(m_server->url(), QStringLiteral("gro"));
+    a.sql(QStringLiteral("INSERT INTO TblNameAddress (FirstName, LastName, EmailAddress, City) "
+                         "VALUES ('Hilde', 'Vik', 'hilde@old.example', 'Bodø')"));
+    a.sync(QStringLiteral("1 sent, 0 received, 0 merged"));
+    const QUrl addressBook(a.value(QStringLiteral("SELECT Value FROM MvSyncSettings WHERE Name = 'AddressBookUrl'")));
+    const QString href = a.value(QStringLiteral("SELECT Href FROM MvSyncItems"));
+
+    // The other client's write, and the token of the collection after it, as if the book had
+    // listed the changes just before that write.
+    sync::DavClient client(QStringLiteral("gro"), kPassword);
+    const QUrl cardUrl = addressBook.resolved(QUrl(href));
+    sync::DavReply card = client.send("GET", cardUrl);
+    QVERIFY(card.ok());
+    QByteArray changed = card.body;
+    changed.replace("hilde@old.example", "hilde@phone.example");
+    QVERIFY(client.send("PUT", cardUrl, changed, {{"If-Match", card.etag.toUtf8()}}).ok());
+    const sync::DavReply listing =
+        client.report(addressBook, 0,
+                      "<?xml version=\"1.0\"?><d:sync-collection xmlns:d=\"DAV:\"><d:sync-token/>"
+                      "<d:sync-level>1</d:sync-level><d:prop><d:getetag/></d:prop></d:sync-collection>");
+    QCOMPARE(listing.status, 207);
+    const QString token =
+        QString::fromUtf8(listing.body).section(QStringLiteral("sync-token>"), 1, 1).section(QLatin1Char('<'), 0, 0);
+    QVERIFY(!token.isEmpty());
+    a.sql(QStringLiteral("UPDATE MvSyncSettings SET Value = '%1' WHERE Name = 'AddressBookToken'").arg(token));
+
+    a.sql(QStringLiteral("UPDATE TblNameAddress SET EmailAddress = 'hilde@book.example', City = 'Tromsø' "
+                         "WHERE FirstName = 'Hilde'"));
+    const MvdbOutput out = a.mvdb({QStringLiteral("sync")});
+    QCOMPARE(out.exitCode, 0);
+    QCOMPARE(out.lines,
+             (QStringList {QStringLiteral("1 sent, 0 received, 1 merged"),
+                           QStringLiteral("Also changed on the server: Hilde Vik: e-mail hilde@phone.example")}));
+    QCOMPARE(personField(a, QStringLiteral("EmailAddress"), QStringLiteral("Hilde")),
+             QStringLiteral("hilde@book.example"));
+    const sync::DavReply after = client.send("GET", cardUrl);
+    QVERIFY(after.body.contains("hilde@book.example"));
+    QVERIFY(after.body.contains("Troms"));
+    QVERIFY(after.body.contains("Also changed on the server: e-mail hilde@phone.example"));
 }
 
 void TestCardDavSync::serverCardKeepsWhatMemvoraDoesNotKnow()
