@@ -75,6 +75,8 @@ private Q_SLOTS:
     void deletionAndChangeKeepTheChangedPerson();
     void serverChangedBetweenListingAndWrite();
     void serverCardKeepsWhatMemvoraDoesNotKnow();
+    void passwordInTheSecretStore();
+    void noSecretStoreIsRefused();
     void wrongPasswordChangesNothing();
     void serverDown();
     void noAccount();
@@ -89,7 +91,7 @@ void TestCardDavSync::initTestCase()
         QFAIL("radicale is not installed: scripts/install-deps.sh installs it");
     // Each test syncs an address book of its own user.
     QStringList users;
-    for (const char *user : {"anna", "berit", "carl", "dag", "eva", "finn", "gro"})
+    for (const char *user : {"anna", "berit", "carl", "dag", "eva", "finn", "gro", "ida"})
         users << QLatin1String(user) + QLatin1Char(':') + kPassword;
     m_server = std::make_unique<RadicaleServer>(users);
     QVERIFY2(m_server->ready(), "radicale did not start");
@@ -312,6 +314,74 @@ void TestCardDavSync::serverCardKeepsWhatMemvoraDoesNotKnow()
     QVERIFY2(!text.contains(QStringLiteral("+46 70 111 22 33")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("Visby")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("UID:phone-card-1")), qPrintable(text));
+}
+
+// Without a command, the password read from standard input goes into the desktop's secret store
+// (a real one: gnome-keyring on a private session bus) and never into the data base.
+void TestCardDavSync::passwordInTheSecretStore()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty())
+        QFAIL("gnome-keyring-daemon is not installed: scripts/install-deps.sh installs it");
+    Book a, b;
+    a.setUp(m_server->url(), QStringLiteral("ida"));
+    a.sql(QStringLiteral("INSERT INTO TblNameAddress (FirstName, LastName) VALUES ('Ivar', 'Aas')"));
+    a.sync(QStringLiteral("1 sent, 0 received, 0 merged"));
+
+    QTemporaryDir home;
+    QProcess session;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
+    environment.insert(QStringLiteral("MVDB"), TestProgramDir::programBin() + QStringLiteral("/mvdb"));
+    environment.insert(QStringLiteral("BOOK"), b.path());
+    environment.insert(QStringLiteral("SERVER"), m_server->url());
+    session.setProcessEnvironment(environment);
+    session.start(QStringLiteral("dbus-run-session"),
+                  {QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
+                   QStringLiteral("printf x | gnome-keyring-daemon --unlock --components=secrets >/dev/null && "
+                                  "printf '%1\\n' | \"$MVDB\" --dir \"$BOOK\" sync --setup \"$SERVER\" --user ida && "
+                                  "\"$MVDB\" --dir \"$BOOK\" sync")
+                       .arg(kPassword)});
+    QVERIFY(session.waitForFinished(60000));
+    const QString output = QString::fromUtf8(session.readAllStandardOutput());
+    QVERIFY2(session.exitCode() == 0, qPrintable(output + QString::fromUtf8(session.readAllStandardError())));
+    QCOMPARE(output,
+             QStringLiteral("Sync account set up: ida at %1\n0 sent, 1 received, 0 merged\n").arg(m_server->url()));
+    QCOMPARE(personField(b, QStringLiteral("LastName"), QStringLiteral("Ivar")), QStringLiteral("Aas"));
+    QCOMPARE(b.value(QStringLiteral("SELECT count(*) FROM MvSyncSettings WHERE Value LIKE '%%1%'").arg(kPassword)),
+             QStringLiteral("0"));
+    QCOMPARE(b.value(QStringLiteral("SELECT count(*) FROM MvSyncSettings WHERE Name = 'PasswordCommand' AND Value IS "
+                                    "NOT NULL")),
+             QStringLiteral("0"));
+}
+
+// With no secret store and no command there is nowhere to keep the password: refused, with the
+// way out, and no account kept.
+void TestCardDavSync::noSecretStoreIsRefused()
+{
+    Book a;
+    QTemporaryDir nowhere;
+    QProcess mvdb;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                       QStringLiteral("unix:path=") + nowhere.filePath(QStringLiteral("no-bus")));
+    mvdb.setProcessEnvironment(environment);
+    mvdb.start(TestProgramDir::programBin() + QStringLiteral("/mvdb"),
+               {QStringLiteral("--dir"), a.path(), QStringLiteral("sync"), QStringLiteral("--setup"), m_server->url(),
+                QStringLiteral("--user"), QStringLiteral("anna")});
+    mvdb.write(kPassword.toUtf8() + '\n');
+    mvdb.closeWriteChannel();
+    QVERIFY(mvdb.waitForFinished(60000));
+    QCOMPARE(mvdb.exitCode(), 1);
+    const QString errors = QString::fromUtf8(mvdb.readAllStandardError());
+    QVERIFY2(errors.startsWith(QStringLiteral("mvdb sync: The password cannot be kept: this machine has no secret "
+                                              "store (")),
+             qPrintable(errors));
+    QVERIFY2(errors.endsWith(QStringLiteral("). Give --password-command CMD, a command that prints the password, "
+                                            "instead.\n")),
+             qPrintable(errors));
+    QCOMPARE(a.value(QStringLiteral("SELECT count(*) FROM MvSyncSettings")), QStringLiteral("0"));
 }
 
 void TestCardDavSync::wrongPasswordChangesNothing()
