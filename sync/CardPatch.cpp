@@ -18,7 +18,24 @@ struct Line {
     QByteArray raw; // the physical lines as they came, line breaks included
     QByteArray name; // upper case, group taken off: "TEL"
     QByteArray value; // unfolded, after the first colon outside quotes
+    QByteArray head; // unfolded, up to and with that colon: group, name and parameters
 };
+
+// A content line folded at 75 octets, never inside a UTF-8 character.
+QByteArray folded(const QByteArray &line)
+{
+    QByteArray out;
+    qsizetype from = 0, width = 75;
+    while (line.size() - from > width) {
+        qsizetype cut = from + width;
+        while (cut > from + 1 && (uchar(line[cut]) & 0xC0) == 0x80)
+            --cut;
+        out += line.mid(from, cut - from) + "\r\n ";
+        from = cut;
+        width = 74;
+    }
+    return out + line.mid(from) + "\r\n";
+}
 
 QList<Line> linesOf(const QByteArray &card)
 {
@@ -61,6 +78,7 @@ QList<Line> linesOf(const QByteArray &card)
             name = name.mid(dot + 1);
         line.name = name;
         line.value = text.mid(colon + 1);
+        line.head = text.left(colon + 1);
     }
     return lines;
 }
@@ -109,6 +127,17 @@ QByteArray comparable(QByteArray value)
     while (value.endsWith(';'))
         value.chop(1);
     return value;
+}
+
+// Whether a new value may go out under the server's own group and parameters: not where the
+// parameters say how to read the value (a date's omitted year, an encoding, a value type).
+bool keepsHead(const QByteArray &name, const QByteArray &head)
+{
+    if (name == "BDAY" || name == "ANNIVERSARY" || name == "X-ANNIVERSARY" || name == "RELATED")
+        return false;
+    const QByteArray upper = head.toUpper();
+    return !upper.contains("ENCODING=") && !upper.contains("CHARSET=") && !upper.contains("VALUE=")
+        && !upper.contains("OMIT-YEAR");
 }
 
 bool isStructural(const QByteArray &name)
@@ -173,6 +202,7 @@ QByteArray patch(const QByteArray &serverCard, const ContactRecord &before, cons
     // new lines of the same name takes its place.
     QList<qsizetype> freed; // positions of removed server lines, by property
     QList<QByteArray> freedNames;
+    QList<QByteArray> freedHeads;
     for (const Line &gone : old) {
         if (gone.name.isEmpty() || isStructural(gone.name) || contains(now, gone))
             continue;
@@ -190,6 +220,7 @@ QByteArray patch(const QByteArray &serverCard, const ContactRecord &before, cons
                 }
         if (at < 0)
             continue; // the server's card no longer has it: nothing of the server's is touched
+        freedHeads << server[at].head;
         server[at].raw.clear();
         server[at].name = "\x01removed";
         freed << at;
@@ -208,10 +239,15 @@ QByteArray patch(const QByteArray &serverCard, const ContactRecord &before, cons
                 }
         }
         qsizetype at = -1;
+        QByteArray raw = added.raw;
         const qsizetype slot = freedNames.indexOf(added.name);
         if (slot >= 0) {
+            // The new value takes the old one's place with the server's group and parameters
+            // (an item group's label, a phone's own types).
             at = freed[slot];
             freedNames[slot].clear();
+            if (keepsHead(added.name, freedHeads[slot]))
+                raw = folded(freedHeads[slot] + added.value);
         }
         if (at < 0)
             for (qsizetype i = server.size() - 1; i >= 0; --i)
@@ -219,7 +255,7 @@ QByteArray patch(const QByteArray &serverCard, const ContactRecord &before, cons
                     at = i;
                     break;
                 }
-        inserts.append({at, added.raw});
+        inserts.append({at, raw});
     }
     QByteArray out;
     for (qsizetype i = 0; i < server.size(); ++i) {
