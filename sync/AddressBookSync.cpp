@@ -21,6 +21,8 @@ namespace {
 
 const QString kAddressBookUrl = QStringLiteral("AddressBookUrl");
 const QString kAddressBookToken = QStringLiteral("AddressBookToken");
+// A random identifier of this book, from which its people's cards are named.
+const QString kBookId = QStringLiteral("BookId");
 // Cards fetched per addressbook-multiget.
 constexpr int kFetchBatch = 100;
 // Tries of one conditional write that the server keeps answering 412.
@@ -399,12 +401,30 @@ bool AddressBookSync::push(const SyncStore::Change &change, SyncReport &report, 
             return true;
         }
         if (!item) {
-            const QString uid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+            // The same name at every try, so a card sent by a sync that was stopped before it
+            // could note it is found again instead of sent twice; a random one when that name
+            // holds somebody else (a book restored from an old backup gives ids again).
+            const QString uid =
+                attempt == 0 ? cardUid(change.nameId) : QUuid::createUuid().toString(QUuid::WithoutBraces);
             const QString href = m_addressBook.path() + uid + QStringLiteral(".vcf");
             const QByteArray card = CardPatch::create(local, QStringLiteral("urn:uuid:") + uid);
             const DavReply reply = m_client.send("PUT", urlOf(href), card, {{"If-None-Match", "*"}});
-            if (reply.status == 412)
-                continue; // the name is taken: another one
+            if (reply.status == 412) {
+                QString etag;
+                QByteArray there;
+                ContactRecord sent;
+                if (!fetchOne(href, etag, there, error))
+                    return false;
+                if (CardPatch::read(there, sent) && sameFields(sent, local)) {
+                    SyncStore::Transaction transaction(m_store);
+                    m_store.keepItem({change.nameId, href, etag, there});
+                    m_store.clearChange(change.nameId, now->seq);
+                    transaction.commit();
+                    ++report.sent;
+                    return true;
+                }
+                continue;
+            }
             if (!reply.ok()) {
                 error = DavClient::failure(reply, QStringLiteral("Sending %1").arg(nameOf(local)));
                 return false;
@@ -458,6 +478,16 @@ bool AddressBookSync::push(const SyncStore::Change &change, SyncReport &report, 
     }
     error = QStringLiteral("The server kept changing %1 while Memvora sent it; try again").arg(change.nameId);
     return false;
+}
+
+QString AddressBookSync::cardUid(qint64 nameId)
+{
+    QString book = m_store.setting(kBookId);
+    if (book.isEmpty()) {
+        book = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        m_store.setSetting(kBookId, book);
+    }
+    return QUuid::createUuidV5(QUuid(book), QByteArray::number(nameId)).toString(QUuid::WithoutBraces);
 }
 
 bool AddressBookSync::run(SyncReport &report, QString &error)

@@ -53,6 +53,8 @@ private:
     bool applyServerCard(const QString &href, const QString &etag, const QByteArray &card, SyncReport &report);
     bool push(const SyncStore::Change &change, SyncReport &report, QString &error);
     bool fetchOne(const QString &href, QString &etag, QByteArray &card, QString &error);
+    // The UID and name of a person's card: the same for one person of this book at every sync.
+    QString cardUid(qint64 nameId);
     QUrl urlOf(const QString &href) const { return m_server.resolved(QUrl(href)); }
 
     Database &m_db;

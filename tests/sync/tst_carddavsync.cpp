@@ -75,6 +75,7 @@ private Q_SLOTS:
     void deletionAndChangeKeepTheChangedPerson();
     void serverChangedBetweenListingAndWrite();
     void serverCardKeepsWhatMemvoraDoesNotKnow();
+    void killedSyncEndsAsAnUninterruptedOne();
     void passwordInTheSecretStore();
     void noSecretStoreIsRefused();
     void wrongPasswordChangesNothing();
@@ -91,7 +92,7 @@ void TestCardDavSync::initTestCase()
         QFAIL("radicale is not installed: scripts/install-deps.sh installs it");
     // Each test syncs an address book of its own user.
     QStringList users;
-    for (const char *user : {"anna", "berit", "carl", "dag", "eva", "finn", "gro", "ida"})
+    for (const char *user : {"anna", "berit", "carl", "dag", "eva", "finn", "gro", "ida", "jon"})
         users << QLatin1String(user) + QLatin1Char(':') + kPassword;
     m_server = std::make_unique<RadicaleServer>(users);
     QVERIFY2(m_server->ready(), "radicale did not start");
@@ -318,6 +319,53 @@ void TestCardDavSync::serverCardKeepsWhatMemvoraDoesNotKnow()
 
 // Without a command, the password read from standard input goes into the desktop's secret store
 // (a real one: gnome-keyring on a private session bus) and never into the data base.
+// A sync killed at any moment and run again ends as one uninterrupted run: every person once on
+// the server, none lost, nothing left to send.
+void TestCardDavSync::killedSyncEndsAsAnUninterruptedOne()
+{
+    constexpr int people = 40;
+    Book a, b;
+    a.setUp(m_server->url(), QStringLiteral("jon"));
+    a.sql(QStringLiteral("INSERT INTO TblNameAddress (FirstName, LastName, EmailAddress) SELECT 'P' || i, 'Kill', "
+                         "'p' || i || '@example.org' FROM (WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                         "FROM n WHERE i < %1) SELECT i FROM n)")
+              .arg(people));
+    int killed = 0;
+    for (int delay = 100;; delay += 100) {
+        QProcess run;
+        run.start(TestProgramDir::programBin() + QStringLiteral("/mvdb"),
+                  {QStringLiteral("--dir"), a.path(), QStringLiteral("sync")});
+        QVERIFY(run.waitForStarted());
+        if (run.waitForFinished(delay)) {
+            QVERIFY2(run.exitCode() == 0, run.readAllStandardError().constData());
+            break;
+        }
+        run.kill();
+        run.waitForFinished();
+        ++killed;
+        QVERIFY2(delay < 60000, "the sync never finished");
+    }
+    QVERIFY(killed > 0);
+    qInfo() << killed << "syncs killed before one ran to its end";
+    a.sync(QStringLiteral("0 sent, 0 received, 0 merged"));
+    QCOMPARE(a.value(QStringLiteral("SELECT count(*) FROM MvSyncChanges")), QStringLiteral("0"));
+    QCOMPARE(a.value(QStringLiteral("SELECT count(*) FROM MvSyncItems")), QString::number(people));
+
+    // The server holds each person once.
+    const QUrl addressBook(a.value(QStringLiteral("SELECT Value FROM MvSyncSettings WHERE Name = 'AddressBookUrl'")));
+    sync::DavClient client(QStringLiteral("jon"), kPassword);
+    const sync::DavReply listing = client.propfind(
+        addressBook, 1,
+        "<?xml version=\"1.0\"?><d:propfind xmlns:d=\"DAV:\"><d:prop><d:getetag/></d:prop></d:propfind>");
+    QCOMPARE(listing.status, 207);
+    QCOMPARE(int(listing.body.count(".vcf</")), people);
+
+    b.setUp(m_server->url(), QStringLiteral("jon"));
+    b.sync(QStringLiteral("0 sent, %1 received, 0 merged").arg(people));
+    QCOMPARE(b.value(QStringLiteral("SELECT count(DISTINCT EmailAddress) FROM TblNameAddress")),
+             QString::number(people));
+}
+
 void TestCardDavSync::passwordInTheSecretStore()
 {
     if (QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty())
