@@ -43,6 +43,13 @@ bool parse(const QByteArray &body, const std::function<void(const DavResponse &)
     return readMultistatus(buffer, each, token, error);
 }
 
+// An answer that ends the search for the address book: no answer, a refusal of the user or of
+// the request, or a failing server. A 404 or 405 only means: not here, look further.
+bool refusedOutright(const DavReply &reply)
+{
+    return !reply.error.isEmpty() || reply.status == 401 || reply.status == 403 || reply.status / 100 == 5;
+}
+
 QString nameOf(const ContactRecord &record)
 {
     const QString name = interchange::displayName(record);
@@ -72,7 +79,7 @@ bool AddressBookSync::findPrincipal(QUrl &principal, QString &error)
     const QList<QUrl> candidates = hostOnly ? QList<QUrl> {wellKnown, m_server} : QList<QUrl> {m_server, wellKnown};
     for (const QUrl &candidate : candidates) {
         const DavReply reply = m_client.propfind(candidate, 0, DavBodies::principal());
-        if (!reply.error.isEmpty() || reply.status == 401) {
+        if (refusedOutright(reply)) {
             error = DavClient::failure(reply, QStringLiteral("Finding the address book"));
             return false;
         }
@@ -105,7 +112,7 @@ bool AddressBookSync::discover(QString &error)
     }
     // The address given may be the address book itself.
     DavReply reply = m_client.propfind(m_server, 0, DavBodies::collections());
-    if (!reply.error.isEmpty() || reply.status == 401) {
+    if (refusedOutright(reply)) {
         error = DavClient::failure(reply, QStringLiteral("Finding the address book"));
         return false;
     }

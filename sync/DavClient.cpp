@@ -55,7 +55,11 @@ DavReply DavClient::send(const QByteArray &method, const QUrl &url, const QByteA
         result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         result.body = reply->readAll();
         result.etag = QString::fromUtf8(reply->rawHeader("ETag"));
-        if (result.status == 0) {
+        // A failure of the connection itself (not an HTTP status Qt names as an error), also one
+        // met after the status line: an answer cut short is no answer.
+        const bool transportFailed = reply->error() != QNetworkReply::NoError && reply->error() < 200;
+        if (result.status == 0 || transportFailed) {
+            result.status = 0;
             switch (reply->error()) {
             case QNetworkReply::ConnectionRefusedError:
                 result.error = QStringLiteral("the server at %1 does not answer (connection refused)")

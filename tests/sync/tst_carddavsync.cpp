@@ -9,6 +9,8 @@
 #include "tests/sync/RadicaleServer.h"
 
 #include <QDate>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QtTest>
 
 using namespace mv;
@@ -57,6 +59,44 @@ private:
     TestProgramDir m_dir;
 };
 
+// A server that answers every request with the same bytes, whatever they are: what a broken or
+// hostile server sends, which a real one cannot be made to.
+class FixedAnswerServer : public QObject {
+public:
+    explicit FixedAnswerServer(QByteArray answer) : m_answer(std::move(answer))
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    m_request += socket->readAll();
+                    // The whole request: its headers, and the body they announce.
+                    const qsizetype end = m_request.indexOf("\r\n\r\n");
+                    if (end < 0)
+                        return;
+                    const qsizetype length = m_request.mid(m_request.toLower().indexOf("content-length:") + 15)
+                                                 .split('\r')
+                                                 .value(0)
+                                                 .trimmed()
+                                                 .toLongLong();
+                    if (m_request.size() < end + 4 + length)
+                        return;
+                    m_request.clear();
+                    socket->write(m_answer);
+                    socket->disconnectFromHost();
+                });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_server.serverPort()); }
+
+private:
+    QTcpServer m_server;
+    QByteArray m_answer;
+    QByteArray m_request;
+};
+
 QString personField(const Book &book, const QString &column, const QString &firstName)
 {
     return book.value(QStringLiteral("SELECT %1 FROM TblNameAddress WHERE FirstName = '%2'").arg(column, firstName));
@@ -79,6 +119,9 @@ private Q_SLOTS:
     void passwordInTheSecretStore();
     void noSecretStoreIsRefused();
     void wrongPasswordChangesNothing();
+    void collectionDeletedOnTheServer();
+    void brokenServerAnswers_data();
+    void brokenServerAnswers();
     void serverDown();
     void noAccount();
 
@@ -92,7 +135,7 @@ void TestCardDavSync::initTestCase()
         QFAIL("radicale is not installed: scripts/install-deps.sh installs it");
     // Each test syncs an address book of its own user.
     QStringList users;
-    for (const char *user : {"anna", "berit", "carl", "dag", "eva", "finn", "gro", "ida", "jon"})
+    for (const char *user : {"anna", "berit", "carl", "dag", "eva", "finn", "gro", "ida", "jon", "kari"})
         users << QLatin1String(user) + QLatin1Char(':') + kPassword;
     m_server = std::make_unique<RadicaleServer>(users);
     QVERIFY2(m_server->ready(), "radicale did not start");
@@ -445,6 +488,76 @@ void TestCardDavSync::wrongPasswordChangesNothing()
     QCOMPARE(a.value(QStringLiteral("SELECT count(*) FROM MvSyncChanges")), QStringLiteral("1"));
     QCOMPARE(a.value(QStringLiteral("SELECT count(*) FROM MvSyncItems")), QStringLiteral("0"));
     QCOMPARE(a.value(QStringLiteral("SELECT count(*) FROM TblNameAddress")), QStringLiteral("1"));
+}
+
+// The address book deleted on the server: the sync ends with the reason and the book keeps
+// everything, its people and what it has to send.
+void TestCardDavSync::collectionDeletedOnTheServer()
+{
+    Book a;
+    a.setUp(m_server->url(), QStringLiteral("kari"));
+    a.sql(QStringLiteral("INSERT INTO TblNameAddress (FirstName, LastName) VALUES ('Lars', 'Dahl')"));
+    a.sync(QStringLiteral("1 sent, 0 received, 0 merged"));
+    const QUrl addressBook(a.value(QStringLiteral("SELECT Value FROM MvSyncSettings WHERE Name = 'AddressBookUrl'")));
+    sync::DavClient client(QStringLiteral("kari"), kPassword);
+    QVERIFY(client.send("DELETE", addressBook).ok());
+    a.sql(QStringLiteral("UPDATE TblNameAddress SET City = 'Molde'"));
+
+    const MvdbOutput out = a.mvdb({QStringLiteral("sync")});
+    QCOMPARE(out.exitCode, 1);
+    QCOMPARE(out.errors,
+             QStringLiteral("mvdb sync: Listing the address book's changes: the server has no such address "
+                            "(%1) (HTTP 404)\n")
+                 .arg(addressBook.path()));
+    QCOMPARE(personField(a, QStringLiteral("City"), QStringLiteral("Lars")), QStringLiteral("Molde"));
+    QCOMPARE(a.value(QStringLiteral("SELECT count(*) FROM MvSyncChanges")), QStringLiteral("1"));
+    QCOMPARE(a.value(QStringLiteral("SELECT count(*) FROM MvSyncItems")), QStringLiteral("1"));
+}
+
+void TestCardDavSync::brokenServerAnswers_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("message");
+    const auto http = [](const QByteArray &status, const QByteArray &body) {
+        return "HTTP/1.1 " + status + "\r\nContent-Type: application/xml\r\nContent-Length: "
+            + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    };
+    QTest::newRow("server error") << http("500 Internal Server Error", "oops")
+                                  << "Finding the address book: the server failed (HTTP 500)";
+    QTest::newRow("no room left") << http("507 Insufficient Storage", "")
+                                  << "Finding the address book: the server has no room left (HTTP 507)";
+    QTest::newRow("forbidden") << http("403 Forbidden", "")
+                               << "Finding the address book: the server does not allow it (HTTP 403)";
+    QTest::newRow("malformed XML")
+        << http("207 Multi-Status", "<?xml version=\"1.0\"?><d:multistatus xmlns:d=\"DAV:\"><d:response><d:href>/")
+        << "Listing the address books: the server's answer is not well-formed XML (line 1: Premature end of document.)";
+    QTest::newRow("not a multistatus") << http("207 Multi-Status", "<html><body>Welcome</body></html>")
+                                       << "Listing the address books: the server's answer is not a WebDAV multistatus";
+    QTest::newRow("redirect loop") << QByteArray("HTTP/1.1 301 Moved\r\nLocation: /again/\r\nContent-Length: 0\r\n\r\n")
+                                   << "the server redirected more than 5 times";
+    QTest::newRow("connection dropped") << QByteArray("HTTP/1.1 207 Multi-Status\r\nContent-Length: 5000\r\n\r\n<?xml")
+                                        << "the connection to the server failed: ";
+}
+
+void TestCardDavSync::brokenServerAnswers()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, message);
+    FixedAnswerServer server(answer);
+    Book a;
+    a.setUp(server.url(), QStringLiteral("anna"));
+    a.sql(QStringLiteral("INSERT INTO TblNameAddress (FirstName, LastName) VALUES ('Mia', 'Berg')"));
+    QProcess run;
+    run.start(TestProgramDir::programBin() + QStringLiteral("/mvdb"),
+              {QStringLiteral("--dir"), a.path(), QStringLiteral("sync")});
+    // The fixed answers come from this process's event loop.
+    QTRY_VERIFY_WITH_TIMEOUT(run.state() == QProcess::NotRunning, 60000);
+    QCOMPARE(run.exitCode(), 1);
+    const QString errors = QString::fromUtf8(run.readAllStandardError());
+    QVERIFY2(errors.startsWith(QStringLiteral("mvdb sync: ") + message), qPrintable(errors));
+    QCOMPARE(a.value(QStringLiteral("SELECT count(*) FROM MvSyncChanges")), QStringLiteral("1"));
+    QCOMPARE(a.value(QStringLiteral("SELECT count(*) FROM MvSyncItems")), QStringLiteral("0"));
+    QCOMPARE(a.value(QStringLiteral("SELECT Value FROM MvSyncSettings WHERE Name = 'AddressBookUrl'")), QString());
 }
 
 void TestCardDavSync::serverDown()
