@@ -1,5 +1,6 @@
 #include "sync/CardPatch.h"
 
+#include "interchange/ContactFields.h"
 #include "interchange/formats/VCardReader.h"
 #include "interchange/formats/VCardWriter.h"
 
@@ -145,6 +146,24 @@ bool isStructural(const QByteArray &name)
     return name == "BEGIN" || name == "END" || name == "VERSION" || name == "UID" || name == "PRODID" || name == "REV";
 }
 
+// The book asks every person for a first name, and a card may have none: as an import does, a
+// company's card is filed by the company's name, a card with only a last name by that name. The
+// card on the server keeps its own N: it is rewritten only when the name is changed in the book.
+void giveFirstName(ContactRecord &record)
+{
+    constexpr qsizetype firstNameSize = 35; // TblNameAddress.FirstName
+    if (interchange::hasText(record.firstName))
+        return;
+    if (interchange::hasText(record.companyName)) {
+        record.firstName = record.companyName.trimmed();
+        return;
+    }
+    record.firstName = record.lastName.trimmed();
+    // A name too long for the first name stays whole in the last name too.
+    if (record.firstName.size() <= firstNameSize)
+        record.lastName.clear();
+}
+
 } // namespace
 
 bool read(const QByteArray &card, ContactRecord &record)
@@ -160,6 +179,7 @@ bool read(const QByteArray &card, ContactRecord &record)
         case interchange::ContactReader::Result::Record:
             record.notices.clear();
             record.sourceLine = 0;
+            giveFirstName(record);
             return true;
         case interchange::ContactReader::Result::Problem: continue;
         case interchange::ContactReader::Result::End: return false;

@@ -14,7 +14,8 @@ namespace mv::sync {
 namespace CardPatch {
 
 // The person a card's text describes, with only the fields the book maps: what the card holds
-// beyond them stays in the card, not in the notes. False when the text holds no readable card.
+// beyond them stays in the card, not in the notes. A card without a first name gets the one an
+// import gives it. False when the text holds no readable card.
 bool read(const QByteArray &card, interchange::ContactRecord &record);
 
 // A new card for a person that the server does not have yet, with `uid` as its UID.

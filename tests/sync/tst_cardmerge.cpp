@@ -225,6 +225,20 @@ void TestCardMerge::cardReadLeavesUnmappedOutOfTheNotes()
     QCOMPARE(record.emailAddress, QStringLiteral("a@one.example"));
     QCOMPARE(record.notes, QStringLiteral("Tea"));
     QVERIFY(!sync::CardPatch::read("not a card", record));
+
+    // A company's card is filed by the company's name, and its N stays as the server has it
+    // while the name is not changed in the book.
+    const QByteArray company = "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:c1\r\nN:;;;;\r\nFN:Acme AB\r\nORG:Acme AB\r\n"
+                               "END:VCARD\r\n";
+    QVERIFY(sync::CardPatch::read(company, record));
+    QCOMPARE(record.firstName, QStringLiteral("Acme AB"));
+    QCOMPARE(record.companyName, QStringLiteral("Acme AB"));
+    ContactRecord changed = record;
+    changed.workPhone = QStringLiteral("+46 8 123");
+    const QStringList lines = unfolded(sync::CardPatch::patch(company, record, changed));
+    QVERIFY2(lines.contains(QStringLiteral("N:;;;;")) && lines.contains(QStringLiteral("FN:Acme AB")),
+             qPrintable(lines.join(u'\n')));
+    QVERIFY(lines.contains(QStringLiteral("TEL;TYPE=work,voice:+46 8 123")));
 }
 
 QTEST_GUILESS_MAIN(TestCardMerge)
