@@ -182,28 +182,32 @@ bool AddressBookSync::discover(QString &error)
 
 bool AddressBookSync::listByEtags(QList<Listed> &changed, QStringList &removed, QString &error)
 {
-    const DavReply reply = m_client.propfind(m_addressBook, 1, DavBodies::etags());
+    QHash<QString, QString> known = m_store.etagsByHref();
+    const QString self = m_addressBook.path();
+    QString token, xmlError;
+    bool read = false;
+    const DavReply reply = m_client.propfind(m_addressBook, 1, DavBodies::etags(), [&](QIODevice &body) {
+        read = readMultistatus(
+            body,
+            [&](const DavResponse &r) {
+                if (r.isCollection || r.href == self || r.etag.isEmpty())
+                    return;
+                const auto it = known.find(r.href);
+                if (it == known.end() || *it != r.etag)
+                    changed.append({r.href, r.etag});
+                if (it != known.end())
+                    known.erase(it);
+            },
+            token, xmlError);
+    });
     if (reply.status != 207) {
         error = DavClient::failure(reply, QStringLiteral("Listing the address book"));
         return false;
     }
-    QHash<QString, QString> known = m_store.etagsByHref();
-    QString token;
-    const QString self = m_addressBook.path();
-    const bool read = parse(
-        reply.body,
-        [&](const DavResponse &r) {
-            if (r.isCollection || r.href == self || r.etag.isEmpty())
-                return;
-            const auto it = known.find(r.href);
-            if (it == known.end() || *it != r.etag)
-                changed.append({r.href, r.etag});
-            if (it != known.end())
-                known.erase(it);
-        },
-        token, error);
-    if (!read)
+    if (!read) {
+        error = QStringLiteral("Listing the address book: %1").arg(xmlError);
         return false;
+    }
     removed = known.keys();
     return true;
 }
@@ -211,8 +215,31 @@ bool AddressBookSync::listByEtags(QList<Listed> &changed, QStringList &removed, 
 bool AddressBookSync::listChanges(QList<Listed> &changed, QStringList &removed, QString &newToken, QString &error)
 {
     QString token = m_store.setting(kAddressBookToken);
+    const QHash<QString, QString> known = m_store.etagsByHref();
+    const QString self = m_addressBook.path();
     for (int attempt = 0; attempt < 2; ++attempt) {
-        const DavReply reply = m_client.report(m_addressBook, 0, DavBodies::syncCollection(token));
+        QSet<QString> listed;
+        QString xmlError;
+        bool read = false;
+        changed.clear();
+        removed.clear();
+        const DavReply reply =
+            m_client.report(m_addressBook, 0, DavBodies::syncCollection(token), [&](QIODevice &body) {
+                read = readMultistatus(
+                    body,
+                    [&](const DavResponse &r) {
+                        if (r.href == self || r.href.endsWith(QLatin1Char('/')))
+                            return;
+                        if (r.status == 404) {
+                            removed << r.href;
+                            return;
+                        }
+                        listed.insert(r.href);
+                        if (!known.contains(r.href) || known.value(r.href) != r.etag)
+                            changed.append({r.href, r.etag});
+                    },
+                    newToken, xmlError);
+            });
         if (!reply.error.isEmpty() || reply.status == 401 || reply.status == 404 || reply.status / 100 == 5) {
             error = DavClient::failure(reply, QStringLiteral("Listing the address book's changes"));
             return false;
@@ -224,25 +251,8 @@ bool AddressBookSync::listChanges(QList<Listed> &changed, QStringList &removed, 
             }
             return listByEtags(changed, removed, error); // no sync-collection here
         }
-        const QHash<QString, QString> known = m_store.etagsByHref();
-        QSet<QString> listed;
-        const QString self = m_addressBook.path();
-        const bool read = parse(
-            reply.body,
-            [&](const DavResponse &r) {
-                if (r.href == self || r.href.endsWith(QLatin1Char('/')))
-                    return;
-                if (r.status == 404) {
-                    removed << r.href;
-                    return;
-                }
-                listed.insert(r.href);
-                if (known.value(r.href) != r.etag || !known.contains(r.href))
-                    changed.append({r.href, r.etag});
-            },
-            newToken, error);
         if (!read) {
-            error = QStringLiteral("Listing the address book's changes: %1").arg(error);
+            error = QStringLiteral("Listing the address book's changes: %1").arg(xmlError);
             return false;
         }
         // A listing from no token is the whole collection: what it lacks is gone.
@@ -338,24 +348,29 @@ bool AddressBookSync::fetch(const QList<Listed> &changed, SyncReport &report, QS
         QList<QString> hrefs;
         for (qsizetype i = from; i < std::min<qsizetype>(changed.size(), from + kFetchBatch); ++i)
             hrefs << changed[i].href;
-        const DavReply reply = m_client.report(m_addressBook, 1, DavBodies::multiget(hrefs));
+        QString token, xmlError;
+        bool read = false;
+        // Each card is applied as it arrives.
+        const DavReply reply = m_client.report(m_addressBook, 1, DavBodies::multiget(hrefs), [&](QIODevice &body) {
+            read = readMultistatus(
+                body,
+                [&](const DavResponse &card) {
+                    if (card.status == 404 || card.addressData.isEmpty())
+                        return;
+                    if (!applyServerCard(card.href, card.etag, card.addressData, report))
+                        report.problems << QStringLiteral(
+                                               "%1: the server's card could not be read; it was left as it is")
+                                               .arg(card.href);
+                },
+                token, xmlError);
+        });
         if (reply.status != 207) {
             error = DavClient::failure(reply, QStringLiteral("Fetching cards"));
             return false;
         }
-        QList<DavResponse> cards;
-        QString token;
-        if (!parse(
-                reply.body, [&](const DavResponse &r) { cards << r; }, token, error)) {
-            error = QStringLiteral("Fetching cards: %1").arg(error);
+        if (!read) {
+            error = QStringLiteral("Fetching cards: %1").arg(xmlError);
             return false;
-        }
-        for (const DavResponse &card : std::as_const(cards)) {
-            if (card.status == 404 || card.addressData.isEmpty())
-                continue;
-            if (!applyServerCard(card.href, card.etag, card.addressData, report))
-                report.problems
-                    << QStringLiteral("%1: the server's card could not be read; it was left as it is").arg(card.href);
         }
     }
     return true;

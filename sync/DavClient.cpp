@@ -9,6 +9,44 @@ namespace mv::sync {
 namespace {
 
 constexpr int kMaxRedirects = 5;
+constexpr qint64 kStreamBuffer = 256 * 1024;
+
+void waitForEnd(QNetworkReply *reply)
+{
+    if (reply->isFinished())
+        return;
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+// An answer's body as a device that waits for the next bytes while the event loop runs, so a
+// reader that pulls (QXmlStreamReader) takes the answer as it arrives. Ends where the answer
+// ends, also when the connection drops; the reply then tells why.
+class ReplyStream : public QIODevice {
+public:
+    explicit ReplyStream(QNetworkReply *reply) : m_reply(reply) { open(QIODevice::ReadOnly); }
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return m_reply->bytesAvailable() + QIODevice::bytesAvailable(); }
+    bool atEnd() const override { return m_reply->isFinished() && bytesAvailable() == 0; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        while (m_reply->bytesAvailable() == 0 && !m_reply->isFinished()) {
+            QEventLoop loop;
+            QObject::connect(m_reply, &QNetworkReply::readyRead, &loop, &QEventLoop::quit);
+            QObject::connect(m_reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+        }
+        const qint64 got = m_reply->read(data, maxSize);
+        return got == 0 && m_reply->isFinished() ? -1 : got;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QNetworkReply *m_reply;
+};
 
 bool isRedirect(int status)
 {
@@ -25,6 +63,12 @@ DavClient::~DavClient() = default;
 
 DavReply DavClient::send(const QByteArray &method, const QUrl &url, const QByteArray &body,
                          const QList<std::pair<QByteArray, QByteArray>> &headers)
+{
+    return exchange(method, url, body, headers, {});
+}
+
+DavReply DavClient::exchange(const QByteArray &method, const QUrl &url, const QByteArray &body,
+                             const QList<std::pair<QByteArray, QByteArray>> &headers, const BodyReader &read)
 {
     DavReply result;
     QUrl target = url;
@@ -44,14 +88,27 @@ DavReply DavClient::send(const QByteArray &method, const QUrl &url, const QByteA
         for (const auto &[name, value] : headers)
             request.setRawHeader(name, value);
         QNetworkReply *reply = m_network.sendCustomRequest(request, verb, body);
-        QEventLoop loop;
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
         std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(reply,
                                                                         [](QNetworkReply *r) { r->deleteLater(); });
+        // Qt reads no further ahead than this: a long answer streamed to `read` never sits in memory.
+        if (read)
+            reply->setReadBufferSize(kStreamBuffer);
+        if (!reply->isFinished()) {
+            QEventLoop loop;
+            QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+            if (read)
+                QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, &QEventLoop::quit);
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+        }
 
         result = DavReply();
         result.url = target;
+        result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (read && result.status == 207) {
+            ReplyStream stream(reply);
+            read(stream);
+        }
+        waitForEnd(reply);
         result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         result.body = reply->readAll();
         result.etag = QString::fromUtf8(reply->rawHeader("ETag"));
@@ -99,14 +156,14 @@ DavReply DavClient::send(const QByteArray &method, const QUrl &url, const QByteA
     return result;
 }
 
-DavReply DavClient::propfind(const QUrl &url, int depth, const QByteArray &body)
+DavReply DavClient::propfind(const QUrl &url, int depth, const QByteArray &body, const BodyReader &read)
 {
-    return send("PROPFIND", url, body, {{"Depth", QByteArray::number(depth)}});
+    return exchange("PROPFIND", url, body, {{"Depth", QByteArray::number(depth)}}, read);
 }
 
-DavReply DavClient::report(const QUrl &url, int depth, const QByteArray &body)
+DavReply DavClient::report(const QUrl &url, int depth, const QByteArray &body, const BodyReader &read)
 {
-    return send("REPORT", url, body, {{"Depth", QByteArray::number(depth)}});
+    return exchange("REPORT", url, body, {{"Depth", QByteArray::number(depth)}}, read);
 }
 
 QString DavClient::failure(const DavReply &reply, const QString &what)

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 
 namespace mv::sync {
@@ -32,9 +33,12 @@ public:
 
     DavReply send(const QByteArray &method, const QUrl &url, const QByteArray &body = {},
                   const QList<std::pair<QByteArray, QByteArray>> &headers = {});
+
+    // Reads a multistatus body (207) as it arrives; the reply then carries no body.
+    using BodyReader = std::function<void(QIODevice &body)>;
     // PROPFIND and REPORT with their Depth header and an XML body.
-    DavReply propfind(const QUrl &url, int depth, const QByteArray &body);
-    DavReply report(const QUrl &url, int depth, const QByteArray &body);
+    DavReply propfind(const QUrl &url, int depth, const QByteArray &body, const BodyReader &read = {});
+    DavReply report(const QUrl &url, int depth, const QByteArray &body, const BodyReader &read = {});
 
     // How long a request may go without a byte from the server.
     static constexpr int kTimeoutMs = 30000;
@@ -44,6 +48,9 @@ public:
     static QString failure(const DavReply &reply, const QString &what);
 
 private:
+    DavReply exchange(const QByteArray &method, const QUrl &url, const QByteArray &body,
+                      const QList<std::pair<QByteArray, QByteArray>> &headers, const BodyReader &read);
+
     QNetworkAccessManager m_network;
     QByteArray m_authorization;
 };
