@@ -350,7 +350,10 @@ bool AddressBookSync::fetch(const QList<Listed> &changed, SyncReport &report, QS
             hrefs << changed[i].href;
         QString token, xmlError;
         bool read = false;
-        // Each card is applied as it arrives.
+        // Each card is applied as it arrives, the batch in one transaction: one write to the
+        // disk for a hundred cards. Stopped before its end, none of them is applied, and the
+        // sync token is not kept either, so the next sync fetches them again.
+        SyncStore::Transaction batch(m_store);
         const DavReply reply = m_client.report(m_addressBook, 1, DavBodies::multiget(hrefs), [&](QIODevice &body) {
             read = readMultistatus(
                 body,
@@ -372,6 +375,7 @@ bool AddressBookSync::fetch(const QList<Listed> &changed, SyncReport &report, QS
             error = QStringLiteral("Fetching cards: %1").arg(xmlError);
             return false;
         }
+        batch.commit();
     }
     return true;
 }
@@ -524,8 +528,12 @@ bool AddressBookSync::run(SyncReport &report, QString &error)
             return false;
         if (!fetch(changed, report, error))
             return false;
-        for (const QString &href : std::as_const(removed))
-            applyRemoved(href, report);
+        {
+            SyncStore::Transaction batch(m_store);
+            for (const QString &href : std::as_const(removed))
+                applyRemoved(href, report);
+            batch.commit();
+        }
         // Only once every change it lists is applied: a sync stopped before lists them again.
         if (!newToken.isEmpty())
             m_store.setSetting(kAddressBookToken, newToken);

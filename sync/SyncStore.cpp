@@ -288,20 +288,22 @@ void SyncStore::addConflict(qint64 nameId, const QString &personName, const QStr
     st.step();
 }
 
-SyncStore::Transaction::Transaction(SyncStore &store) : m_db(store.m_db)
+SyncStore::Transaction::Transaction(SyncStore &store) : m_db(store.m_db), m_owner(sqlite3_get_autocommit(m_db) != 0)
 {
-    sql::exec(m_db, QStringLiteral("BEGIN IMMEDIATE"));
+    if (m_owner)
+        sql::exec(m_db, QStringLiteral("BEGIN IMMEDIATE"));
 }
 
 SyncStore::Transaction::~Transaction()
 {
-    if (!m_done && !sqlite3_get_autocommit(m_db))
+    if (m_owner && !m_done && !sqlite3_get_autocommit(m_db))
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 void SyncStore::Transaction::commit()
 {
-    sql::exec(m_db, QStringLiteral("COMMIT"));
+    if (m_owner)
+        sql::exec(m_db, QStringLiteral("COMMIT"));
     m_done = true;
 }
 

@@ -64,7 +64,8 @@ public:
     void addConflict(qint64 nameId, const QString &personName, const QString &field, const QString &localValue,
                      const QString &serverValue);
 
-    // One item applied with its sync state: all of it or nothing.
+    // One item applied with its sync state: all of it or nothing. Inside another transaction it
+    // is part of that one (a batch of items written together, still each whole or not at all).
     class Transaction {
     public:
         explicit Transaction(SyncStore &store);
@@ -73,6 +74,7 @@ public:
 
     private:
         sqlite3 *m_db;
+        bool m_owner;
         bool m_done = false;
     };
 
