@@ -25,6 +25,8 @@ const QString kAddressBookToken = QStringLiteral("AddressBookToken");
 const QString kBookId = QStringLiteral("BookId");
 // Cards fetched per addressbook-multiget.
 constexpr int kFetchBatch = 100;
+// New cards sent at once: the server stores them while the next are on the wire.
+constexpr int kInFlight = 6;
 // Tries of one conditional write that the server keeps answering 412.
 constexpr int kWriteTries = 3;
 
@@ -506,6 +508,50 @@ bool AddressBookSync::push(const SyncStore::Change &change, SyncReport &report, 
     return false;
 }
 
+bool AddressBookSync::sendNewPeople(SyncReport &report, QString &error)
+{
+    struct Sent {
+        SyncStore::Change change;
+        QString href;
+        QByteArray card;
+    };
+    QList<Sent> batch;
+    const auto flush = [&]() {
+        QList<DavRequest> requests;
+        for (const Sent &s : std::as_const(batch))
+            requests.append({"PUT", urlOf(s.href), s.card, {{"If-None-Match", "*"}}});
+        const QList<DavReply> replies = m_client.sendTogether(requests);
+        SyncStore::Transaction transaction(m_store);
+        for (qsizetype i = 0; i < batch.size(); ++i) {
+            if (!replies[i].error.isEmpty()) {
+                error = replies[i].error;
+                return false;
+            }
+            // Anything but a success (the name taken, a refusal) is left to the one-by-one
+            // sending after, which knows what to do with it.
+            if (!replies[i].ok())
+                continue;
+            m_store.keepItem({batch[i].change.nameId, batch[i].href, replies[i].etag, batch[i].card});
+            m_store.clearChange(batch[i].change.nameId, batch[i].change.seq);
+            ++report.sent;
+        }
+        transaction.commit();
+        batch.clear();
+        return true;
+    };
+    for (const SyncStore::Change &change : m_store.personChanges()) {
+        ContactRecord local;
+        if (change.deleted || m_store.itemOf(change.nameId) || !m_store.readPerson(change.nameId, local))
+            continue;
+        const QString uid = cardUid(change.nameId);
+        batch.append({change, m_addressBook.path() + uid + QStringLiteral(".vcf"),
+                      CardPatch::create(local, QStringLiteral("urn:uuid:") + uid)});
+        if (batch.size() == kInFlight && !flush())
+            return false;
+    }
+    return batch.isEmpty() || flush();
+}
+
 QString AddressBookSync::cardUid(qint64 nameId)
 {
     QString book = m_store.setting(kBookId);
@@ -537,6 +583,8 @@ bool AddressBookSync::run(SyncReport &report, QString &error)
         // Only once every change it lists is applied: a sync stopped before lists them again.
         if (!newToken.isEmpty())
             m_store.setSetting(kAddressBookToken, newToken);
+        if (!sendNewPeople(report, error))
+            return false;
         for (const SyncStore::Change &change : m_store.personChanges())
             if (!push(change, report, error))
                 return false;

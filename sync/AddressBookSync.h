@@ -51,6 +51,8 @@ private:
     void applyRemoved(const QString &href, SyncReport &report);
     // A card of the server applied to the book; false when its text is no card.
     bool applyServerCard(const QString &href, const QString &etag, const QByteArray &card, SyncReport &report);
+    // The people the server has no card of yet, several at once.
+    bool sendNewPeople(SyncReport &report, QString &error);
     bool push(const SyncStore::Change &change, SyncReport &report, QString &error);
     bool fetchOne(const QString &href, QString &etag, QByteArray &card, QString &error);
     // The UID and name of a person's card: the same for one person of this book at every sync.

@@ -61,6 +61,57 @@ DavClient::DavClient(const QString &user, const QString &password)
 
 DavClient::~DavClient() = default;
 
+QNetworkRequest DavClient::requestFor(const QByteArray &verb, const QUrl &target, const QByteArray &body,
+                                      const QList<std::pair<QByteArray, QByteArray>> &headers) const
+{
+    QNetworkRequest request(target);
+    request.setRawHeader("Authorization", m_authorization);
+    request.setRawHeader("User-Agent", "Memvora");
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setTransferTimeout(kTimeoutMs);
+    if (!body.isEmpty())
+        request.setHeader(QNetworkRequest::ContentTypeHeader,
+                          verb == "PUT" ? QByteArrayLiteral("text/vcard; charset=utf-8")
+                                        : QByteArrayLiteral("application/xml; charset=utf-8"));
+    for (const auto &[name, value] : headers)
+        request.setRawHeader(name, value);
+    return request;
+}
+
+QList<DavReply> DavClient::sendTogether(const QList<DavRequest> &requests)
+{
+    QList<QNetworkReply *> replies;
+    int open = int(requests.size());
+    QEventLoop loop;
+    for (const DavRequest &r : requests) {
+        QNetworkReply *reply =
+            m_network.sendCustomRequest(requestFor(r.method, r.url, r.body, r.headers), r.method, r.body);
+        QObject::connect(reply, &QNetworkReply::finished, &loop, [&open, &loop] {
+            if (--open == 0)
+                loop.quit();
+        });
+        replies << reply;
+    }
+    if (open > 0)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    QList<DavReply> results;
+    for (qsizetype i = 0; i < replies.size(); ++i) {
+        QNetworkReply *reply = replies[i];
+        DavReply result;
+        result.url = requests[i].url;
+        result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        result.body = reply->readAll();
+        result.etag = QString::fromUtf8(reply->rawHeader("ETag"));
+        if (result.status == 0 || (reply->error() != QNetworkReply::NoError && reply->error() < 200)) {
+            result.status = 0;
+            result.error = QStringLiteral("the connection to the server failed: %1").arg(reply->errorString());
+        }
+        results << result;
+        reply->deleteLater();
+    }
+    return results;
+}
+
 DavReply DavClient::send(const QByteArray &method, const QUrl &url, const QByteArray &body,
                          const QList<std::pair<QByteArray, QByteArray>> &headers)
 {
@@ -76,18 +127,7 @@ DavReply DavClient::exchange(const QByteArray &method, const QUrl &url, const QB
     // Redirects are followed here, not by Qt: the credentials go only to the same server, and a
     // loop ends with a message instead of a hang.
     for (int hop = 0; hop <= kMaxRedirects; ++hop) {
-        QNetworkRequest request(target);
-        request.setRawHeader("Authorization", m_authorization);
-        request.setRawHeader("User-Agent", "Memvora");
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-        request.setTransferTimeout(kTimeoutMs);
-        if (!body.isEmpty() && !request.hasRawHeader("Content-Type"))
-            request.setHeader(QNetworkRequest::ContentTypeHeader,
-                              verb == "PUT" ? QByteArrayLiteral("text/vcard; charset=utf-8")
-                                            : QByteArrayLiteral("application/xml; charset=utf-8"));
-        for (const auto &[name, value] : headers)
-            request.setRawHeader(name, value);
-        QNetworkReply *reply = m_network.sendCustomRequest(request, verb, body);
+        QNetworkReply *reply = m_network.sendCustomRequest(requestFor(verb, target, body, headers), verb, body);
         std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(reply,
                                                                         [](QNetworkReply *r) { r->deleteLater(); });
         // Qt reads no further ahead than this: a long answer streamed to `read` never sits in memory.

@@ -22,6 +22,14 @@ struct DavReply {
     bool ok() const { return error.isEmpty() && status / 100 == 2; }
 };
 
+// A request of several sent together.
+struct DavRequest {
+    QByteArray method;
+    QUrl url;
+    QByteArray body;
+    QList<std::pair<QByteArray, QByteArray>> headers;
+};
+
 // Speaks HTTP to one CardDAV/CalDAV server for one sync. One QNetworkAccessManager keeps the
 // connection alive from request to request; the user's name and password go with every request
 // (Basic), so no request is made twice for a challenge. Each call waits for its answer while
@@ -33,6 +41,10 @@ public:
 
     DavReply send(const QByteArray &method, const QUrl &url, const QByteArray &body = {},
                   const QList<std::pair<QByteArray, QByteArray>> &headers = {});
+
+    // Requests that do not depend on each other, all in flight at once (Qt keeps a few
+    // connections to the server); the replies in the order of the requests. No redirects.
+    QList<DavReply> sendTogether(const QList<DavRequest> &requests);
 
     // Reads a multistatus body (207) as it arrives; the reply then carries no body.
     using BodyReader = std::function<void(QIODevice &body)>;
@@ -48,6 +60,8 @@ public:
     static QString failure(const DavReply &reply, const QString &what);
 
 private:
+    QNetworkRequest requestFor(const QByteArray &verb, const QUrl &target, const QByteArray &body,
+                               const QList<std::pair<QByteArray, QByteArray>> &headers) const;
     DavReply exchange(const QByteArray &method, const QUrl &url, const QByteArray &body,
                       const QList<std::pair<QByteArray, QByteArray>> &headers, const BodyReader &read);
 
