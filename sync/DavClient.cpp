@@ -3,6 +3,8 @@
 #include <QEventLoop>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSslConfiguration>
+#include <QSslError>
 
 namespace mv::sync {
 
@@ -60,6 +62,24 @@ DavClient::DavClient(const QString &user, const QString &password)
 {}
 
 DavClient::~DavClient() = default;
+
+QString DavClient::fingerprint(const QSslCertificate &certificate)
+{
+    return QString::fromLatin1(certificate.digest(QCryptographicHash::Sha256).toHex(':').toUpper());
+}
+
+void DavClient::watchCertificate(QNetworkReply *reply)
+{
+    QObject::connect(reply, &QNetworkReply::sslErrors, reply, [this, reply](const QList<QSslError> &errors) {
+        const QString found = fingerprint(reply->sslConfiguration().peerCertificate());
+        if (!m_trusted.isEmpty() && found == m_trusted) {
+            reply->ignoreSslErrors(errors);
+            return;
+        }
+        m_refusedFingerprint = found;
+        m_refusedReason = errors.isEmpty() ? QString() : errors.first().errorString();
+    });
+}
 
 QNetworkRequest DavClient::requestFor(const QByteArray &verb, const QUrl &target, const QByteArray &body,
                                       const QList<std::pair<QByteArray, QByteArray>> &headers) const
@@ -128,6 +148,7 @@ DavReply DavClient::exchange(const QByteArray &method, const QUrl &url, const QB
     // loop ends with a message instead of a hang.
     for (int hop = 0; hop <= kMaxRedirects; ++hop) {
         QNetworkReply *reply = m_network.sendCustomRequest(requestFor(verb, target, body, headers), verb, body);
+        watchCertificate(reply);
         std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(reply,
                                                                         [](QNetworkReply *r) { r->deleteLater(); });
         // Qt reads no further ahead than this: a long answer streamed to `read` never sits in memory.
@@ -172,7 +193,9 @@ DavReply DavClient::exchange(const QByteArray &method, const QUrl &url, const QB
                                    .arg(kTimeoutMs / 1000);
                 break;
             case QNetworkReply::SslHandshakeFailedError:
-                result.error = QStringLiteral("the server's certificate was refused: %1").arg(reply->errorString());
+                result.error =
+                    QStringLiteral("the server's certificate was refused: %1 (SHA-256 fingerprint %2)")
+                        .arg(m_refusedReason.isEmpty() ? reply->errorString() : m_refusedReason, m_refusedFingerprint);
                 break;
             default: result.error = QStringLiteral("the connection to the server failed: %1").arg(reply->errorString());
             }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QNetworkAccessManager>
+#include <QSslCertificate>
 #include <QString>
 #include <QUrl>
 
@@ -39,6 +40,11 @@ public:
     DavClient(const QString &user, const QString &password);
     ~DavClient();
 
+    // The one certificate to accept although it does not verify (self-signed, or of another
+    // name), by its SHA-256 fingerprint as fingerprint() writes it; never all of them.
+    void trustCertificate(const QString &sha256Fingerprint) { m_trusted = sha256Fingerprint.toUpper(); }
+    static QString fingerprint(const QSslCertificate &certificate);
+
     DavReply send(const QByteArray &method, const QUrl &url, const QByteArray &body = {},
                   const QList<std::pair<QByteArray, QByteArray>> &headers = {});
 
@@ -66,7 +72,13 @@ private:
                       const QList<std::pair<QByteArray, QByteArray>> &headers, const BodyReader &read);
 
     QNetworkAccessManager m_network;
+    // Qt refuses a certificate that does not verify; only the one the user trusted passes.
+    void watchCertificate(QNetworkReply *reply);
+
     QByteArray m_authorization;
+    QString m_trusted; // SHA-256 fingerprint, "AB:CD:..."
+    QString m_refusedFingerprint; // of the last certificate refused
+    QString m_refusedReason;
 };
 
 } // namespace mv::sync

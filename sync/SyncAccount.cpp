@@ -5,6 +5,7 @@
 
 #include <QEventLoop>
 #include <QProcess>
+#include <QRegularExpression>
 #include <qt6keychain/keychain.h>
 
 namespace mv::sync {
@@ -14,6 +15,7 @@ namespace {
 const QString kServer = QStringLiteral("ServerUrl");
 const QString kUser = QStringLiteral("UserName");
 const QString kCommand = QStringLiteral("PasswordCommand");
+const QString kTrusted = QStringLiteral("TrustedCertificate");
 const QString kService = QStringLiteral("Memvora");
 // How long a password command may take (it may ask a hardware key or a password manager).
 constexpr int kCommandTimeoutMs = 60000;
@@ -38,6 +40,7 @@ bool SyncAccount::load(Database &db, SyncAccount &account, QString &error)
     account.server = QUrl(store.setting(kServer));
     account.user = store.setting(kUser);
     account.passwordCommand = store.setting(kCommand);
+    account.trustedCertificate = store.setting(kTrusted);
     if (account.server.isEmpty() || account.user.isEmpty()) {
         error = QStringLiteral("No sync account is set up; set one up with: mvdb sync --setup URL --user NAME");
         return false;
@@ -77,6 +80,22 @@ bool SyncAccount::save(Database &db, const SyncAccount &account, const QString &
         store.setSetting(QStringLiteral("AddressBookToken"), QString());
     }
     transaction.commit();
+    return true;
+}
+
+bool SyncAccount::trust(Database &db, const QString &fingerprint, QString &error)
+{
+    static const QRegularExpression sha256(QStringLiteral("^([0-9A-F]{2}:){31}[0-9A-F]{2}$"));
+    const QString upper = fingerprint.trimmed().toUpper();
+    if (!sha256.match(upper).hasMatch()) {
+        error = QStringLiteral("Not a SHA-256 fingerprint: %1 (32 pairs of hexadecimal digits separated by colons)")
+                    .arg(fingerprint);
+        return false;
+    }
+    SyncAccount account;
+    if (!load(db, account, error))
+        return false;
+    SyncStore(db).setSetting(kTrusted, upper);
     return true;
 }
 

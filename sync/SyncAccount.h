@@ -16,12 +16,16 @@ struct SyncAccount {
     QUrl server;
     QString user;
     QString passwordCommand; // empty: the password is in the secret store
+    QString trustedCertificate; // SHA-256 fingerprint of the one certificate trusted although it does not verify
 
     // The account kept in `db`; false with the reason when none is set up.
     static bool load(Database &db, SyncAccount &account, QString &error);
     // Keeps the account in `db`. With no command, `password` goes into the secret store; false
     // with the reason, and nothing kept, when that cannot be done.
     static bool save(Database &db, const SyncAccount &account, const QString &password, QString &error);
+
+    // Trusts the one certificate of this fingerprint for the account kept in `db`.
+    static bool trust(Database &db, const QString &fingerprint, QString &error);
 
     // The password: from the secret store, or what the command prints (its first line).
     bool password(QString &password, QString &error) const;

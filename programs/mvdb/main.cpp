@@ -1,7 +1,8 @@
 // mvdb: the maintainers' tool. Lists tables, runs saved queries and statements through the
 // data engine, honouring the same locks as the programs, creates a folder's data files where
 // they are missing, and backs up, restores, compacts and repairs the data base for a script
-// (a scheduled backup) as the Utilities program does. Without --dir it works on the data folder the programs beside it
+// (a scheduled backup) as the Utilities program does, and keeps the book in step with a CardDAV
+// server (sync). Without --dir it works on the data folder the programs beside it
 // use (the build output, or the user's own folder for an install), decided the same way.
 
 #include "core/Connection.h"
@@ -62,6 +63,7 @@ const char kUsage[] = "usage: mvdb [--dir DIR] tables\n"
                       "       mvdb [--dir DIR] repair\n"
                       "       mvdb [--dir DIR] sync\n"
                       "       mvdb [--dir DIR] sync --setup URL --user NAME [--password-command CMD]\n"
+                      "       mvdb [--dir DIR] sync --trust SHA256-FINGERPRINT\n"
                       "       mvdb --help | --version\n"
                       "DIR is the folder of Memvora.mdb and MVSYSTEM.MDW; without it, the programs' data folder.\n"
                       "TEMPLATE is a .rpt file, or the name of one of the program's templates (AddressBook.rpt).\n"
@@ -260,6 +262,15 @@ int setUpSync(mv::Database &db, const QStringList &args)
 // Brings the book and the server's address book in step: 0 when they are, 1 with the reason.
 int syncBook(mv::Database &db, const QStringList &args)
 {
+    if (args.size() == 2 && args[0] == QLatin1String("--trust")) {
+        QString error;
+        if (!mv::sync::SyncAccount::trust(db, args[1], error)) {
+            err() << "mvdb sync: " << error << '\n';
+            return 1;
+        }
+        out() << "The certificate " << args[1].toUpper() << " is trusted for this account\n";
+        return 0;
+    }
     if (!args.isEmpty())
         return setUpSync(db, args);
     using namespace mv::sync;
@@ -270,6 +281,7 @@ int syncBook(mv::Database &db, const QStringList &args)
         return 1;
     }
     DavClient client(account.user, password);
+    client.trustCertificate(account.trustedCertificate);
     AddressBookSync sync(db, client, account.server);
     SyncReport report;
     const bool done = sync.run(report, error);

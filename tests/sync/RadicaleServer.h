@@ -13,19 +13,34 @@
 
 class RadicaleServer {
 public:
-    // `users`: "name:password" lines.
-    explicit RadicaleServer(const QStringList &users)
+    // `users`: "name:password" lines. With `tls`, it speaks HTTPS with a self-signed certificate
+    // for 127.0.0.1 made by openssl (certificate()).
+    explicit RadicaleServer(const QStringList &users, bool tls = false)
     {
         m_port = freePort();
+        QString ssl;
+        if (tls) {
+            QProcess openssl;
+            openssl.start(QStringLiteral("openssl"),
+                          {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                           QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"),
+                           QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+                           QStringLiteral("-keyout"), m_dir.filePath(QStringLiteral("key.pem")), QStringLiteral("-out"),
+                           certificate()});
+            openssl.waitForFinished(60000);
+            ssl = QStringLiteral("ssl = True\ncertificate = %1\nkey = %2\n")
+                      .arg(certificate(), m_dir.filePath(QStringLiteral("key.pem")));
+        }
+        m_scheme = tls ? QStringLiteral("https") : QStringLiteral("http");
         writeFile(QStringLiteral("users"), users.join(QLatin1Char('\n')).toUtf8() + '\n');
         writeFile(QStringLiteral("config"),
-                  QStringLiteral("[server]\nhosts = 127.0.0.1:%1\n"
+                  QStringLiteral("[server]\nhosts = 127.0.0.1:%1\n%4"
                                  "[auth]\ntype = htpasswd\nhtpasswd_filename = %2\nhtpasswd_encryption = plain\n"
                                  "[storage]\nfilesystem_folder = %3\n"
                                  "[rights]\ntype = owner_only\n"
                                  "[logging]\nlevel = warning\n")
                       .arg(m_port)
-                      .arg(m_dir.filePath(QStringLiteral("users")), m_dir.filePath(QStringLiteral("collections")))
+                      .arg(m_dir.filePath(QStringLiteral("users")), m_dir.filePath(QStringLiteral("collections")), ssl)
                       .toUtf8());
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(QStringLiteral("radicale"),
@@ -51,7 +66,8 @@ public:
     }
 
     bool ready() const { return m_ready; }
-    QString url() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_port); }
+    QString url() const { return QStringLiteral("%1://127.0.0.1:%2/").arg(m_scheme).arg(m_port); }
+    QString certificate() const { return m_dir.filePath(QStringLiteral("cert.pem")); }
     QString folder() const { return m_dir.path(); }
 
     // A port nobody listens on at the moment.
@@ -73,5 +89,6 @@ private:
     QTemporaryDir m_dir;
     QProcess m_process;
     quint16 m_port = 0;
+    QString m_scheme;
     bool m_ready = false;
 };

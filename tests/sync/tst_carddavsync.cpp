@@ -9,6 +9,7 @@
 #include "tests/sync/RadicaleServer.h"
 
 #include <QDate>
+#include <QSslCertificate>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
@@ -123,6 +124,7 @@ private Q_SLOTS:
     void brokenServerAnswers_data();
     void brokenServerAnswers();
     void serverDown();
+    void certificateTrustedOnlyWhenNamed();
     void noAccount();
 
 private:
@@ -574,6 +576,45 @@ void TestCardDavSync::serverDown()
                  .arg(port));
     QCOMPARE(a.value(QStringLiteral("SELECT count(*) FROM MvSyncChanges")), QStringLiteral("1"));
     QCOMPARE(a.value(QStringLiteral("SELECT count(*) FROM TblNameAddress")), QStringLiteral("1"));
+}
+
+// A certificate that does not verify (self-signed) is refused with its reason and fingerprint;
+// trusted by that fingerprint, that one certificate passes, and a wrong fingerprint trusts nothing.
+void TestCardDavSync::certificateTrustedOnlyWhenNamed()
+{
+    RadicaleServer tlsServer({QStringLiteral("anna:") + kPassword}, true);
+    QVERIFY(tlsServer.ready());
+    QFile pem(tlsServer.certificate());
+    QVERIFY(pem.open(QIODevice::ReadOnly));
+    const QString fingerprint = sync::DavClient::fingerprint(QSslCertificate(pem.readAll()));
+    QCOMPARE(fingerprint.size(), 95);
+
+    Book a;
+    a.setUp(tlsServer.url(), QStringLiteral("anna"));
+    MvdbOutput out = a.mvdb({QStringLiteral("sync")});
+    QCOMPARE(out.exitCode, 1);
+    QCOMPARE(out.errors,
+             QStringLiteral("mvdb sync: the server's certificate was refused: The certificate is "
+                            "self-signed, and untrusted (SHA-256 fingerprint %1)\n")
+                 .arg(fingerprint));
+
+    QString other = fingerprint;
+    other[0] = other[0] == u'0' ? u'1' : u'0';
+    QCOMPARE(a.mvdb({QStringLiteral("sync"), QStringLiteral("--trust"), other}).exitCode, 0);
+    QCOMPARE(a.mvdb({QStringLiteral("sync")}).exitCode, 1);
+
+    out = a.mvdb({QStringLiteral("sync"), QStringLiteral("--trust"), fingerprint.toLower()});
+    QCOMPARE(out.lines,
+             QStringList {QStringLiteral("The certificate %1 is trusted for this account").arg(fingerprint)});
+    a.sync(QStringLiteral("0 sent, 0 received, 0 merged"));
+    a.sql(QStringLiteral("INSERT INTO TblNameAddress (FirstName, LastName) VALUES ('Nils', 'Ek')"));
+    a.sync(QStringLiteral("1 sent, 0 received, 0 merged"));
+
+    out = a.mvdb({QStringLiteral("sync"), QStringLiteral("--trust"), QStringLiteral("AB:CD")});
+    QCOMPARE(out.exitCode, 1);
+    QCOMPARE(out.errors,
+             QStringLiteral("mvdb sync: Not a SHA-256 fingerprint: AB:CD (32 pairs of hexadecimal digits "
+                            "separated by colons)\n"));
 }
 
 void TestCardDavSync::noAccount()
