@@ -117,6 +117,7 @@ private Q_SLOTS:
     void serverChangedBetweenListingAndWrite();
     void serverCardKeepsWhatMemvoraDoesNotKnow();
     void killedSyncEndsAsAnUninterruptedOne();
+    void randomEditsConverge();
     void passwordInTheSecretStore();
     void noSecretStoreIsRefused();
     void wrongPasswordChangesNothing();
@@ -137,7 +138,7 @@ void TestCardDavSync::initTestCase()
         QFAIL("radicale is not installed: scripts/install-deps.sh installs it");
     // Each test syncs an address book of its own user.
     QStringList users;
-    for (const char *user : {"anna", "berit", "carl", "dag", "eva", "finn", "gro", "ida", "jon", "kari"})
+    for (const char *user : {"anna", "berit", "carl", "dag", "eva", "finn", "gro", "ida", "jon", "kari", "lena"})
         users << QLatin1String(user) + QLatin1Char(':') + kPassword;
     m_server = std::make_unique<RadicaleServer>(users);
     QVERIFY2(m_server->ready(), "radicale did not start");
@@ -409,6 +410,92 @@ void TestCardDavSync::killedSyncEndsAsAnUninterruptedOne()
     b.sync(QStringLiteral("0 sent, %1 received, 0 merged").arg(people));
     QCOMPARE(b.value(QStringLiteral("SELECT count(DISTINCT EmailAddress) FROM TblNameAddress")),
              QString::number(people));
+}
+
+// A seeded model run: rounds of random additions, changes and deletions in two books and directly
+// on the server, syncs in random order; afterwards the two books hold the same people with the
+// same fields, the server a card for each, and nothing is left to send.
+void TestCardDavSync::randomEditsConverge()
+{
+    QRandomGenerator random(24);
+    Book a, b;
+    const QList<const Book *> books {&a, &b};
+    for (const Book *book : books)
+        book->setUp(m_server->url(), QStringLiteral("lena"));
+    sync::DavClient client(QStringLiteral("lena"), kPassword);
+    const auto everyone = [](const Book &book) {
+        return book
+            .mvdb({QStringLiteral("sql"),
+                   QStringLiteral("SELECT FirstName, LastName, EmailAddress, City, Notes FROM TblNameAddress "
+                                  "ORDER BY FirstName")})
+            .lines;
+    };
+    // A person of the book picked by the seeded generator (none when the book is empty).
+    const auto someone = [&random](const Book &book) {
+        const QString id = book.value(QStringLiteral("SELECT NameID FROM TblNameAddress ORDER BY NameID LIMIT 1 OFFSET "
+                                                     "%1 % max(1, (SELECT count(*) FROM TblNameAddress))")
+                                          .arg(random.bounded(1000)));
+        return id.isEmpty() ? QStringLiteral("NULL") : id;
+    };
+    int added = 0;
+    for (int round = 0; round < 6; ++round) {
+        for (int side = 0; side < 2; ++side) {
+            const Book &book = *books[side];
+            for (int edit = 0; edit < 3; ++edit) {
+                const QString tag = QStringLiteral("r%1s%2e%3").arg(round).arg(side).arg(edit);
+                switch (random.bounded(4)) {
+                case 0:
+                case 1:
+                    book.sql(QStringLiteral("INSERT INTO TblNameAddress (FirstName, LastName, EmailAddress) VALUES "
+                                            "('P%1', 'Model', '%2@book.example')")
+                                 .arg(++added)
+                                 .arg(tag));
+                    break;
+                case 2:
+                    book.sql(QStringLiteral("UPDATE TblNameAddress SET %1 = '%2' WHERE NameID = %3")
+                                 .arg(random.bounded(2) ? QStringLiteral("City") : QStringLiteral("EmailAddress"), tag,
+                                      someone(book)));
+                    break;
+                case 3:
+                    book.sql(QStringLiteral("DELETE FROM TblNameAddress WHERE NameID = %1").arg(someone(book)));
+                    break;
+                }
+            }
+        }
+        // Another client changes a card on the server.
+        const QString href = a.value(QStringLiteral("SELECT Href FROM MvSyncItems ORDER BY Href LIMIT 1 OFFSET %1 % "
+                                                    "max(1, (SELECT count(*) FROM MvSyncItems))")
+                                         .arg(random.bounded(1000)));
+        if (!href.isEmpty()) {
+            const QUrl url = QUrl(m_server->url()).resolved(QUrl(href));
+            const sync::DavReply card = client.send("GET", url);
+            if (card.ok()) {
+                QByteArray changed = card.body;
+                changed.replace("END:VCARD", "TITLE:Edited r" + QByteArray::number(round) + "\r\nEND:VCARD");
+                client.send("PUT", url, changed, {{"If-Match", card.etag.toUtf8()}});
+            }
+        }
+        for (int i = 0; i < 2; ++i) {
+            const Book &book = *books[random.bounded(2)];
+            const MvdbOutput out = book.mvdb({QStringLiteral("sync")});
+            QVERIFY2(out.exitCode == 0, qPrintable(out.errors));
+        }
+    }
+    for (const Book *book : {&a, &b, &a})
+        QCOMPARE(book->mvdb({QStringLiteral("sync")}).exitCode, 0);
+    const QStringList people = everyone(a);
+    QVERIFY(people.size() > 3);
+    qInfo() << people.size() - 1 << "people in both books after" << added << "added";
+    QCOMPARE(everyone(b), people);
+    for (const Book *book : books) {
+        QCOMPARE(book->value(QStringLiteral("SELECT count(*) FROM MvSyncChanges WHERE Kind = 'person'")),
+                 QStringLiteral("0"));
+        QCOMPARE(book->value(QStringLiteral("SELECT count(*) FROM MvSyncItems")),
+                 book->value(QStringLiteral("SELECT count(*) FROM TblNameAddress")));
+    }
+    // The server's edits arrived where the card was not deleted meanwhile.
+    QCOMPARE(a.value(QStringLiteral("SELECT count(*) FROM TblNameAddress WHERE Title LIKE 'Edited r%'")),
+             b.value(QStringLiteral("SELECT count(*) FROM TblNameAddress WHERE Title LIKE 'Edited r%'")));
 }
 
 void TestCardDavSync::passwordInTheSecretStore()
