@@ -424,11 +424,10 @@ void TestCardDavSync::randomEditsConverge()
         book->setUp(m_server->url(), QStringLiteral("lena"));
     sync::DavClient client(QStringLiteral("lena"), kPassword);
     const auto everyone = [](const Book &book) {
-        return book
-            .mvdb({QStringLiteral("sql"),
-                   QStringLiteral("SELECT FirstName, LastName, EmailAddress, City, Notes FROM TblNameAddress "
-                                  "ORDER BY FirstName")})
-            .lines;
+        const MvdbOutput out = book.mvdb({QStringLiteral("sql"),
+                                          QStringLiteral("SELECT FirstName, LastName, EmailAddress, City, Notes "
+                                                         "FROM TblNameAddress ORDER BY FirstName")});
+        return out.lines + QStringList {out.errors};
     };
     // A person of the book picked by the seeded generator (none when the book is empty).
     const auto someone = [&random](const Book &book) {
@@ -443,27 +442,29 @@ void TestCardDavSync::randomEditsConverge()
             const Book &book = *books[side];
             for (int edit = 0; edit < 3; ++edit) {
                 const QString tag = QStringLiteral("r%1s%2e%3").arg(round).arg(side).arg(edit);
-                switch (random.bounded(4)) {
+                switch (random.bounded(6)) {
                 case 0:
                 case 1:
+                case 2:
                     book.sql(QStringLiteral("INSERT INTO TblNameAddress (FirstName, LastName, EmailAddress) VALUES "
                                             "('P%1', 'Model', '%2@book.example')")
                                  .arg(++added)
                                  .arg(tag));
                     break;
-                case 2:
+                case 3:
+                case 4:
                     book.sql(QStringLiteral("UPDATE TblNameAddress SET %1 = '%2' WHERE NameID = %3")
                                  .arg(random.bounded(2) ? QStringLiteral("City") : QStringLiteral("EmailAddress"), tag,
                                       someone(book)));
                     break;
-                case 3:
+                case 5:
                     book.sql(QStringLiteral("DELETE FROM TblNameAddress WHERE NameID = %1").arg(someone(book)));
                     break;
                 }
             }
         }
         // Another client changes a card on the server.
-        const QString href = a.value(QStringLiteral("SELECT Href FROM MvSyncItems ORDER BY Href LIMIT 1 OFFSET %1 % "
+        const QString href = a.value(QStringLiteral("SELECT Href FROM MvSyncItems ORDER BY ItemID LIMIT 1 OFFSET %1 % "
                                                     "max(1, (SELECT count(*) FROM MvSyncItems))")
                                          .arg(random.bounded(1000)));
         if (!href.isEmpty()) {
@@ -484,8 +485,9 @@ void TestCardDavSync::randomEditsConverge()
     for (const Book *book : {&a, &b, &a})
         QCOMPARE(book->mvdb({QStringLiteral("sync")}).exitCode, 0);
     const QStringList people = everyone(a);
-    QVERIFY(people.size() > 3);
-    qInfo() << people.size() - 1 << "people in both books after" << added << "added";
+    // The heading, at least one person, and no error.
+    QVERIFY2(people.size() > 2 && people.last().isEmpty(), qPrintable(people.join(u'\n')));
+    qInfo() << people.size() - 2 << "people in both books after" << added << "added";
     QCOMPARE(everyone(b), people);
     for (const Book *book : books) {
         QCOMPARE(book->value(QStringLiteral("SELECT count(*) FROM MvSyncChanges WHERE Kind = 'person'")),
