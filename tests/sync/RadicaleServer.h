@@ -11,6 +11,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 class RadicaleServer {
 public:
     // `users`: "name:password" lines. With `tls`, it speaks HTTPS with a self-signed certificate
@@ -43,6 +46,8 @@ public:
                       .arg(m_dir.filePath(QStringLiteral("users")), m_dir.filePath(QStringLiteral("collections")), ssl)
                       .toUtf8());
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // A test that dies (a broken pipe, a crash) takes its server with it.
+        m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         m_process.start(QStringLiteral("radicale"),
                         {QStringLiteral("--config"), m_dir.filePath(QStringLiteral("config"))});
         // Ready once it takes connections.
