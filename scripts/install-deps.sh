@@ -7,6 +7,9 @@ packages=(
   libsqlite3-dev sqlite3 libssl-dev
   # The iCalendar export of the address book's occasions and to-do list.
   libical-dev
+  # Sync: the password in the desktop's secret store, and the CardDAV server and the secret store
+  # (on a private session bus) the sync tests run.
+  qtkeychain-qt6-dev radicale gnome-keyring dbus-daemon openssl
   xvfb xauth fonts-dejavu-core util-linux
   desktop-file-utils appstream
   # Printouts: fonts for names in every script (the fallback covers Chinese and Japanese), and

@@ -33,7 +33,9 @@ constexpr int kFirstVersion = 1;
 // 4: today's to-do reminders keep the overdue entries; every person has a first name; the
 //    UIDs of imported cards are kept (MvCardUids).
 // 5: occasions, to-do entries and the pick list never give a deleted row's id to a new one.
-constexpr int kDataBaseVersion = 5;
+// 6: changes to people, occasions and to-do entries are noted for sync, with the items as last in
+//    step with the server, the account and the conflicts (MvSync..., core/engine/SyncTables).
+constexpr int kDataBaseVersion = 6;
 
 constexpr std::int32_t markOf(Kind kind) { return kind == Kind::DataBase ? kDataBaseMark : kWorkgroupMark; }
 

@@ -25,11 +25,16 @@ constexpr Introduced kIntroduced[] = {
     {"MvCardUids", 4},
 };
 
+// The tables and triggers of the sync (core/engine/SyncTables) all came with this version.
+constexpr int kSyncIntroduced = 6;
+
 int introducedIn(const QString &name)
 {
     for (const Introduced &object : kIntroduced)
         if (name.compare(QLatin1String(object.name), Qt::CaseInsensitive) == 0)
             return object.version;
+    if (name.startsWith(QLatin1String("MvSync"), Qt::CaseInsensitive))
+        return kSyncIntroduced;
     return 0;
 }
 

@@ -63,6 +63,7 @@ ContactReader::Result VCardReader::readCard(qint64 beginLine, ContactRecord &rec
 {
     VCardProperty &property = m_property;
     VCardRecordBuilder card(beginLine);
+    card.setKeepUnmappedInNotes(m_keepUnmapped);
     int nesting = 0; // cards inside this one (a 2.1 AGENT), passed over whole
     bool emptyAgent = false; // the property before was an AGENT whose card follows
     bool inBase64 = false; // after a 2.1 base64 value, whose lines need not be folded

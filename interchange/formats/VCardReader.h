@@ -22,6 +22,9 @@ public:
     qint64 position() const override;
     qint64 size() const override { return m_size; }
 
+    // See VCardRecordBuilder::setKeepUnmappedInNotes; kept by default.
+    void setKeepUnmappedInNotes(bool keep) { m_keepUnmapped = keep; }
+
 private:
     Result readCard(qint64 beginLine, ContactRecord &record, ReadProblem &problem);
 
@@ -29,6 +32,7 @@ private:
     VCardLineReader m_lines;
     VCardProperty m_property;
     qint64 m_size = 0;
+    bool m_keepUnmapped = true;
     qint64 m_pendingBegin = 0; // the line of a BEGIN:VCARD already read, which starts the next card
 };
 

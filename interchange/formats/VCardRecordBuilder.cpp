@@ -516,7 +516,7 @@ void VCardRecordBuilder::finish(ContactRecord &record)
     record.relationship = m_relationship.value_or(QString());
     record.hobbiesDetails = m_hobbies.value_or(QString());
     record.includeInLabelsReport = m_labels;
-    record.notes = (m_notes + m_keptLines).join(u'\n');
+    record.notes = (m_keepUnmapped ? m_notes + m_keptLines : m_notes).join(u'\n');
     record.notices = m_notices;
 }
 

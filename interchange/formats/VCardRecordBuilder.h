@@ -20,6 +20,10 @@ class VCardRecordBuilder {
 public:
     explicit VCardRecordBuilder(qint64 beginLine) : m_beginLine(beginLine) {}
 
+    // Whether what the book has no field for is kept labelled in the notes (an import), or left
+    // to the card it came from (a sync, which sends the server's own card text back).
+    void setKeepUnmappedInNotes(bool keep) { m_keepUnmapped = keep; }
+
     void add(const VCardProperty &property);
     void skippedLine(qint64 line)
     {
@@ -84,6 +88,7 @@ private:
     void finishOccasions(ContactRecord &record);
 
     qint64 m_beginLine;
+    bool m_keepUnmapped = true;
     bool m_version21 = false;
     bool m_hasName = false;
     QString m_prefix, m_first, m_middle, m_last, m_formattedName, m_uid;

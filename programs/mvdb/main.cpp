@@ -1,7 +1,8 @@
 // mvdb: the maintainers' tool. Lists tables, runs saved queries and statements through the
 // data engine, honouring the same locks as the programs, creates a folder's data files where
 // they are missing, and backs up, restores, compacts and repairs the data base for a script
-// (a scheduled backup) as the Utilities program does. Without --dir it works on the data folder the programs beside it
+// (a scheduled backup) as the Utilities program does, and keeps the book in step with a CardDAV
+// server (sync). Without --dir it works on the data folder the programs beside it
 // use (the build output, or the user's own folder for an install), decided the same way.
 
 #include "core/Connection.h"
@@ -19,8 +20,12 @@
 #include "interchange/BookImport.h"
 #include "interchange/formats/ContactFile.h"
 #include "printouts/engine/Report.h"
+#include "sync/AddressBookSync.h"
+#include "sync/SyncAccount.h"
+#include "sync/SyncStore.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -56,6 +61,9 @@ const char kUsage[] = "usage: mvdb [--dir DIR] tables\n"
                       "       mvdb [--dir DIR] restore FILE\n"
                       "       mvdb [--dir DIR] compact\n"
                       "       mvdb [--dir DIR] repair\n"
+                      "       mvdb [--dir DIR] sync\n"
+                      "       mvdb [--dir DIR] sync --setup URL --user NAME [--password-command CMD]\n"
+                      "       mvdb [--dir DIR] sync --trust SHA256-FINGERPRINT\n"
                       "       mvdb --help | --version\n"
                       "DIR is the folder of Memvora.mdb and MVSYSTEM.MDW; without it, the programs' data folder.\n"
                       "TEMPLATE is a .rpt file, or the name of one of the program's templates (AddressBook.rpt).\n"
@@ -221,6 +229,78 @@ int exportFile(mv::Database &db, const QStringList &args)
     return 0;
 }
 
+// Sets up the account a book syncs with. The password comes on standard input, never on the
+// command line, and goes into the secret store; with --password-command, that command is kept
+// instead and prints the password at each sync.
+int setUpSync(mv::Database &db, const QStringList &args)
+{
+    mv::sync::SyncAccount account;
+    for (qsizetype i = 0; i + 1 < args.size(); i += 2) {
+        if (args[i] == QLatin1String("--setup"))
+            account.server = QUrl(args[i + 1]);
+        else if (args[i] == QLatin1String("--user"))
+            account.user = args[i + 1];
+        else if (args[i] == QLatin1String("--password-command"))
+            account.passwordCommand = args[i + 1];
+        else
+            return usage();
+    }
+    if (args.size() % 2 != 0 || account.server.isEmpty() || account.user.isEmpty())
+        return usage();
+    QString password;
+    if (account.passwordCommand.isEmpty())
+        password = QTextStream(stdin).readLine();
+    QString error;
+    if (!mv::sync::SyncAccount::save(db, account, password, error)) {
+        err() << "mvdb sync: " << error << '\n';
+        return 1;
+    }
+    out() << "Sync account set up: " << account.user << " at " << account.server.toString() << '\n';
+    return 0;
+}
+
+// Brings the book and the server's address book in step: 0 when they are, 1 with the reason.
+int syncBook(mv::Database &db, const QStringList &args)
+{
+    if (args.size() == 2 && args[0] == QLatin1String("--trust")) {
+        QString error;
+        if (!mv::sync::SyncAccount::trust(db, args[1], error)) {
+            err() << "mvdb sync: " << error << '\n';
+            return 1;
+        }
+        out() << "The certificate " << args[1].toUpper() << " is trusted for this account\n";
+        return 0;
+    }
+    if (!args.isEmpty())
+        return setUpSync(db, args);
+    using namespace mv::sync;
+    SyncAccount account;
+    QString error, password;
+    if (!SyncAccount::load(db, account, error) || !account.password(password, error)) {
+        err() << "mvdb sync: " << error << '\n';
+        return 1;
+    }
+    DavClient client(account.user, password);
+    client.trustCertificate(account.trustedCertificate);
+    AddressBookSync sync(db, client, account.server);
+    SyncReport report;
+    const bool done = sync.run(report, error);
+    SyncStore store(db);
+    store.setSetting(QStringLiteral("LastSync"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+    store.setSetting(QStringLiteral("LastSummary"), done ? report.text() : error);
+    out() << report.text() << '\n';
+    for (const QString &conflict : std::as_const(report.conflicts))
+        out() << "Also changed on the server: " << conflict << '\n';
+    for (const QString &problem : std::as_const(report.problems))
+        err() << problem << '\n';
+    if (!done) {
+        out().flush();
+        err() << "mvdb sync: " << error << '\n';
+        return 1;
+    }
+    return 0;
+}
+
 // Backup, restore, compact and repair: the maintenance window's own routines, its messages on
 // the terminal (a question is answered No, so a script never overwrites what it did not name).
 int maintain(const QString &command, const QStringList &args)
@@ -308,8 +388,9 @@ int main(int argc, char *argv[])
                                                  QString::fromLatin1(mv::DeliveredSchema::userName()),
                                                  QString::fromLatin1(mv::DeliveredSchema::password()));
         // Listing, saved queries, SELECT statements and exports only read: they leave the file as it is.
-        const bool reads = command == QLatin1String("sql") ? args.size() == 1 && isQuery(args.first())
-                                                           : command != QLatin1String("import");
+        const bool reads = command == QLatin1String("sql")
+            ? args.size() == 1 && isQuery(args.first())
+            : command != QLatin1String("import") && command != QLatin1String("sync");
         if (command == QLatin1String("report")) {
             auto db = mv::Database::open(dir + QStringLiteral("/Memvora.mdb"), mv::Database::Access::ReadOnly);
             return report(*db, args);
@@ -320,6 +401,8 @@ int main(int argc, char *argv[])
             return importFile(*db, args);
         if (command == QLatin1String("export"))
             return exportFile(*db, args);
+        if (command == QLatin1String("sync"))
+            return syncBook(*db, args);
         if (command == QLatin1String("tables") && args.isEmpty()) {
             out() << "Table\tField\tType\tSize\n";
             for (const QString &table : db->tableNames())

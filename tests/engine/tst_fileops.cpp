@@ -977,6 +977,12 @@ void TestFileOps::keysUpgradeFromEveryEarlierVersion()
         older += QStringLiteral("DROP INDEX IdxSpecOccMonthDay;");
     if (version < 2)
         older += QStringLiteral("DROP TABLE MvQueryParameters;");
+    if (version < 6)
+        older += QStringLiteral(
+            "DROP TABLE MvSyncChanges; DROP TABLE MvSyncItems; DROP TABLE MvSyncSettings; DROP TABLE MvSyncConflicts; "
+            "DROP TRIGGER MvSyncPersonAdded; DROP TRIGGER MvSyncPersonChanged; DROP TRIGGER MvSyncPersonDeleted; "
+            "DROP TRIGGER MvSyncOccasionAdded; DROP TRIGGER MvSyncOccasionChanged; DROP TRIGGER MvSyncOccasionDeleted; "
+            "DROP TRIGGER MvSyncToDoAdded; DROP TRIGGER MvSyncToDoChanged; DROP TRIGGER MvSyncToDoDeleted;");
     older += QStringLiteral("PRAGMA user_version=%1;").arg(version);
     QCOMPARE(SqliteFiles::run(path, older), QString());
     const QStringList toDos = RawDb(path).rows(QStringLiteral("SELECT ToDoID || ' ' || Description FROM TblToDoList"));

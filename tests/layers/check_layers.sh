@@ -40,6 +40,7 @@ check greetings 1 core/engine core ui greetings
 check options 1 core/engine core core/modem ui options
 check interchange/formats 1 interchange/formats
 check interchange 1 core/engine core interchange/formats interchange
+check sync 1 core/engine core interchange/formats interchange sync
 check importexport 1 core/engine core ui interchange/formats interchange importexport resources/icons
 check printouts/engine 1 core/engine printouts/engine
 check printouts 1 core/engine core ui/binding ui/records ui resources/icons printouts/engine printouts
@@ -47,10 +48,10 @@ check mainmenu 1 core/engine core/schema core ui/binding ui resources/icons main
 check maintenance 1 core/engine core ui/records ui resources/icons maintenance
 check reminders 1 core/engine core ui/binding ui/records ui resources/icons reminders
 
-# No widgets in core/: mvdb and the companion programs link it without a window system.
-widgets=$(grep -rlE '#include <(QWidget|QApplication|QMessageBox|QDialog|QMainWindow|QtWidgets[^>]*)>' core)
+# No widgets in core/ nor sync/: mvdb and the companion programs link them without a window system.
+widgets=$(grep -rlE '#include <(QWidget|QApplication|QMessageBox|QDialog|QMainWindow|QtWidgets[^>]*)>' core sync)
 if [ -n "$widgets" ]; then
-    echo "core/ files that include widgets:" $widgets
+    echo "core/ or sync/ files that include widgets:" $widgets
     failures=$((failures + 1))
 fi
 

@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# mvdb sync beside vdirsyncer on the same Radicale, on loopback, with N contacts (1,000 unless
+# told): a first upload, a first download into an empty book, a sync with nothing to do and one
+# with one change, each a whole process, timed with its peak memory. Each tool syncs an address
+# book of its own user, so neither finds the other's cards.
+#   bench/sync_vs_vdirsyncer.sh BUILD_DIR [N]
+set -euo pipefail
+build=$(cd "${1:?usage: $0 BUILD_DIR [N]}" && pwd)
+n=${2:-1000}
+mvdb=$build/bin/mvdb
+for tool in radicale vdirsyncer; do
+  command -v "$tool" >/dev/null || { echo "$tool is not installed" >&2; exit 1; }
+done
+work=$(mktemp -d)
+trap 'kill "$server" 2>/dev/null; wait "$server" 2>/dev/null; rm -rf "$work"' EXIT
+port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+url=http://127.0.0.1:$port/
+printf 'memvora:secret\nvdir:secret\n' >"$work/users"
+cat >"$work/radicale.conf" <<CONF
+[server]
+hosts = 127.0.0.1:$port
+[auth]
+type = htpasswd
+htpasswd_filename = $work/users
+htpasswd_encryption = plain
+[storage]
+filesystem_folder = $work/collections
+[logging]
+level = warning
+CONF
+radicale --config "$work/radicale.conf" &
+server=$!
+until python3 -c "import socket; socket.create_connection(('127.0.0.1', $port), 1)" 2>/dev/null; do sleep 0.1; done
+
+timed() { # LABEL COMMAND...: "LABEL  seconds  peak KB"
+  local label=$1
+  shift
+  /usr/bin/time -f "%e %M" -o "$work/time" "$@" >/dev/null 2>&1
+  read -r seconds kb <"$work/time"
+  printf '%-34s %8s s %8s KB\n' "$label" "$seconds" "$kb"
+}
+
+# Memvora: a generated book sent, then read into an empty one.
+"$build/bench/mvbench_generate" "$work/up" "$n" >/dev/null
+mkdir "$work/down" && "$mvdb" --dir "$work/down" init >/dev/null
+for book in up down; do
+  "$mvdb" --dir "$work/$book" sync --setup "$url" --user memvora --password-command 'echo secret' >/dev/null
+done
+timed "mvdb sync: first upload" "$mvdb" --dir "$work/up" sync
+timed "mvdb sync: first download" "$mvdb" --dir "$work/down" sync
+timed "mvdb sync: nothing to do" "$mvdb" --dir "$work/down" sync
+"$mvdb" --dir "$work/down" sql "UPDATE TblNameAddress SET City = 'Lund' WHERE NameID = (SELECT min(NameID) FROM TblNameAddress)" >/dev/null
+timed "mvdb sync: one change" "$mvdb" --dir "$work/down" sync
+
+# vdirsyncer: the same people as one file each, sent and read back into an empty folder.
+"$mvdb" --dir "$work/up" export --vcard3 "$work/all.vcf" >/dev/null
+mkdir -p "$work/vd-up/book" "$work/vd-down/book"
+python3 - "$work/all.vcf" "$work/vd-up/book" <<'PY'
+import re, sys
+cards = re.findall(r'BEGIN:VCARD.*?END:VCARD\r?\n', open(sys.argv[1], newline='').read(), re.S)
+for i, card in enumerate(cards):
+    open(f'{sys.argv[2]}/{i}.vcf', 'w', newline='').write(card)
+PY
+curl -s -o /dev/null -u vdir:secret -X MKCOL "${url}vdir/book/" -H 'Content-Type: application/xml' --data \
+  '<?xml version="1.0"?><d:mkcol xmlns:d="DAV:" xmlns:c="urn:ietf:params:xml:ns:carddav"><d:set><d:prop><d:resourcetype><d:collection/><c:addressbook/></d:resourcetype></d:prop></d:set></d:mkcol>'
+for side in up down; do
+  mkdir -p "$work/vd-$side/status"
+  cat >"$work/vd-$side/config" <<CONF
+[general]
+status_path = "$work/vd-$side/status/"
+[pair contacts]
+a = "local"
+b = "server"
+collections = [["book", "book", "book"]]
+[storage local]
+type = "filesystem"
+path = "$work/vd-$side/"
+fileext = ".vcf"
+[storage server]
+type = "carddav"
+url = "$url"
+username = "vdir"
+password = "secret"
+CONF
+  yes | vdirsyncer -c "$work/vd-$side/config" discover >/dev/null 2>&1
+done
+timed "vdirsyncer sync: first upload" vdirsyncer -c "$work/vd-up/config" sync
+timed "vdirsyncer sync: first download" vdirsyncer -c "$work/vd-down/config" sync
+timed "vdirsyncer sync: nothing to do" vdirsyncer -c "$work/vd-down/config" sync
+sed -i 's/^FN:.*/FN:Changed Person/' "$(ls "$work"/vd-down/book/*.vcf | head -1)"
+timed "vdirsyncer sync: one change" vdirsyncer -c "$work/vd-down/config" sync

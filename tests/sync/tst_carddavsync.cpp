@@ -1,0 +1,720 @@
+// Two books kept in step through a real Radicale server by `mvdb sync`: people added, changed and
+// deleted in one appear so in the other; a field changed on both sides is merged with the server's
+// value kept in the notes and the conflicts; a card another program wrote keeps what Memvora does
+// not know; a wrong password and a server that is down end with the reason and change nothing.
+
+#include "sync/DavClient.h"
+#include "tests/support/MvdbRun.h"
+#include "tests/support/SqliteFiles.h"
+#include "tests/sync/RadicaleServer.h"
+
+#include <QDate>
+#include <QSslCertificate>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtTest>
+
+using namespace mv;
+
+namespace {
+
+const QString kPassword = QStringLiteral("secret");
+
+// A data folder with its own copy of the data base, and the tool run on it.
+class Book {
+public:
+    MvdbOutput mvdb(const QStringList &arguments) const { return runMvdb(m_dir.path(), arguments); }
+    // Changes the book as a script would, through `mvdb sql`.
+    void sql(const QString &statement) const
+    {
+        const MvdbOutput out = mvdb({QStringLiteral("sql"), statement});
+        QVERIFY2(out.exitCode == 0, qPrintable(out.errors));
+    }
+    QString value(const QString &query) const { return SqliteFiles::value(m_dir.dataBase(), query); }
+    QString path() const { return m_dir.path(); }
+    QString file(const QString &name) const { return m_dir.file(name); }
+
+    void setUp(const QString &server, const QString &user, const QString &password = kPassword) const
+    {
+        QFile file(m_dir.file(QStringLiteral("password")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(password.toUtf8() + '\n');
+        file.close();
+        const MvdbOutput out =
+            mvdb({QStringLiteral("sync"), QStringLiteral("--setup"), server, QStringLiteral("--user"), user,
+                  QStringLiteral("--password-command"), QStringLiteral("cat '%1'").arg(file.fileName())});
+        QVERIFY2(out.exitCode == 0, qPrintable(out.errors));
+        QCOMPARE(out.lines, QStringList {QStringLiteral("Sync account set up: %1 at %2").arg(user, server)});
+    }
+
+    // Syncs and checks the summary line.
+    void sync(const QString &summary) const
+    {
+        const MvdbOutput out = mvdb({QStringLiteral("sync")});
+        QVERIFY2(out.exitCode == 0, qPrintable(out.errors));
+        QVERIFY2(!out.lines.isEmpty() && out.lines.first() == summary,
+                 qPrintable(out.lines.join(QLatin1Char('\n')) + QStringLiteral(" / expected ") + summary));
+    }
+
+private:
+    TestProgramDir m_dir;
+};
+
+// A server that answers every request with the same bytes, whatever they are: what a broken or
+// hostile server sends, which a real one cannot be made to.
+class FixedAnswerServer : public QObject {
+public:
+    explicit FixedAnswerServer(QByteArray answer) : m_answer(std::move(answer))
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    m_request += socket->readAll();
+                    // The whole request: its headers, and the body they announce.
+                    const qsizetype end = m_request.indexOf("\r\n\r\n");
+                    if (end < 0)
+                        return;
+                    const qsizetype length = m_request.mid(m_request.toLower().indexOf("content-length:") + 15)
+                                                 .split('\r')
+                                                 .value(0)
+                                                 .trimmed()
+                                                 .toLongLong();
+                    if (m_request.size() < end + 4 + length)
+                        return;
+                    m_request.clear();
+                    socket->write(m_answer);
+                    socket->disconnectFromHost();
+                });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_server.serverPort()); }
+
+private:
+    QTcpServer m_server;
+    QByteArray m_answer;
+    QByteArray m_request;
+};
+
+QString personField(const Book &book, const QString &column, const QString &firstName)
+{
+    return book.value(QStringLiteral("SELECT %1 FROM TblNameAddress WHERE FirstName = '%2'").arg(column, firstName));
+}
+
+} // namespace
+
+class TestCardDavSync : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void addChangeDeleteTravel();
+    void bothChangedMerges();
+    void deletionAndChangeKeepTheChangedPerson_data();
+    void deletionAndChangeKeepTheChangedPerson();
+    void serverChangedBetweenListingAndWrite();
+    void serverCardKeepsWhatMemvoraDoesNotKnow();
+    void killedSyncEndsAsAnUninterruptedOne();
+    void randomEditsConverge();
+    void passwordInTheSecretStore();
+    void noSecretStoreIsRefused();
+    void wrongPasswordChangesNothing();
+    void collectionDeletedOnTheServer();
+    void brokenServerAnswers_data();
+    void brokenServerAnswers();
+    void serverDown();
+    void certificateTrustedOnlyWhenNamed();
+    void noAccount();
+
+private:
+    std::unique_ptr<RadicaleServer> m_server;
+};
+
+void TestCardDavSync::initTestCase()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("radicale")).isEmpty())
+        QFAIL("radicale is not installed: scripts/install-deps.sh installs it");
+    // Each test syncs an address book of its own user.
+    QStringList users;
+    for (const char *user : {"anna", "berit", "carl", "dag", "eva", "finn", "gro", "ida", "jon", "kari", "lena"})
+        users << QLatin1String(user) + QLatin1Char(':') + kPassword;
+    m_server = std::make_unique<RadicaleServer>(users);
+    QVERIFY2(m_server->ready(), "radicale did not start");
+}
+
+void TestCardDavSync::addChangeDeleteTravel()
+{
+    Book a, b;
+    const QString server = m_server->url();
+    a.setUp(server, QStringLiteral("anna"));
+    b.setUp(server, QStringLiteral("anna"));
+    a.sync(QStringLiteral("0 sent, 0 received, 0 merged"));
+    b.sync(QStringLiteral("0 sent, 0 received, 0 merged"));
+
+    a.sql(QStringLiteral("INSERT INTO TblNameAddress (FirstName, LastName, EmailAddress, City) "
+                         "VALUES ('Berta', 'Lind', 'berta@old.example', 'Lund')"));
+    const QString bertaA = personField(a, QStringLiteral("NameID"), QStringLiteral("Berta"));
+    a.sql(QStringLiteral("INSERT INTO TblSpecOccDetails (NameID, DateToRemember, Occasion) VALUES (%1, "
+                         "'1604-03-14', 'Birthday')")
+              .arg(bertaA));
+    a.sync(QStringLiteral("1 sent, 0 received, 0 merged"));
+    QCOMPARE(a.value(QStringLiteral("SELECT count(*) FROM MvSyncChanges")), QStringLiteral("0"));
+    b.sync(QStringLiteral("0 sent, 1 received, 0 merged"));
+    QCOMPARE(personField(b, QStringLiteral("EmailAddress"), QStringLiteral("Berta")),
+             QStringLiteral("berta@old.example"));
+    QCOMPARE(personField(b, QStringLiteral("City"), QStringLiteral("Berta")), QStringLiteral("Lund"));
+    // The birthday without a year stays without one.
+    QCOMPARE(b.value(QStringLiteral("SELECT DateToRemember || ' ' || Occasion FROM TblSpecOccDetails")),
+             QStringLiteral("1604-03-14 Birthday"));
+    QCOMPARE(b.value(QStringLiteral("SELECT count(*) FROM MvSyncChanges")), QStringLiteral("0"));
+    // Nothing to do on either side.
+    a.sync(QStringLiteral("0 sent, 0 received, 0 merged"));
+    b.sync(QStringLiteral("0 sent, 0 received, 0 merged"));
+
+    b.sql(QStringLiteral("UPDATE TblNameAddress SET EmailAddress = 'berta@new.example' WHERE FirstName = 'Berta'"));
+    b.sync(QStringLiteral("1 sent, 0 received, 0 merged"));
+    a.sync(QStringLiteral("0 sent, 1 received, 0 merged"));
+    QCOMPARE(personField(a, QStringLiteral("EmailAddress"), QStringLiteral("Berta")),
+             QStringLiteral("berta@new.example"));
+
+    a.sql(QStringLiteral("DELETE FROM TblNameAddress WHERE FirstName = 'Berta'"));
+    a.sync(QStringLiteral("1 sent, 0 received, 0 merged"));
+    b.sync(QStringLiteral("0 sent, 1 received, 0 merged"));
+    QCOMPARE(b.value(QStringLiteral("SELECT count(*) FROM TblNameAddress WHERE FirstName = 'Berta'")),
+             QStringLiteral("0"));
+    QCOMPARE(b.value(QStringLiteral("SELECT count(*) FROM TblSpecOccDetails")), QStringLiteral("0"));
+    QCOMPARE(b.value(QStringLiteral("SELECT count(*) FROM MvSyncItems")), QStringLiteral("0"));
+
+    QCOMPARE(a.value(QStringLiteral("SELECT count(*) FROM MvSyncItems")), QStringLiteral("0"));
+}
+
+void TestCardDavSync::bothChangedMerges()
+{
+    Book a, b;
+    a.setUp(m_server->url(), QStringLiteral("berit"));
+    b.setUp(m_server->url(), QStringLiteral("berit"));
+    a.sql(QStringLiteral("INSERT INTO TblNameAddress (FirstName, LastName, EmailAddress, HomePhone, City) "
+                         "VALUES ('Cora', 'Holm', 'cora@old.example', '555 0100', 'Oslo')"));
+    a.sync(QStringLiteral("1 sent, 0 received, 0 merged"));
+    b.sync(QStringLiteral("0 sent, 1 received, 0 merged"));
+
+    // The same field to different values on each side, and one other field on each side.
+    a.sql(QStringLiteral("UPDATE TblNameAddress SET EmailAddress = 'cora@a.example', HomePhone = '555 0199' "
+                         "WHERE FirstName = 'Cora'"));
+    b.sql(QStringLiteral("UPDATE TblNameAddress SET EmailAddress = 'cora@b.example', City = 'Bergen' "
+                         "WHERE FirstName = 'Cora'"));
+    a.sync(QStringLiteral("1 sent, 0 received, 0 merged"));
+    const MvdbOutput merged = b.mvdb({QStringLiteral("sync")});
+    QCOMPARE(merged.exitCode, 0);
+    QCOMPARE(merged.lines,
+             (QStringList {QStringLiteral("1 sent, 0 received, 1 merged"),
+                           QStringLiteral("Also changed on the server: Cora Holm: e-mail cora@a.example")}));
+    // The book's value stays, the server's is in the notes and the list of conflicts, the
+    // fields changed on one side only are both there.
+    QCOMPARE(personField(b, QStringLiteral("EmailAddress"), QStringLiteral("Cora")), QStringLiteral("cora@b.example"));
+    QCOMPARE(personField(b, QStringLiteral("HomePhone"), QStringLiteral("Cora")), QStringLiteral("555 0199"));
+    QCOMPARE(personField(b, QStringLiteral("City"), QStringLiteral("Cora")), QStringLiteral("Bergen"));
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    QCOMPARE(personField(b, QStringLiteral("Notes"), QStringLiteral("Cora")),
+             today + QStringLiteral(" Also changed on the server: e-mail cora@a.example"));
+    QCOMPARE(b.value(QStringLiteral("SELECT ItemName || '|' || Field || '|' || LocalValue || '|' || ServerValue || '|' "
+                                    "|| NotedOn || '|' || Dismissed FROM MvSyncConflicts")),
+             QStringLiteral("Cora Holm|e-mail|cora@b.example|cora@a.example|%1|0").arg(today));
+
+    // The merged person reaches the other book, notes line and all.
+    a.sync(QStringLiteral("0 sent, 1 received, 0 merged"));
+    for (const QString &column :
+         {QStringLiteral("EmailAddress"), QStringLiteral("HomePhone"), QStringLiteral("City"), QStringLiteral("Notes")})
+        QCOMPARE(personField(a, column, QStringLiteral("Cora")), personField(b, column, QStringLiteral("Cora")));
+    QCOMPARE(a.value(QStringLiteral("SELECT count(*) FROM MvSyncConflicts")), QStringLiteral("0"));
+}
+
+// A person deleted in one book and changed in the other is kept in both, whichever syncs first.
+void TestCardDavSync::deletionAndChangeKeepTheChangedPerson_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<bool>("deleterFirst");
+    QTest::newRow("deletion reaches the server first") << "eva" << true;
+    QTest::newRow("change reaches the server first") << "finn" << false;
+}
+
+void TestCardDavSync::deletionAndChangeKeepTheChangedPerson()
+{
+    QFETCH(QString, user);
+    QFETCH(bool, deleterFirst);
+    Book a, b;
+    a.setUp(m_server->url(), user);
+    b.setUp(m_server->url(), user);
+    a.sql(QStringLiteral("INSERT INTO TblNameAddress (FirstName, LastName, City) VALUES ('Gustav', 'Ness', 'Kiruna')"));
+    a.sync(QStringLiteral("1 sent, 0 received, 0 merged"));
+    b.sync(QStringLiteral("0 sent, 1 received, 0 merged"));
+
+    a.sql(QStringLiteral("DELETE FROM TblNameAddress WHERE FirstName = 'Gustav'"));
+    b.sql(QStringLiteral("UPDATE TblNameAddress SET City = 'Luleå' WHERE FirstName = 'Gustav'"));
+    if (deleterFirst) {
+        a.sync(QStringLiteral("1 sent, 0 received, 0 merged"));
+        // The change finds the card gone: it is sent anew.
+        b.sync(QStringLiteral("1 sent, 0 received, 0 merged"));
+        a.sync(QStringLiteral("0 sent, 1 received, 0 merged"));
+    } else {
+        b.sync(QStringLiteral("1 sent, 0 received, 0 merged"));
+        // The deletion meets the changed card: the person comes back instead.
+        a.sync(QStringLiteral("0 sent, 1 received, 0 merged"));
+    }
+    for (const Book *book : {&a, &b})
+        QCOMPARE(personField(*book, QStringLiteral("City"), QStringLiteral("Gustav")), QStringLiteral("Luleå"));
+    a.sync(QStringLiteral("0 sent, 0 received, 0 merged"));
+    b.sync(QStringLiteral("0 sent, 0 received, 0 merged"));
+    QCOMPARE(a.value(QStringLiteral("SELECT count(*) FROM TblNameAddress")), QStringLiteral("1"));
+    QCOMPARE(b.value(QStringLiteral("SELECT count(*) FROM TblNameAddress")), QStringLiteral("1"));
+}
+
+// Another client writes the card after the book listed the server's changes and before it sends
+// its own: the server answers 412, and the book fetches the card, merges and sends again.
+void TestCardDavSync::serverChangedBetweenListingAndWrite()
+{
+    Book a;
+    a.setUp(m_server->url(), QStringLiteral("gro"));
+    a.sql(QStringLiteral("INSERT INTO TblNameAddress (FirstName, LastName, EmailAddress, City) "
+                         "VALUES ('Hilde', 'Vik', 'hilde@old.example', 'Bodø')"));
+    a.sync(QStringLiteral("1 sent, 0 received, 0 merged"));
+    const QUrl addressBook(a.value(QStringLiteral("SELECT Value FROM MvSyncSettings WHERE Name = 'AddressBookUrl'")));
+    const QString href = a.value(QStringLiteral("SELECT Href FROM MvSyncItems"));
+
+    // The other client's write, and the token of the collection after it, as if the book had
+    // listed the changes just before that write.
+    sync::DavClient client(QStringLiteral("gro"), kPassword);
+    const QUrl cardUrl = addressBook.resolved(QUrl(href));
+    sync::DavReply card = client.send("GET", cardUrl);
+    QVERIFY(card.ok());
+    QByteArray changed = card.body;
+    changed.replace("hilde@old.example", "hilde@phone.example");
+    QVERIFY(client.send("PUT", cardUrl, changed, {{"If-Match", card.etag.toUtf8()}}).ok());
+    const sync::DavReply listing =
+        client.report(addressBook, 0,
+                      "<?xml version=\"1.0\"?><d:sync-collection xmlns:d=\"DAV:\"><d:sync-token/>"
+                      "<d:sync-level>1</d:sync-level><d:prop><d:getetag/></d:prop></d:sync-collection>");
+    QCOMPARE(listing.status, 207);
+    const QString token =
+        QString::fromUtf8(listing.body).section(QStringLiteral("sync-token>"), 1, 1).section(QLatin1Char('<'), 0, 0);
+    QVERIFY(!token.isEmpty());
+    a.sql(QStringLiteral("UPDATE MvSyncSettings SET Value = '%1' WHERE Name = 'AddressBookToken'").arg(token));
+
+    a.sql(QStringLiteral("UPDATE TblNameAddress SET EmailAddress = 'hilde@book.example', City = 'Tromsø' "
+                         "WHERE FirstName = 'Hilde'"));
+    const MvdbOutput out = a.mvdb({QStringLiteral("sync")});
+    QCOMPARE(out.exitCode, 0);
+    QCOMPARE(out.lines,
+             (QStringList {QStringLiteral("1 sent, 0 received, 1 merged"),
+                           QStringLiteral("Also changed on the server: Hilde Vik: e-mail hilde@phone.example")}));
+    QCOMPARE(personField(a, QStringLiteral("EmailAddress"), QStringLiteral("Hilde")),
+             QStringLiteral("hilde@book.example"));
+    const sync::DavReply after = client.send("GET", cardUrl);
+    QVERIFY(after.body.contains("hilde@book.example"));
+    QVERIFY(after.body.contains("Troms"));
+    QVERIFY(after.body.contains("Also changed on the server: e-mail hilde@phone.example"));
+}
+
+void TestCardDavSync::serverCardKeepsWhatMemvoraDoesNotKnow()
+{
+    Book a;
+    a.setUp(m_server->url(), QStringLiteral("carl"));
+    a.sync(QStringLiteral("0 sent, 0 received, 0 merged"));
+    const QUrl addressBook(a.value(QStringLiteral("SELECT Value FROM MvSyncSettings WHERE Name = 'AddressBookUrl'")));
+    QVERIFY(addressBook.isValid());
+
+    // A phone's card: a photo, a second e-mail, a web page and another program's property.
+    const QByteArray photo = QByteArray(3000, 'A');
+    const QByteArray card = "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:phone-card-1\r\nN:Dahl;Dora;;;\r\nFN:Dora Dahl\r\n"
+                            "EMAIL;TYPE=INTERNET,HOME:dora@home.example\r\n"
+                            "EMAIL;TYPE=INTERNET,WORK:dora@work.example\r\n"
+                            "TEL;TYPE=CELL:+46 70 111 22 33\r\n"
+                            "URL:https://dora.example/\r\n"
+                            "X-PHONE-APP-COLOR:teal\r\n"
+                            "PHOTO;ENCODING=b;TYPE=JPEG:"
+        + photo + "\r\nEND:VCARD\r\n";
+    sync::DavClient client(QStringLiteral("carl"), kPassword);
+    const QUrl cardUrl = addressBook.resolved(QUrl(QStringLiteral("phone-card-1.vcf")));
+    QVERIFY(client.send("PUT", cardUrl, card, {{"If-None-Match", "*"}}).ok());
+
+    a.sync(QStringLiteral("0 sent, 1 received, 0 merged"));
+    QCOMPARE(personField(a, QStringLiteral("MobilePhone"), QStringLiteral("Dora")), QStringLiteral("+46 70 111 22 33"));
+    // What the book has no field for stays on the card, not in the notes.
+    QCOMPARE(personField(a, QStringLiteral("Notes"), QStringLiteral("Dora")), QString());
+
+    a.sql(QStringLiteral(
+        "UPDATE TblNameAddress SET MobilePhone = '+46 70 999 88 77', City = 'Visby' WHERE FirstName = 'Dora'"));
+    a.sync(QStringLiteral("1 sent, 0 received, 0 merged"));
+    const sync::DavReply after = client.send("GET", cardUrl);
+    QVERIFY(after.ok());
+    QString text = QString::fromUtf8(after.body);
+    text.replace(QStringLiteral("\r\n "), QString());
+    // The server may write the photo's parameters in its own case: the photo itself is what counts.
+    QVERIFY2(text.contains(QStringLiteral("PHOTO;")) && text.contains(QString::fromLatin1(photo)),
+             qPrintable(text.left(2000)));
+    QVERIFY2(text.contains(QStringLiteral("X-PHONE-APP-COLOR:teal")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("URL:https://dora.example/")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("dora@work.example")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("+46 70 999 88 77")), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("+46 70 111 22 33")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Visby")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("UID:phone-card-1")), qPrintable(text));
+}
+
+// Without a command, the password read from standard input goes into the desktop's secret store
+// (a real one: gnome-keyring on a private session bus) and never into the data base.
+// A sync killed at any moment and run again ends as one uninterrupted run: every person once on
+// the server, none lost, nothing left to send.
+void TestCardDavSync::killedSyncEndsAsAnUninterruptedOne()
+{
+    constexpr int people = 40;
+    Book a, b;
+    a.setUp(m_server->url(), QStringLiteral("jon"));
+    a.sql(QStringLiteral("INSERT INTO TblNameAddress (FirstName, LastName, EmailAddress) SELECT 'P' || i, 'Kill', "
+                         "'p' || i || '@example.org' FROM (WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                         "FROM n WHERE i < %1) SELECT i FROM n)")
+              .arg(people));
+    int killed = 0;
+    for (int delay = 100;; delay += 100) {
+        QProcess run;
+        run.start(TestProgramDir::programBin() + QStringLiteral("/mvdb"),
+                  {QStringLiteral("--dir"), a.path(), QStringLiteral("sync")});
+        QVERIFY(run.waitForStarted());
+        if (run.waitForFinished(delay)) {
+            QVERIFY2(run.exitCode() == 0, run.readAllStandardError().constData());
+            break;
+        }
+        run.kill();
+        run.waitForFinished();
+        ++killed;
+        QVERIFY2(delay < 60000, "the sync never finished");
+    }
+    QVERIFY(killed > 0);
+    qInfo() << killed << "syncs killed before one ran to its end";
+    a.sync(QStringLiteral("0 sent, 0 received, 0 merged"));
+    QCOMPARE(a.value(QStringLiteral("SELECT count(*) FROM MvSyncChanges")), QStringLiteral("0"));
+    QCOMPARE(a.value(QStringLiteral("SELECT count(*) FROM MvSyncItems")), QString::number(people));
+
+    // The server holds each person once.
+    const QUrl addressBook(a.value(QStringLiteral("SELECT Value FROM MvSyncSettings WHERE Name = 'AddressBookUrl'")));
+    sync::DavClient client(QStringLiteral("jon"), kPassword);
+    const sync::DavReply listing = client.propfind(
+        addressBook, 1,
+        "<?xml version=\"1.0\"?><d:propfind xmlns:d=\"DAV:\"><d:prop><d:getetag/></d:prop></d:propfind>");
+    QCOMPARE(listing.status, 207);
+    QCOMPARE(int(listing.body.count(".vcf</")), people);
+
+    b.setUp(m_server->url(), QStringLiteral("jon"));
+    b.sync(QStringLiteral("0 sent, %1 received, 0 merged").arg(people));
+    QCOMPARE(b.value(QStringLiteral("SELECT count(DISTINCT EmailAddress) FROM TblNameAddress")),
+             QString::number(people));
+}
+
+// A seeded model run: rounds of random additions, changes and deletions in two books and directly
+// on the server, syncs in random order; afterwards the two books hold the same people with the
+// same fields, the server a card for each, and nothing is left to send.
+void TestCardDavSync::randomEditsConverge()
+{
+    QRandomGenerator random(24);
+    Book a, b;
+    const QList<const Book *> books {&a, &b};
+    for (const Book *book : books)
+        book->setUp(m_server->url(), QStringLiteral("lena"));
+    sync::DavClient client(QStringLiteral("lena"), kPassword);
+    const auto everyone = [](const Book &book) {
+        const MvdbOutput out = book.mvdb({QStringLiteral("sql"),
+                                          QStringLiteral("SELECT FirstName, LastName, EmailAddress, City, Notes "
+                                                         "FROM TblNameAddress ORDER BY FirstName")});
+        return out.lines + QStringList {out.errors};
+    };
+    // A person of the book picked by the seeded generator (none when the book is empty).
+    const auto someone = [&random](const Book &book) {
+        const QString id = book.value(QStringLiteral("SELECT NameID FROM TblNameAddress ORDER BY NameID LIMIT 1 OFFSET "
+                                                     "%1 % max(1, (SELECT count(*) FROM TblNameAddress))")
+                                          .arg(random.bounded(1000)));
+        return id.isEmpty() ? QStringLiteral("NULL") : id;
+    };
+    int added = 0;
+    for (int round = 0; round < 6; ++round) {
+        for (int side = 0; side < 2; ++side) {
+            const Book &book = *books[side];
+            for (int edit = 0; edit < 3; ++edit) {
+                const QString tag = QStringLiteral("r%1s%2e%3").arg(round).arg(side).arg(edit);
+                switch (random.bounded(6)) {
+                case 0:
+                case 1:
+                case 2:
+                    book.sql(QStringLiteral("INSERT INTO TblNameAddress (FirstName, LastName, EmailAddress) VALUES "
+                                            "('P%1', 'Model', '%2@book.example')")
+                                 .arg(++added)
+                                 .arg(tag));
+                    break;
+                case 3:
+                case 4:
+                    book.sql(QStringLiteral("UPDATE TblNameAddress SET %1 = '%2' WHERE NameID = %3")
+                                 .arg(random.bounded(2) ? QStringLiteral("City") : QStringLiteral("EmailAddress"), tag,
+                                      someone(book)));
+                    break;
+                case 5:
+                    book.sql(QStringLiteral("DELETE FROM TblNameAddress WHERE NameID = %1").arg(someone(book)));
+                    break;
+                }
+            }
+        }
+        // Another client changes a card on the server.
+        const QString href = a.value(QStringLiteral("SELECT Href FROM MvSyncItems ORDER BY ItemID LIMIT 1 OFFSET %1 % "
+                                                    "max(1, (SELECT count(*) FROM MvSyncItems))")
+                                         .arg(random.bounded(1000)));
+        if (!href.isEmpty()) {
+            const QUrl url = QUrl(m_server->url()).resolved(QUrl(href));
+            const sync::DavReply card = client.send("GET", url);
+            if (card.ok()) {
+                QByteArray changed = card.body;
+                changed.replace("END:VCARD", "TITLE:Edited r" + QByteArray::number(round) + "\r\nEND:VCARD");
+                client.send("PUT", url, changed, {{"If-Match", card.etag.toUtf8()}});
+            }
+        }
+        for (int i = 0; i < 2; ++i) {
+            const Book &book = *books[random.bounded(2)];
+            const MvdbOutput out = book.mvdb({QStringLiteral("sync")});
+            QVERIFY2(out.exitCode == 0, qPrintable(out.errors));
+        }
+    }
+    for (const Book *book : {&a, &b, &a})
+        QCOMPARE(book->mvdb({QStringLiteral("sync")}).exitCode, 0);
+    const QStringList people = everyone(a);
+    // The heading, at least one person, and no error.
+    QVERIFY2(people.size() > 2 && people.last().isEmpty(), qPrintable(people.join(u'\n')));
+    qInfo() << people.size() - 2 << "people in both books after" << added << "added";
+    QCOMPARE(everyone(b), people);
+    for (const Book *book : books) {
+        QCOMPARE(book->value(QStringLiteral("SELECT count(*) FROM MvSyncChanges WHERE Kind = 'person'")),
+                 QStringLiteral("0"));
+        QCOMPARE(book->value(QStringLiteral("SELECT count(*) FROM MvSyncItems")),
+                 book->value(QStringLiteral("SELECT count(*) FROM TblNameAddress")));
+    }
+    // The server's edits arrived where the card was not deleted meanwhile.
+    QCOMPARE(a.value(QStringLiteral("SELECT count(*) FROM TblNameAddress WHERE Title LIKE 'Edited r%'")),
+             b.value(QStringLiteral("SELECT count(*) FROM TblNameAddress WHERE Title LIKE 'Edited r%'")));
+}
+
+void TestCardDavSync::passwordInTheSecretStore()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty())
+        QFAIL("gnome-keyring-daemon is not installed: scripts/install-deps.sh installs it");
+    Book a, b;
+    a.setUp(m_server->url(), QStringLiteral("ida"));
+    a.sql(QStringLiteral("INSERT INTO TblNameAddress (FirstName, LastName) VALUES ('Ivar', 'Aas')"));
+    a.sync(QStringLiteral("1 sent, 0 received, 0 merged"));
+
+    QTemporaryDir home;
+    QProcess session;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
+    environment.insert(QStringLiteral("MVDB"), TestProgramDir::programBin() + QStringLiteral("/mvdb"));
+    environment.insert(QStringLiteral("BOOK"), b.path());
+    environment.insert(QStringLiteral("SERVER"), m_server->url());
+    session.setProcessEnvironment(environment);
+    session.start(QStringLiteral("dbus-run-session"),
+                  {QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
+                   QStringLiteral("printf x | gnome-keyring-daemon --unlock --components=secrets >/dev/null && "
+                                  "printf '%1\\n' | \"$MVDB\" --dir \"$BOOK\" sync --setup \"$SERVER\" --user ida && "
+                                  "\"$MVDB\" --dir \"$BOOK\" sync")
+                       .arg(kPassword)});
+    QVERIFY(session.waitForFinished(60000));
+    const QString output = QString::fromUtf8(session.readAllStandardOutput());
+    QVERIFY2(session.exitCode() == 0, qPrintable(output + QString::fromUtf8(session.readAllStandardError())));
+    QCOMPARE(output,
+             QStringLiteral("Sync account set up: ida at %1\n0 sent, 1 received, 0 merged\n").arg(m_server->url()));
+    QCOMPARE(personField(b, QStringLiteral("LastName"), QStringLiteral("Ivar")), QStringLiteral("Aas"));
+    QCOMPARE(b.value(QStringLiteral("SELECT count(*) FROM MvSyncSettings WHERE Value LIKE '%%1%'").arg(kPassword)),
+             QStringLiteral("0"));
+    QCOMPARE(b.value(QStringLiteral("SELECT count(*) FROM MvSyncSettings WHERE Name = 'PasswordCommand' AND Value IS "
+                                    "NOT NULL")),
+             QStringLiteral("0"));
+}
+
+// With no secret store and no command there is nowhere to keep the password: refused, with the
+// way out, and no account kept.
+void TestCardDavSync::noSecretStoreIsRefused()
+{
+    Book a;
+    QTemporaryDir nowhere;
+    QProcess mvdb;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                       QStringLiteral("unix:path=") + nowhere.filePath(QStringLiteral("no-bus")));
+    mvdb.setProcessEnvironment(environment);
+    mvdb.start(TestProgramDir::programBin() + QStringLiteral("/mvdb"),
+               {QStringLiteral("--dir"), a.path(), QStringLiteral("sync"), QStringLiteral("--setup"), m_server->url(),
+                QStringLiteral("--user"), QStringLiteral("anna")});
+    mvdb.write(kPassword.toUtf8() + '\n');
+    mvdb.closeWriteChannel();
+    QVERIFY(mvdb.waitForFinished(60000));
+    QCOMPARE(mvdb.exitCode(), 1);
+    const QString errors = QString::fromUtf8(mvdb.readAllStandardError());
+    QVERIFY2(errors.startsWith(QStringLiteral("mvdb sync: The password cannot be kept: this machine has no secret "
+                                              "store (")),
+             qPrintable(errors));
+    QVERIFY2(errors.endsWith(QStringLiteral("). Give --password-command CMD, a command that prints the password, "
+                                            "instead.\n")),
+             qPrintable(errors));
+    QCOMPARE(a.value(QStringLiteral("SELECT count(*) FROM MvSyncSettings")), QStringLiteral("0"));
+}
+
+void TestCardDavSync::wrongPasswordChangesNothing()
+{
+    Book a;
+    a.setUp(m_server->url(), QStringLiteral("dag"), QStringLiteral("not-the-password"));
+    a.sql(QStringLiteral("INSERT INTO TblNameAddress (FirstName, LastName) VALUES ('Erik', 'Moe')"));
+    const MvdbOutput out = a.mvdb({QStringLiteral("sync")});
+    QCOMPARE(out.exitCode, 1);
+    QCOMPARE(out.errors,
+             QStringLiteral("mvdb sync: Finding the address book: the server refused the user name or password "
+                            "(HTTP 401)\n"));
+    QCOMPARE(a.value(QStringLiteral("SELECT count(*) FROM MvSyncChanges")), QStringLiteral("1"));
+    QCOMPARE(a.value(QStringLiteral("SELECT count(*) FROM MvSyncItems")), QStringLiteral("0"));
+    QCOMPARE(a.value(QStringLiteral("SELECT count(*) FROM TblNameAddress")), QStringLiteral("1"));
+}
+
+// The address book deleted on the server: the sync ends with the reason and the book keeps
+// everything, its people and what it has to send.
+void TestCardDavSync::collectionDeletedOnTheServer()
+{
+    Book a;
+    a.setUp(m_server->url(), QStringLiteral("kari"));
+    a.sql(QStringLiteral("INSERT INTO TblNameAddress (FirstName, LastName) VALUES ('Lars', 'Dahl')"));
+    a.sync(QStringLiteral("1 sent, 0 received, 0 merged"));
+    const QUrl addressBook(a.value(QStringLiteral("SELECT Value FROM MvSyncSettings WHERE Name = 'AddressBookUrl'")));
+    sync::DavClient client(QStringLiteral("kari"), kPassword);
+    QVERIFY(client.send("DELETE", addressBook).ok());
+    a.sql(QStringLiteral("UPDATE TblNameAddress SET City = 'Molde'"));
+
+    const MvdbOutput out = a.mvdb({QStringLiteral("sync")});
+    QCOMPARE(out.exitCode, 1);
+    QCOMPARE(out.errors,
+             QStringLiteral("mvdb sync: Listing the address book's changes: the server has no such address "
+                            "(%1) (HTTP 404)\n")
+                 .arg(addressBook.path()));
+    QCOMPARE(personField(a, QStringLiteral("City"), QStringLiteral("Lars")), QStringLiteral("Molde"));
+    QCOMPARE(a.value(QStringLiteral("SELECT count(*) FROM MvSyncChanges")), QStringLiteral("1"));
+    QCOMPARE(a.value(QStringLiteral("SELECT count(*) FROM MvSyncItems")), QStringLiteral("1"));
+}
+
+void TestCardDavSync::brokenServerAnswers_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("message");
+    const auto http = [](const QByteArray &status, const QByteArray &body) {
+        return "HTTP/1.1 " + status + "\r\nContent-Type: application/xml\r\nContent-Length: "
+            + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    };
+    QTest::newRow("server error") << http("500 Internal Server Error", "oops")
+                                  << "Finding the address book: the server failed (HTTP 500)";
+    QTest::newRow("no room left") << http("507 Insufficient Storage", "")
+                                  << "Finding the address book: the server has no room left (HTTP 507)";
+    QTest::newRow("forbidden") << http("403 Forbidden", "")
+                               << "Finding the address book: the server does not allow it (HTTP 403)";
+    QTest::newRow("malformed XML")
+        << http("207 Multi-Status", "<?xml version=\"1.0\"?><d:multistatus xmlns:d=\"DAV:\"><d:response><d:href>/")
+        << "Listing the address books: the server's answer is not well-formed XML (line 1: Premature end of document.)";
+    QTest::newRow("not a multistatus") << http("207 Multi-Status", "<html><body>Welcome</body></html>")
+                                       << "Listing the address books: the server's answer is not a WebDAV multistatus";
+    QTest::newRow("redirect loop") << QByteArray("HTTP/1.1 301 Moved\r\nLocation: /again/\r\nContent-Length: 0\r\n\r\n")
+                                   << "the server redirected more than 5 times";
+    QTest::newRow("connection dropped") << QByteArray("HTTP/1.1 207 Multi-Status\r\nContent-Length: 5000\r\n\r\n<?xml")
+                                        << "the connection to the server failed: ";
+}
+
+void TestCardDavSync::brokenServerAnswers()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, message);
+    FixedAnswerServer server(answer);
+    Book a;
+    a.setUp(server.url(), QStringLiteral("anna"));
+    a.sql(QStringLiteral("INSERT INTO TblNameAddress (FirstName, LastName) VALUES ('Mia', 'Berg')"));
+    QProcess run;
+    run.start(TestProgramDir::programBin() + QStringLiteral("/mvdb"),
+              {QStringLiteral("--dir"), a.path(), QStringLiteral("sync")});
+    // The fixed answers come from this process's event loop.
+    QTRY_VERIFY_WITH_TIMEOUT(run.state() == QProcess::NotRunning, 60000);
+    QCOMPARE(run.exitCode(), 1);
+    const QString errors = QString::fromUtf8(run.readAllStandardError());
+    QVERIFY2(errors.startsWith(QStringLiteral("mvdb sync: ") + message), qPrintable(errors));
+    QCOMPARE(a.value(QStringLiteral("SELECT count(*) FROM MvSyncChanges")), QStringLiteral("1"));
+    QCOMPARE(a.value(QStringLiteral("SELECT count(*) FROM MvSyncItems")), QStringLiteral("0"));
+    QCOMPARE(a.value(QStringLiteral("SELECT Value FROM MvSyncSettings WHERE Name = 'AddressBookUrl'")), QString());
+}
+
+void TestCardDavSync::serverDown()
+{
+    Book a;
+    const quint16 port = RadicaleServer::freePort();
+    const QString server = QStringLiteral("http://127.0.0.1:%1/").arg(port);
+    a.setUp(server, QStringLiteral("anna"));
+    a.sql(QStringLiteral("INSERT INTO TblNameAddress (FirstName, LastName) VALUES ('Frida', 'Ek')"));
+    const MvdbOutput out = a.mvdb({QStringLiteral("sync")});
+    QCOMPARE(out.exitCode, 1);
+    QCOMPARE(out.errors,
+             QStringLiteral("mvdb sync: the server at http://127.0.0.1:%1 does not answer (connection refused)\n")
+                 .arg(port));
+    QCOMPARE(a.value(QStringLiteral("SELECT count(*) FROM MvSyncChanges")), QStringLiteral("1"));
+    QCOMPARE(a.value(QStringLiteral("SELECT count(*) FROM TblNameAddress")), QStringLiteral("1"));
+}
+
+// A certificate that does not verify (self-signed) is refused with its reason and fingerprint;
+// trusted by that fingerprint, that one certificate passes, and a wrong fingerprint trusts nothing.
+void TestCardDavSync::certificateTrustedOnlyWhenNamed()
+{
+    RadicaleServer tlsServer({QStringLiteral("anna:") + kPassword}, true);
+    QVERIFY(tlsServer.ready());
+    QFile pem(tlsServer.certificate());
+    QVERIFY(pem.open(QIODevice::ReadOnly));
+    const QString fingerprint = sync::DavClient::fingerprint(QSslCertificate(pem.readAll()));
+    QCOMPARE(fingerprint.size(), 95);
+
+    Book a;
+    a.setUp(tlsServer.url(), QStringLiteral("anna"));
+    MvdbOutput out = a.mvdb({QStringLiteral("sync")});
+    QCOMPARE(out.exitCode, 1);
+    QCOMPARE(out.errors,
+             QStringLiteral("mvdb sync: the server's certificate was refused: The certificate is "
+                            "self-signed, and untrusted (SHA-256 fingerprint %1)\n")
+                 .arg(fingerprint));
+
+    QString other = fingerprint;
+    other[0] = other[0] == u'0' ? u'1' : u'0';
+    QCOMPARE(a.mvdb({QStringLiteral("sync"), QStringLiteral("--trust"), other}).exitCode, 0);
+    QCOMPARE(a.mvdb({QStringLiteral("sync")}).exitCode, 1);
+
+    out = a.mvdb({QStringLiteral("sync"), QStringLiteral("--trust"), fingerprint.toLower()});
+    QCOMPARE(out.lines,
+             QStringList {QStringLiteral("The certificate %1 is trusted for this account").arg(fingerprint)});
+    a.sync(QStringLiteral("0 sent, 0 received, 0 merged"));
+    a.sql(QStringLiteral("INSERT INTO TblNameAddress (FirstName, LastName) VALUES ('Nils', 'Ek')"));
+    a.sync(QStringLiteral("1 sent, 0 received, 0 merged"));
+
+    out = a.mvdb({QStringLiteral("sync"), QStringLiteral("--trust"), QStringLiteral("AB:CD")});
+    QCOMPARE(out.exitCode, 1);
+    QCOMPARE(out.errors,
+             QStringLiteral("mvdb sync: Not a SHA-256 fingerprint: AB:CD (32 pairs of hexadecimal digits "
+                            "separated by colons)\n"));
+}
+
+void TestCardDavSync::noAccount()
+{
+    Book a;
+    const MvdbOutput out = a.mvdb({QStringLiteral("sync")});
+    QCOMPARE(out.exitCode, 1);
+    QCOMPARE(
+        out.errors,
+        QStringLiteral("mvdb sync: No sync account is set up; set one up with: mvdb sync --setup URL --user NAME\n"));
+}
+
+QTEST_GUILESS_MAIN(TestCardDavSync)
+#include "tst_carddavsync.moc"
