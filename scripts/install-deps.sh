@@ -8,6 +8,8 @@ packages=(
   # The iCalendar export of the address book's occasions and to-do list.
   libical-dev
   xvfb xauth fonts-dejavu-core util-linux
+  # The resident reminder's tests: a private session bus, and dunst as the notification server.
+  dbus-daemon dunst
   desktop-file-utils appstream
   # Printouts: fonts for names in every script (the fallback covers Chinese and Japanese), and
   # pdftotext/pdftoppm, with which the tests read the PDF files the reports write.

@@ -33,7 +33,9 @@ constexpr int kFirstVersion = 1;
 // 4: today's to-do reminders keep the overdue entries; every person has a first name; the
 //    UIDs of imported cards are kept (MvCardUids).
 // 5: occasions, to-do entries and the pick list never give a deleted row's id to a new one.
-constexpr int kDataBaseVersion = 5;
+// 6: the resident reminder's settings and what became of each notification it showed
+//    (MvResidentSettings, MvReminderNotices).
+constexpr int kDataBaseVersion = 6;
 
 constexpr std::int32_t markOf(Kind kind) { return kind == Kind::DataBase ? kDataBaseMark : kWorkgroupMark; }
 

@@ -20,9 +20,8 @@ struct Introduced {
     int version;
 };
 constexpr Introduced kIntroduced[] = {
-    {"MvQueryParameters", 2},
-    {"IdxSpecOccMonthDay", 3},
-    {"MvCardUids", 4},
+    {"MvQueryParameters", 2},  {"IdxSpecOccMonthDay", 3}, {"MvCardUids", 4},
+    {"MvResidentSettings", 6}, {"MvReminderNotices", 6},
 };
 
 int introducedIn(const QString &name)

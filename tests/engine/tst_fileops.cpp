@@ -977,6 +977,8 @@ void TestFileOps::keysUpgradeFromEveryEarlierVersion()
         older += QStringLiteral("DROP INDEX IdxSpecOccMonthDay;");
     if (version < 2)
         older += QStringLiteral("DROP TABLE MvQueryParameters;");
+    if (version < 6)
+        older += QStringLiteral("DROP TABLE MvResidentSettings; DROP TABLE MvReminderNotices;");
     older += QStringLiteral("PRAGMA user_version=%1;").arg(version);
     QCOMPARE(SqliteFiles::run(path, older), QString());
     const QStringList toDos = RawDb(path).rows(QStringLiteral("SELECT ToDoID || ' ' || Description FROM TblToDoList"));
