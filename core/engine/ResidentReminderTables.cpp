@@ -34,8 +34,10 @@ QString settingsRow(bool remindDuringDay)
 QString deliveredDefinitions()
 {
     return QString::fromLatin1(kSettings) + QStringLiteral(";\n") + QString::fromLatin1(kNotices)
-        + QStringLiteral(";\n") + settingsRow(true) + QStringLiteral(";\n");
+        + QStringLiteral(";\n");
 }
+
+QString deliveredRows() { return settingsRow(true) + QStringLiteral(";\n"); }
 
 void upgrade(sqlite3 *db)
 {

@@ -14,9 +14,12 @@ namespace mv {
 // restart never shows a notification twice.
 namespace ResidentReminderTables {
 
-// The statements that add both tables to a new data base file, with the settings row of a new
-// user: reminders during the day on.
+// The statements that add both tables to a new data base file.
 QString deliveredDefinitions();
+// The settings row of a new user, reminders during the day on: a delivered row, not part of the
+// definitions, so that a repair, which makes the tables anew from the definitions, keeps the
+// user's own row rather than adding a second.
+QString deliveredRows();
 
 // Adds both tables to a file made before them, with the settings row of a user who has not
 // asked for reminders during the day: off until ticked in the options. Part of the schema

@@ -31,7 +31,7 @@ SchemaScript script()
     s.definitions = resource(QStringLiteral("memvora_schema.sql")) + OccasionQueries::deliveredDefinitions()
         + ToDoQueries::deliveredDefinitions() + CardUids::deliveredDefinitions()
         + ResidentReminderTables::deliveredDefinitions() + resource(QStringLiteral("memvora_queries.sql"));
-    s.seedRows = resource(QStringLiteral("memvora_seed.sql"));
+    s.seedRows = resource(QStringLiteral("memvora_seed.sql")) + ResidentReminderTables::deliveredRows();
     s.seedTables = {QStringLiteral("TblLkpOccPreRel"), QStringLiteral("TblWebSites")};
     s.version = version;
     return s;

@@ -21,6 +21,7 @@
 #include <QIcon>
 #include <QMenu>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 #include <cstdio>
 #include <dlfcn.h>
@@ -43,6 +44,13 @@ void openWindow()
         open();
 }
 
+// The same from the event loop itself: the window's start-up may ask a question in a modal loop,
+// which must not run inside the handler of a later copy's request or of a D-Bus signal.
+void openWindowSoon()
+{
+    QTimer::singleShot(0, qApp, [] { openWindow(); });
+}
+
 // The tray icon's menu, where the desktop shows a tray; nothing where it does not.
 void addTrayIcon(mv::ResidentReminder &resident, QObject *parent)
 {
@@ -53,7 +61,7 @@ void addTrayIcon(mv::ResidentReminder &resident, QObject *parent)
     auto *tray = new QSystemTrayIcon(QIcon::fromTheme(mv::DesktopNotifier::kIcon), parent);
     auto *menu = new QMenu;
     QObject::connect(tray, &QObject::destroyed, menu, &QObject::deleteLater);
-    menu->addAction(QStringLiteral("Open Today's Reminders"), [] { openWindow(); })
+    menu->addAction(QStringLiteral("Open Today's Reminders"), [] { openWindowSoon(); })
         ->setObjectName(QStringLiteral("Open"));
     menu->addAction(QStringLiteral("Pause Until Tomorrow"), [&resident] { resident.pauseUntilTomorrow(); })
         ->setObjectName(QStringLiteral("Pause"));
@@ -62,7 +70,7 @@ void addTrayIcon(mv::ResidentReminder &resident, QObject *parent)
     tray->setToolTip(QLatin1String(mv::ReminderStartup::kProgramTitle));
     QObject::connect(tray, &QSystemTrayIcon::activated, [](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger)
-            openWindow();
+            openWindowSoon();
     });
     tray->show();
 }
@@ -95,9 +103,9 @@ int main(int argc, char *argv[])
     QObject::connect(&resident, &mv::ResidentReminder::openRequested, &app, [](const QString &why) {
         if (!why.isEmpty())
             qCWarning(lcReminders).noquote() << "the reminder window is shown instead of a notification:" << why;
-        openWindow();
+        openWindowSoon();
     });
-    QObject::connect(&instance, &mv::SingleInstance::activationRequested, &app, [] { openWindow(); });
+    QObject::connect(&instance, &mv::SingleInstance::activationRequested, &app, [] { openWindowSoon(); });
     addTrayIcon(resident, &app);
     resident.start();
     return app.exec();

@@ -13,6 +13,7 @@
 #include "reminders/resident/DueItems.h"
 #include "reminders/resident/LocalMoment.h"
 #include "reminders/resident/ResidentReminder.h"
+#include "reminders/resident/WakeSources.h"
 #include "tests/engine/EngineTestSupport.h"
 #include "tests/resident/FakeNotificationServer.h"
 #include "tests/resident/PrivateBus.h"
@@ -487,6 +488,22 @@ private Q_SLOTS:
         QCOMPARE(m_resident->nextDue(), berlin(QDate(2027, 3, 26), QTime(10, 45)));
         // The resident copy holds no data base between its wakes.
         QVERIFY(!Connection::instance().isOpen());
+    }
+
+    // Another program's write wakes the resident copy (once the writer is done); what it has
+    // already looked at does not.
+    void anotherProgramsWriteWakes()
+    {
+        serve();
+        WakeSources wakes(m_dir->dataBase());
+        connect(&wakes, &WakeSources::wake, m_resident.get(), &ResidentReminder::check);
+        connect(m_resident.get(), &ResidentReminder::checked, &wakes, &WakeSources::takeStock);
+        m_resident->start();
+        QCOMPARE(m_resident->nextDue(), berlin(QDate(2027, 3, 27), QTime(0, 0)));
+        QSignalSpy woke(&wakes, &WakeSources::wake);
+        addAppointment(QStringLiteral("Dentist"), QDate(2027, 3, 26), QStringLiteral("11:00"));
+        QVERIFY(woke.wait(5000));
+        QCOMPARE(m_resident->nextDue(), berlin(QDate(2027, 3, 26), QTime(10, 45)));
     }
 
     void manyAtOnceAreOne()
