@@ -8,6 +8,10 @@
 // object. Nothing on the user's real session bus is seen or touched.
 class PrivateBus {
 public:
+    // Makes a child process end with the test, also when the test crashes: no daemon is left
+    // running behind a test that failed hard.
+    static void endWithParent(QProcess &process);
+
     PrivateBus();
     ~PrivateBus();
     PrivateBus(const PrivateBus &) = delete;

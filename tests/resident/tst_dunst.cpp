@@ -84,6 +84,8 @@ private Q_SLOTS:
         m_bus = std::make_unique<PrivateBus>();
         QVERIFY2(m_bus->isRunning(), qPrintable(m_bus->error()));
         // Xvfb picks a free display and writes its number to the descriptor given.
+        PrivateBus::endWithParent(m_xvfb);
+        PrivateBus::endWithParent(m_dunst);
         m_xvfb.start(QStringLiteral("Xvfb"),
                      {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
                       QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
