@@ -6,6 +6,7 @@
 #include "core/Log.h"
 #include "core/Messages.h"
 #include "core/ProgramState.h"
+#include "core/ResidentSettings.h"
 #include "core/Settings.h"
 #include "core/WaitCursor.h"
 #include "core/engine/EngineError.h"
@@ -27,7 +28,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTabWidget>
+#include <QTimeEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -253,8 +256,43 @@ QWidget *FrmOptions::remindersTab()
     layout->addWidget(appointments);
     layout->addWidget(m_chkShowReminders);
     layout->addWidget(m_chkStartAtLogin);
+    layout->addWidget(duringTheDayFrame(tab));
     layout->addStretch();
     return tab;
+}
+
+// The resident reminder: a notification when something falls due, while no window is open.
+QGroupBox *FrmOptions::duringTheDayFrame(QWidget *tab)
+{
+    QGroupBox *box = frame("FrameDuringTheDay", QStringLiteral("During the day"), tab);
+    m_chkRemindDuringDay = checkBox("chkRemindDuringDay", QStringLiteral("Remind me during the day"), false);
+    m_chkRemindDuringDay->setToolTip(QStringLiteral("A desktop notification when an appointment or occasion falls "
+                                                    "due; starts with my reminders when I log in"));
+    const auto minutes = [this, box](const char *name, int least) {
+        auto *spin = new QSpinBox(box);
+        spin->setObjectName(QLatin1String(name));
+        spin->setRange(least, ResidentSettings::kMaxMinutes);
+        spin->setSuffix(QStringLiteral(" min"));
+        connect(spin, &QSpinBox::valueChanged, this, [this] { markChanged(false); });
+        return spin;
+    };
+    m_txtLeadMinutes = minutes("txtLeadMinutes", 0);
+    m_txtSnoozeMinutes = minutes("txtSnoozeMinutes", 1);
+    m_txtMorningTime = new QTimeEdit(box);
+    m_txtMorningTime->setObjectName(QStringLiteral("txtMorningTime"));
+    m_txtMorningTime->setDisplayFormat(QStringLiteral("HH:mm"));
+    connect(m_txtMorningTime, &QTimeEdit::timeChanged, this, [this] { markChanged(false); });
+    auto *grid = new QGridLayout(box);
+    grid->addWidget(m_chkRemindDuringDay, 0, 0, 1, 3);
+    grid->addWidget(label(QStringLiteral("Appointments, before their time:"), box, m_txtLeadMinutes), 1, 0);
+    grid->addWidget(m_txtLeadMinutes, 1, 1);
+    grid->addWidget(label(QStringLiteral("Occasions, and appointments without a time, at:"), box, m_txtMorningTime), 2,
+                    0);
+    grid->addWidget(m_txtMorningTime, 2, 1);
+    grid->addWidget(label(QStringLiteral("Snooze for:"), box, m_txtSnoozeMinutes), 3, 0);
+    grid->addWidget(m_txtSnoozeMinutes, 3, 1);
+    grid->setColumnStretch(2, 1);
+    return box;
 }
 
 QWidget *FrmOptions::viewTab()
@@ -432,6 +470,13 @@ void FrmOptions::showSettings()
         (Settings::sendMailVia() == Settings::MailVia::WebDial ? m_optWebDial : m_optMAPI)->setChecked(true);
     });
     m_chkStartAtLogin->setChecked(ReminderAutostart::isOn());
+    show("Showing the reminders during the day", [this] {
+        const ResidentSettings::Values values = ResidentSettings::read();
+        m_chkRemindDuringDay->setChecked(values.remindDuringDay);
+        m_txtLeadMinutes->setValue(values.leadMinutes);
+        m_txtSnoozeMinutes->setValue(values.snoozeMinutes);
+        m_txtMorningTime->setTime(values.morningTime);
+    });
 }
 
 bool FrmOptions::saveOptions()
@@ -458,11 +503,19 @@ bool FrmOptions::saveOptions()
         Settings::write(changes);
         if (!m_chkPreLoadForms->isChecked())
             ProgramState::instance().hint = true;
-        if (m_chkStartAtLogin->isChecked() != ReminderAutostart::isOn()) {
-            if (m_chkStartAtLogin->isChecked())
-                ReminderAutostart::turnOn();
-            else
-                ReminderAutostart::turnOff();
+        ResidentSettings::Values during = ResidentSettings::read();
+        during.remindDuringDay = m_chkRemindDuringDay->isChecked();
+        during.leadMinutes = m_txtLeadMinutes->value();
+        during.snoozeMinutes = m_txtSnoozeMinutes->value();
+        during.morningTime = m_txtMorningTime->time();
+        ResidentSettings::write(during);
+        // At login the Reminder program starts resident when it is to remind during the day.
+        const bool background = during.remindDuringDay;
+        if (m_chkStartAtLogin->isChecked()) {
+            if (!ReminderAutostart::isOn() || ReminderAutostart::startsInBackground() != background)
+                ReminderAutostart::turnOn(ReminderAutostart::reminderProgram(), background);
+        } else if (ReminderAutostart::isOn()) {
+            ReminderAutostart::turnOff();
         }
     } catch (const std::exception &error) {
         ErrorReport::show(error, QStringLiteral("Save options Error"));

@@ -6,6 +6,9 @@
 #include <chrono>
 
 class QCheckBox;
+class QGroupBox;
+class QSpinBox;
+class QTimeEdit;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -55,6 +58,7 @@ protected:
 private:
     QWidget *personalTab();
     QWidget *remindersTab();
+    QGroupBox *duringTheDayFrame(QWidget *tab);
     QWidget *viewTab();
     QWidget *dialerTab();
     QWidget *mailTab();
@@ -73,6 +77,11 @@ private:
     QList<QLineEdit *> m_txtFields;
     QCheckBox *m_chkShowReminders;
     QCheckBox *m_chkStartAtLogin;
+    // The resident reminder's settings (MvResidentSettings).
+    QCheckBox *m_chkRemindDuringDay;
+    QSpinBox *m_txtLeadMinutes;
+    QSpinBox *m_txtSnoozeMinutes;
+    QTimeEdit *m_txtMorningTime;
     QRadioButton *m_optFirstName;
     QRadioButton *m_optLastName;
     QRadioButton *m_optFormView;

@@ -73,6 +73,17 @@ bool isOn()
     return true;
 }
 
+bool startsInBackground()
+{
+    QFile entry(entryPath());
+    if (!entry.open(QIODevice::ReadOnly))
+        return false;
+    for (const auto &[key, value] : desktopEntryKeys(entry.readAll()))
+        if (key == "Exec")
+            return value.endsWith(" --background");
+    return false;
+}
+
 QString execValue(const QString &program)
 {
     // A "%" would start a field code; the key's reserved characters need the argument quoted,
@@ -107,7 +118,7 @@ QString execValue(const QString &program)
     return value;
 }
 
-QByteArray entryText(const QString &program)
+QByteArray entryText(const QString &program, bool background)
 {
     QFile delivered(kDeliveredEntry);
     if (!delivered.open(QIODevice::ReadOnly))
@@ -115,13 +126,13 @@ QByteArray entryText(const QString &program)
     QList<QByteArray> lines = delivered.readAll().split('\n');
     for (QByteArray &line : lines)
         if (line.startsWith("Exec="))
-            line = "Exec=" + execValue(program).toUtf8();
+            line = "Exec=" + execValue(program).toUtf8() + (background ? QByteArray(" --background") : QByteArray());
     return lines.join('\n');
 }
 
-void turnOn(const QString &program)
+void turnOn(const QString &program, bool background)
 {
-    const QByteArray text = entryText(program);
+    const QByteArray text = entryText(program, background);
     if (!QDir().mkpath(folder()))
         fail(QStringLiteral("Could not make the folder"), folder(), qt_error_string());
     // Written whole under another name and renamed: the desktop never reads half an entry.

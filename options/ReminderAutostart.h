@@ -23,12 +23,15 @@ QString reminderProgram();
 // older X-GNOME-Autostart-enabled=false that some desktops write).
 bool isOn();
 // Writes the entry, its Exec pointing at `program`, in full or not at all; removes it.
-// Failures raise an error whose text names the file and the reason.
-void turnOn(const QString &program = reminderProgram());
+// With `background` the program starts resident (`Reminder --background`), to remind during the
+// day. Failures raise an error whose text names the file and the reason.
+void turnOn(const QString &program = reminderProgram(), bool background = false);
 void turnOff();
+// Whether the entry starts the Reminder program resident.
+bool startsInBackground();
 
 // The delivered desktop entry of the Reminder program with its Exec line set to `program`.
-QByteArray entryText(const QString &program);
+QByteArray entryText(const QString &program, bool background = false);
 // A program path as the Exec key of a desktop entry takes it: quoted where it holds a
 // character the key reserves, with the escapes of the key and of its string value.
 QString execValue(const QString &program);

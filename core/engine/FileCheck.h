@@ -35,7 +35,9 @@ constexpr int kFirstVersion = 1;
 // 5: occasions, to-do entries and the pick list never give a deleted row's id to a new one.
 // 6: changes to people, occasions and to-do entries are noted for sync, with the items as last in
 //    step with the server, the account and the conflicts (MvSync..., core/engine/SyncTables).
-constexpr int kDataBaseVersion = 6;
+// 7: the resident reminder's settings and what became of each notification it showed
+//    (MvResidentSettings, MvReminderNotices).
+constexpr int kDataBaseVersion = 7;
 
 constexpr std::int32_t markOf(Kind kind) { return kind == Kind::DataBase ? kDataBaseMark : kWorkgroupMark; }
 

@@ -20,9 +20,8 @@ struct Introduced {
     int version;
 };
 constexpr Introduced kIntroduced[] = {
-    {"MvQueryParameters", 2},
-    {"IdxSpecOccMonthDay", 3},
-    {"MvCardUids", 4},
+    {"MvQueryParameters", 2},  {"IdxSpecOccMonthDay", 3}, {"MvCardUids", 4},
+    {"MvResidentSettings", 7}, {"MvReminderNotices", 7},
 };
 
 // The tables and triggers of the sync (core/engine/SyncTables) all came with this version.

@@ -5,6 +5,7 @@
 #include "core/engine/FileCheck.h"
 #include "core/engine/KeyUpgrade.h"
 #include "core/engine/OccasionQueries.h"
+#include "core/engine/ResidentReminderTables.h"
 #include "core/engine/SavedQueries.h"
 #include "core/engine/Sqlite.h"
 #include "core/engine/SyncTables.h"
@@ -54,7 +55,9 @@ void runSteps(sqlite3 *db, int from)
         KeyUpgrade::upgrade(db);
     if (from < 6)
         SyncTables::upgrade(db);
-    static_assert(FileCheck::kDataBaseVersion == 6, "a new schema version needs its upgrade step here");
+    if (from < 7)
+        ResidentReminderTables::upgrade(db);
+    static_assert(FileCheck::kDataBaseVersion == 7, "a new schema version needs its upgrade step here");
 }
 
 } // namespace

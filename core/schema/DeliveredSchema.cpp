@@ -2,6 +2,7 @@
 
 #include "core/engine/CardUids.h"
 #include "core/engine/OccasionQueries.h"
+#include "core/engine/ResidentReminderTables.h"
 #include "core/engine/SyncTables.h"
 #include "core/engine/ToDoQueries.h"
 
@@ -30,8 +31,8 @@ SchemaScript script()
     SchemaScript s;
     s.definitions = resource(QStringLiteral("memvora_schema.sql")) + OccasionQueries::deliveredDefinitions()
         + ToDoQueries::deliveredDefinitions() + CardUids::deliveredDefinitions() + SyncTables::deliveredDefinitions()
-        + resource(QStringLiteral("memvora_queries.sql"));
-    s.seedRows = resource(QStringLiteral("memvora_seed.sql"));
+        + ResidentReminderTables::deliveredDefinitions() + resource(QStringLiteral("memvora_queries.sql"));
+    s.seedRows = resource(QStringLiteral("memvora_seed.sql")) + ResidentReminderTables::deliveredRows();
     s.seedTables = {QStringLiteral("TblLkpOccPreRel"), QStringLiteral("TblWebSites")};
     s.version = version;
     return s;

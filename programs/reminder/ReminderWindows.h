@@ -22,5 +22,11 @@ struct ReminderWindowsStart {
 extern "C" int mvRunReminderWindows(const ReminderWindowsStart &start);
 using RunReminderWindows = int (*)(const ReminderWindowsStart &);
 
+// The resident copy (resident.cpp) opens today's reminders in its own application object, and
+// again at each later call; a window already open comes to the front.
+extern "C" void mvOpenReminderWindow();
+using OpenReminderWindow = void (*)();
+
 inline constexpr char kReminderWindowsModule[] = "memvora-reminder-windows.so";
 inline constexpr char kRunReminderWindows[] = "mvRunReminderWindows";
+inline constexpr char kOpenReminderWindow[] = "mvOpenReminderWindow";

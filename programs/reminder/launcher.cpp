@@ -1,9 +1,10 @@
 // Reminder: today's reminders in a window of their own, beside Memvora on the same data base, or
-// with --list as plain text for a terminal. This launcher links nothing but the C library and
-// becomes one of the two programs that do the work, each loading only what it needs: the list
-// (memvora-reminder-list, list.cpp) no graphical library, the window (memvora-reminder-window,
-// window.cpp) no more than before. They are found beside it in the build and in ../lib/memvora
-// once installed, and are handed the programs' folder, where the launcher is.
+// with --list as plain text for a terminal, or with --background resident, notifying what falls
+// due. This launcher links nothing but the C library and becomes one of the three programs that
+// do the work, each loading only what it needs: the list (memvora-reminder-list, list.cpp) no
+// graphical library, the window (memvora-reminder-window, window.cpp) no more than before, the
+// resident copy (memvora-reminder-resident, resident.cpp) no window until one is opened. They are found beside it in
+// the build and in ../lib/memvora once installed, and are handed the programs' folder, where the launcher is.
 
 #include <algorithm>
 #include <cerrno>
@@ -14,7 +15,7 @@
 
 namespace {
 
-const char kUsage[] = "Usage: Reminder [--list | --help | --version]\n"
+const char kUsage[] = "Usage: Reminder [--list | --background | --help | --version]\n"
                       "\n"
                       "Without an option, shows today's reminders of Memvora in a window; a second start brings\n"
                       "the running window to the front.\n"
@@ -24,6 +25,10 @@ const char kUsage[] = "Usage: Reminder [--list | --help | --version]\n"
                       "             what, who and telephone number separated by tabs. It runs beside an open\n"
                       "             Reminder window and never raises it. Exit code 0; a data base that cannot\n"
                       "             be opened is told on standard error with a non-zero exit code.\n"
+                      "  --background\n"
+                      "             stays running without a window and shows a desktop notification when\n"
+                      "             an appointment or occasion falls due (\"Remind me during the day\" in\n"
+                      "             the options); a later Reminder without options opens the window from it.\n"
                       "  --help     shows this text.\n"
                       "  --version  shows the program's version.\n";
 
@@ -65,6 +70,8 @@ int main(int argc, char *argv[])
         return become("memvora-reminder-window", argv[0]);
     if (std::strcmp(argv[1], "--list") == 0 && argc == 2)
         return become("memvora-reminder-list", argv[0]);
+    if (std::strcmp(argv[1], "--background") == 0 && argc == 2)
+        return become("memvora-reminder-resident", argv[0]);
     if ((std::strcmp(argv[1], "--version") == 0 || std::strcmp(argv[1], "-v") == 0) && argc == 2) {
         std::printf("Reminder %d.%d.%d\n", MV_VERSION_MAJOR, MV_VERSION_MINOR, MV_VERSION_PATCH);
         return 0;

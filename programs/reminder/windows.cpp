@@ -20,6 +20,9 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QTimer>
+
+#include <utility>
 
 namespace {
 
@@ -79,4 +82,41 @@ extern "C" Q_DECL_EXPORT int mvRunReminderWindows(const ReminderWindowsStart &st
     mv::Connection::instance().closeStandingRecordsets();
     mv::Connection::instance().closeDataBase();
     return result;
+}
+
+extern "C" Q_DECL_EXPORT void mvOpenReminderWindow()
+{
+    static ReminderHost host;
+    static bool prepared = false;
+    if (host.window) {
+        mv::WindowRoutines::bringToFront(host.window);
+        return;
+    }
+    if (!std::exchange(prepared, true)) {
+        mv::MessageBoxes::install();
+        mv::WindowCatalog::registerWindow(QStringLiteral("FrmPrintouts"), [] { return new mv::FrmPrintouts; });
+        mv::WindowCatalog::registerWindow(QStringLiteral("FrmDialer"), [] { return new mv::FrmDialer; });
+        mv::WindowCatalog::registerWindow(QStringLiteral("frmSendGreeting"), [] { return new mv::frmSendGreeting; });
+        mv::ProgramHost::set(&host);
+    }
+    // The resident copy holds no data base between its wakes; the window holds it while open.
+    const auto letGo = [] {
+        mv::Connection::instance().closeStandingRecordsets();
+        mv::Connection::instance().closeDataBase();
+    };
+    mv::FrmReminder *window = mv::ReminderStartup::run();
+    if (!window) {
+        letGo();
+        return;
+    }
+    host.window = window;
+    // Closing the window leaves the resident copy running, with every window it opened gone.
+    QObject::connect(window, &mv::FrmReminder::closed, qApp, [window, letGo] {
+        QTimer::singleShot(0, qApp, [window, letGo] {
+            for (QWidget *other : mv::WindowCatalog::loadedWindows(window))
+                mv::WindowCatalog::unload(other);
+            mv::WindowCatalog::unload(window);
+            letGo();
+        });
+    });
 }

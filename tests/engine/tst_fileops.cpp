@@ -983,6 +983,8 @@ void TestFileOps::keysUpgradeFromEveryEarlierVersion()
             "DROP TRIGGER MvSyncPersonAdded; DROP TRIGGER MvSyncPersonChanged; DROP TRIGGER MvSyncPersonDeleted; "
             "DROP TRIGGER MvSyncOccasionAdded; DROP TRIGGER MvSyncOccasionChanged; DROP TRIGGER MvSyncOccasionDeleted; "
             "DROP TRIGGER MvSyncToDoAdded; DROP TRIGGER MvSyncToDoChanged; DROP TRIGGER MvSyncToDoDeleted;");
+    if (version < 7)
+        older += QStringLiteral("DROP TABLE MvResidentSettings; DROP TABLE MvReminderNotices;");
     older += QStringLiteral("PRAGMA user_version=%1;").arg(version);
     QCOMPARE(SqliteFiles::run(path, older), QString());
     const QStringList toDos = RawDb(path).rows(QStringLiteral("SELECT ToDoID || ' ' || Description FROM TblToDoList"));

@@ -4,6 +4,7 @@
 // pseudo-terminals, and the Reminder program's entry in the autostart folder.
 
 #include "core/HelpTopics.h"
+#include "core/ResidentSettings.h"
 #include "core/WaitCursor.h"
 #include "core/modem/SerialPorts.h"
 #include "options/FrmOptions.h"
@@ -20,8 +21,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSerialPort>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimeEdit>
 
 #include <memory>
 
@@ -688,7 +691,9 @@ private Q_SLOTS:
         QFile written(entry);
         QVERIFY(written.open(QIODevice::ReadOnly));
         const QStringList lines = QString::fromUtf8(written.readAll()).split(QLatin1Char('\n'));
-        QVERIFY(lines.contains(QStringLiteral("Exec=") + m_dir->file(QStringLiteral("Reminder"))));
+        // A new data base reminds during the day: the entry starts the Reminder program resident.
+        QVERIFY(lines.contains(QStringLiteral("Exec=") + m_dir->file(QStringLiteral("Reminder"))
+                               + QStringLiteral(" --background")));
         QVERIFY(lines.contains(QStringLiteral("Type=Application")));
         QVERIFY(lines.contains(QStringLiteral("Name=Memvora Reminders")));
         QCOMPARE(lines.filter(QStringLiteral("Exec=")).size(), 1);
@@ -738,6 +743,44 @@ private Q_SLOTS:
             button("cmdApply")->click();
             QVERIFY(ReminderAutostart::isOn());
         }
+    }
+
+    // "Remind me during the day" and its times are the resident reminder's settings, and decide
+    // whether the login entry starts the Reminder program resident or with its window.
+    void remindMeDuringTheDay()
+    {
+        openOptions();
+        auto *during = control(QStringLiteral("chkRemindDuringDay"));
+        QCOMPARE(during->text(), QStringLiteral("Remind me during the day"));
+        QVERIFY(during->isChecked());
+        QCOMPARE(child<QSpinBox>(QStringLiteral("txtLeadMinutes"))->value(), 15);
+        QCOMPARE(child<QSpinBox>(QStringLiteral("txtSnoozeMinutes"))->value(), 10);
+        QCOMPARE(child<QTimeEdit>(QStringLiteral("txtMorningTime"))->time(), QTime(9, 0));
+
+        control(QStringLiteral("chkStartReminderAtLogin"))->click();
+        child<QSpinBox>(QStringLiteral("txtLeadMinutes"))->setValue(0);
+        child<QSpinBox>(QStringLiteral("txtSnoozeMinutes"))->setValue(5);
+        child<QTimeEdit>(QStringLiteral("txtMorningTime"))->setTime(QTime(7, 30));
+        button("cmdApply")->click();
+        QVERIFY(Messages::log().isEmpty());
+        QVERIFY(ReminderAutostart::startsInBackground());
+        ResidentSettings::Values values = ResidentSettings::read();
+        QCOMPARE(values.remindDuringDay, true);
+        QCOMPARE(values.leadMinutes, 0);
+        QCOMPARE(values.snoozeMinutes, 5);
+        QCOMPARE(values.morningTime, QTime(7, 30));
+
+        // Off: the entry stays, and starts the window as before.
+        during->click();
+        QVERIFY(m_w->isChanged());
+        button("cmdApply")->click();
+        QVERIFY(ReminderAutostart::isOn());
+        QVERIFY(!ReminderAutostart::startsInBackground());
+        QCOMPARE(ResidentSettings::read().remindDuringDay, false);
+        m_w.reset();
+        openOptions();
+        QVERIFY(!control(QStringLiteral("chkRemindDuringDay"))->isChecked());
+        QCOMPARE(child<QTimeEdit>(QStringLiteral("txtMorningTime"))->time(), QTime(7, 30));
     }
 
     void theAutostartFolderFollowsTheDesktopsRules()

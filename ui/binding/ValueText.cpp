@@ -1,5 +1,6 @@
 #include "ui/binding/ValueText.h"
 
+#include "core/TimeOfDay.h"
 #include "core/engine/Clock.h"
 #include "core/engine/YearlessDate.h"
 
@@ -53,17 +54,7 @@ bool isDate(const QVariant &value)
 bool isTimeOfDay(const QVariant &value)
 {
     const QString text = value.toString().simplified();
-    if (text.isEmpty())
-        return true;
-    static const QRegularExpression written(QStringLiteral("^(\\d{1,2})(?::(\\d{2}))? ?(?:([ap])\\.? ?m\\.?)?$"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    if (const QRegularExpressionMatch m = written.match(text); m.hasMatch()) {
-        const int hour = m.captured(1).toInt();
-        const int minute = m.captured(2).isEmpty() ? 0 : m.captured(2).toInt();
-        const bool twelveHours = !m.captured(3).isEmpty();
-        return minute < 60 && (twelveHours ? hour >= 1 && hour <= 12 : hour < 24);
-    }
-    return QLocale().toTime(text, QLocale::ShortFormat).isValid();
+    return text.isEmpty() || TimeOfDay::parse(text).isValid();
 }
 
 QString dateExample() { return QLocale().toString(Clock::today(), QLocale::ShortFormat); }

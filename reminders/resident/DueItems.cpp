@@ -1,0 +1,128 @@
+#include "reminders/resident/DueItems.h"
+
+#include "core/Log.h"
+#include "core/TimeOfDay.h"
+#include "core/engine/Clock.h"
+#include "core/engine/Database.h"
+#include "core/engine/Recordset.h"
+#include "core/engine/YearlessDate.h"
+#include "reminders/resident/LocalMoment.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+namespace mv::DueItems {
+
+namespace {
+
+const QString kDays = QStringLiteral("ReminderDays");
+const QChar kSeparator(0x1f);
+
+QString text(const QVariant &value) { return value.isNull() ? QString() : value.toString().trimmed(); }
+
+// The to-do query as the window opens it, with the entry's id beside its fields so that "Done"
+// ticks that very entry. The rows are the query's own: its text decides what is due.
+std::unique_ptr<Recordset> openToDos(Database &db)
+{
+    QueryDef query = db.queryDef(QStringLiteral("QryToDoListReminder"));
+    QString statement = query.sql();
+    static const QRegularExpression select(QStringLiteral("^\\s*SELECT\\s"), QRegularExpression::CaseInsensitiveOption);
+    if (const QRegularExpressionMatch m = select.match(statement); m.hasMatch())
+        statement.replace(0, m.capturedLength(), QStringLiteral("SELECT ToDoID AS MvToDoID, "));
+    return std::make_unique<Recordset>(&db, Recordset::Source {statement, {{kDays, 0}}, {}}, RecordsetType::Snapshot);
+}
+
+QString appointmentBody(const QString &time, const QString &person, const QString &phone)
+{
+    QStringList lines;
+    for (const QString &line : {time, person, phone})
+        if (!line.isEmpty())
+            lines << line;
+    return lines.join(QLatin1Char('\n'));
+}
+
+void addToDos(QList<DueItem> &items, Database &db, const ResidentSettings::Values &settings, const QTimeZone &zone)
+{
+    const QDate today = Clock::today();
+    auto rows = openToDos(db);
+    const int idIx = rows->fieldIndex(QStringLiteral("MvToDoID"));
+    for (; !rows->eof(); rows->moveNext()) {
+        const QDate day = rows->value(QStringLiteral("FollowUpDate")).toDate();
+        const bool completed = rows->value(QStringLiteral("Completed")).toBool();
+        // A ticked entry stays in today's list until the window purges it, but is done with.
+        if (!day.isValid() || completed)
+            continue;
+        DueItem item;
+        item.kind = DueItem::Kind::Appointment;
+        item.day = day;
+        item.overdue = day < today;
+        item.toDoId = idIx >= 0 ? rows->value(idIx).toLongLong() : 0;
+        const QString timeText = text(rows->value(QStringLiteral("AppointmentTime")));
+        const QTime time = TimeOfDay::parse(timeText);
+        if (!timeText.isEmpty() && !time.isValid())
+            qCInfo(lcReminders()).noquote() << "the appointment time" << timeText << "is no time; reminded at"
+                                            << settings.morningTime.toString(QStringLiteral("HH:mm"));
+        item.due = time.isValid() ? LocalMoment::at(day, time, zone).addSecs(-60 * settings.leadMinutes)
+                                  : LocalMoment::at(day, settings.morningTime, zone);
+        item.summary = text(rows->value(QStringLiteral("Description")));
+        QString when = time.isValid() ? QLocale().toString(time, QLocale::ShortFormat) : timeText;
+        if (item.overdue)
+            when = QLocale().toString(day, QStringLiteral("MMMM d")) + QStringLiteral(" (overdue)")
+                + (when.isEmpty() ? QString() : QStringLiteral(" ") + when);
+        item.body = appointmentBody(when, text(rows->value(QStringLiteral("ContactPerson"))),
+                                    text(rows->value(QStringLiteral("ContactPhoneNo"))));
+        // The time is part of the key: an appointment moved to another time is reminded again.
+        item.key = QStringLiteral("todo") + kSeparator + QString::number(item.toDoId) + kSeparator + item.summary
+            + kSeparator + timeText;
+        items << item;
+    }
+}
+
+void addOccasions(QList<DueItem> &items, Database &db, const ResidentSettings::Values &settings, const QTimeZone &zone)
+{
+    const QDate today = Clock::today();
+    QueryDef query = db.queryDef(QStringLiteral("QrySpecOccReminder"));
+    query.setParameter(kDays, 0);
+    auto rows = query.openRecordset(RecordsetType::Snapshot);
+    for (; !rows->eof(); rows->moveNext()) {
+        const QString name = text(rows->value(QStringLiteral("Name")));
+        const QDate date = rows->value(QStringLiteral("Date to remember")).toDate();
+        DueItem item;
+        item.kind = DueItem::Kind::Occasion;
+        item.day = today;
+        item.due = LocalMoment::at(today, settings.morningTime, zone);
+        item.occasion = text(rows->value(QStringLiteral("Occasion")));
+        item.summary = occasionSummary(name, item.occasion, date, today);
+        item.body = text(rows->value(QStringLiteral("HomePhone")));
+        item.key = QStringLiteral("occasion") + kSeparator + name + kSeparator + item.occasion + kSeparator
+            + date.toString(Qt::ISODate);
+        items << item;
+    }
+}
+
+} // namespace
+
+QString occasionSummary(const QString &name, const QString &occasion, const QDate &dateToRemember, const QDate &onDay)
+{
+    QString summary = name + QStringLiteral(": ") + occasion;
+    const int years = onDay.year() - dateToRemember.year();
+    if (dateToRemember.isValid() && !YearlessDate::isYearless(dateToRemember) && years > 0) {
+        if (occasion.contains(QLatin1String("birthday"), Qt::CaseInsensitive))
+            summary += QStringLiteral(" (turns %1)").arg(years);
+        else
+            summary += QStringLiteral(" (%1 %2)")
+                           .arg(years)
+                           .arg(years == 1 ? QStringLiteral("year") : QStringLiteral("years"));
+    }
+    return summary;
+}
+
+QList<DueItem> read(Database &db, const ResidentSettings::Values &settings, const QTimeZone &zone)
+{
+    QList<DueItem> items;
+    addToDos(items, db, settings, zone);
+    addOccasions(items, db, settings, zone);
+    return items;
+}
+
+} // namespace mv::DueItems
