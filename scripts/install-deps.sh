@@ -11,8 +11,8 @@ packages=(
   # (on a private session bus) the sync tests run.
   qtkeychain-qt6-dev radicale gnome-keyring dbus-daemon openssl
   xvfb xauth fonts-dejavu-core util-linux
-  # The resident reminder's tests: a private session bus, and dunst as the notification server.
-  dbus-daemon dunst
+  # The resident reminder's tests: dunst as the notification server on that private bus.
+  dunst
   desktop-file-utils appstream
   # Printouts: fonts for names in every script (the fallback covers Chinese and Japanese), and
   # pdftotext/pdftoppm, with which the tests read the PDF files the reports write.

@@ -66,8 +66,7 @@ QString SyncReport::text() const
 }
 
 AddressBookSync::AddressBookSync(Database &db, DavClient &client, const QUrl &server)
-    : m_db(db),
-      m_store(db),
+    : m_store(db),
       m_client(client),
       m_server(server)
 {}

@@ -59,7 +59,6 @@ private:
     QString cardUid(qint64 nameId);
     QUrl urlOf(const QString &href) const { return m_server.resolved(QUrl(href)); }
 
-    Database &m_db;
     SyncStore m_store;
     DavClient &m_client;
     QUrl m_server;

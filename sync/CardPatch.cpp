@@ -52,7 +52,7 @@ QList<Line> linesOf(const QByteArray &card)
             lines.last().raw += physical;
             continue;
         }
-        lines.append({physical, {}, {}});
+        lines.append({physical, {}, {}, {}});
     }
     for (Line &line : lines) {
         QByteArray text = line.raw;
