@@ -123,7 +123,8 @@ void TestSyncTracking::upgradeNotesEveryRow()
                                              "DROP TRIGGER MvSyncPersonDeleted; DROP TRIGGER MvSyncOccasionAdded; "
                                              "DROP TRIGGER MvSyncOccasionChanged; DROP TRIGGER MvSyncOccasionDeleted; "
                                              "DROP TRIGGER MvSyncToDoAdded; DROP TRIGGER MvSyncToDoChanged; "
-                                             "DROP TRIGGER MvSyncToDoDeleted; PRAGMA user_version=5;")),
+                                             "DROP TRIGGER MvSyncToDoDeleted; DROP TABLE MvResidentSettings; "
+                                             "DROP TABLE MvReminderNotices; PRAGMA user_version=5;")),
              QString());
     {
         sqlite3 *raw = nullptr;
