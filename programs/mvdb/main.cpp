@@ -34,6 +34,8 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <termios.h>
+#include <unistd.h>
 
 namespace {
 
@@ -229,6 +231,26 @@ int exportFile(mv::Database &db, const QStringList &args)
     return 0;
 }
 
+// The password for --setup, a line of standard input. On a terminal it is asked for on standard
+// error and not echoed, so that it never shows on the screen or in the terminal's scrollback.
+QString readPassword(const QString &user)
+{
+    termios saved {};
+    const bool terminal = ::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (terminal) {
+        err() << "Password for " << user << ": " << Qt::flush;
+        termios quiet = saved;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+    const QString password = QTextStream(stdin).readLine();
+    if (terminal) {
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+        err() << '\n' << Qt::flush;
+    }
+    return password;
+}
+
 // Sets up the account a book syncs with. The password comes on standard input, never on the
 // command line, and goes into the secret store; with --password-command, that command is kept
 // instead and prints the password at each sync.
@@ -249,7 +271,7 @@ int setUpSync(mv::Database &db, const QStringList &args)
         return usage();
     QString password;
     if (account.passwordCommand.isEmpty())
-        password = QTextStream(stdin).readLine();
+        password = readPassword(account.user);
     QString error;
     if (!mv::sync::SyncAccount::save(db, account, password, error)) {
         err() << "mvdb sync: " << error << '\n';

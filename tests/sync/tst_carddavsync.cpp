@@ -14,6 +14,11 @@
 #include <QTcpSocket>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <unistd.h>
+
 using namespace mv;
 
 namespace {
@@ -120,6 +125,7 @@ private Q_SLOTS:
     void randomEditsConverge();
     void passwordInTheSecretStore();
     void noSecretStoreIsRefused();
+    void passwordTypedOnATerminalIsNotShown();
     void wrongPasswordChangesNothing();
     void collectionDeletedOnTheServer();
     void brokenServerAnswers_data();
@@ -564,6 +570,56 @@ void TestCardDavSync::noSecretStoreIsRefused()
                                             "instead.\n")),
              qPrintable(errors));
     QCOMPARE(a.value(QStringLiteral("SELECT count(*) FROM MvSyncSettings")), QStringLiteral("0"));
+}
+
+// Typed on a terminal, the password is asked for and never echoed: the terminal shows nothing of
+// it (here a pseudo-terminal whose far side the test reads).
+void TestCardDavSync::passwordTypedOnATerminalIsNotShown()
+{
+    Book a;
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    QVERIFY(master >= 0);
+    auto closeMaster = qScopeGuard([master] { ::close(master); });
+    char name[128] = {};
+    QVERIFY(grantpt(master) == 0 && unlockpt(master) == 0 && ptsname_r(master, name, sizeof name) == 0);
+    QTemporaryDir nowhere;
+    QProcess mvdb;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                       QStringLiteral("unix:path=") + nowhere.filePath(QStringLiteral("no-bus")));
+    mvdb.setProcessEnvironment(environment);
+    const QByteArray terminal(name);
+    mvdb.setChildProcessModifier([terminal] {
+        const int slave = ::open(terminal.constData(), O_RDWR);
+        if (slave >= 0)
+            ::dup2(slave, STDIN_FILENO);
+    });
+    mvdb.start(TestProgramDir::programBin() + QStringLiteral("/mvdb"),
+               {QStringLiteral("--dir"), a.path(), QStringLiteral("sync"), QStringLiteral("--setup"), m_server->url(),
+                QStringLiteral("--user"), QStringLiteral("anna")});
+    QByteArray errors;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            mvdb.waitForReadyRead(50);
+            errors += mvdb.readAllStandardError();
+            return errors.contains("Password for anna: ");
+        },
+        20000));
+    const QByteArray typed = kPassword.toUtf8() + '\n';
+    QCOMPARE(::write(master, typed.constData(), size_t(typed.size())), ssize_t(typed.size()));
+    QVERIFY(mvdb.waitForFinished(60000));
+    QByteArray shown;
+    pollfd ready {master, POLLIN, 0};
+    char buffer[256];
+    while (::poll(&ready, 1, 200) > 0 && (ready.revents & POLLIN)) {
+        const ssize_t got = ::read(master, buffer, sizeof buffer);
+        if (got <= 0)
+            break;
+        shown.append(buffer, got);
+    }
+    QVERIFY2(!shown.contains(kPassword.toUtf8()), shown.constData());
+    errors += mvdb.readAllStandardError();
+    QVERIFY2(errors.contains("mvdb sync: The password cannot be kept"), errors.constData());
 }
 
 void TestCardDavSync::wrongPasswordChangesNothing()
