@@ -6,6 +6,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QScopeGuard>
 
 namespace mv {
 
@@ -41,9 +42,12 @@ QStringList actionsOf(const Notice &notice)
 
 DesktopNotifier::DesktopNotifier(const QDBusConnection &bus, QObject *parent) : QObject(parent), m_bus(bus)
 {
-    m_bus.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
+    // From whoever owns the server's name at the time: a signal filtered by the name's owner is
+    // lost while Qt is still learning who that is. Only ids of this program's own notifications
+    // are acted on.
+    m_bus.connect(QString(), kPath, kInterface, QStringLiteral("ActionInvoked"), this,
                   SLOT(onActionInvoked(uint, QString)));
-    m_bus.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
+    m_bus.connect(QString(), kPath, kInterface, QStringLiteral("NotificationClosed"), this,
                   SLOT(onNotificationClosed(uint, uint)));
 }
 
@@ -94,8 +98,16 @@ bool DesktopNotifier::show(const Notice &notice, quint64 tag, QString *why)
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
     call << kAppName << uint(0) << kIcon << notice.summary << notice.body << actions << hints << int(-1);
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, kAnswerMilliseconds), this);
+    ++m_pendingNotifies;
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, tag] {
         watcher->deleteLater();
+        // Early news is kept only while an answer is awaited: it cannot belong to anything else.
+        const auto forgetEarlyNews = qScopeGuard([this] {
+            if (--m_pendingNotifies == 0) {
+                m_earlyActions.clear();
+                m_earlyClosings.clear();
+            }
+        });
         const QDBusPendingReply<uint> reply = *watcher;
         if (reply.isError()) {
             const QString failure =
@@ -104,8 +116,13 @@ bool DesktopNotifier::show(const Notice &notice, quint64 tag, QString *why)
             Q_EMIT failed(tag, failure);
             return;
         }
-        m_tags.insert(reply.value(), tag);
-        Q_EMIT shown(tag, reply.value());
+        const uint id = reply.value();
+        m_tags.insert(id, tag);
+        Q_EMIT shown(tag, id);
+        if (m_earlyActions.contains(id))
+            onActionInvoked(id, m_earlyActions.take(id));
+        if (m_earlyClosings.contains(id))
+            onNotificationClosed(id, m_earlyClosings.take(id));
     });
     return true;
 }
@@ -115,6 +132,8 @@ void DesktopNotifier::onActionInvoked(uint id, const QString &action)
     const auto found = m_tags.constFind(id);
     if (found != m_tags.cend())
         Q_EMIT actionInvoked(*found, action);
+    else if (m_pendingNotifies > 0)
+        m_earlyActions.insert(id, action);
 }
 
 void DesktopNotifier::onNotificationClosed(uint id, uint reason)
@@ -122,6 +141,8 @@ void DesktopNotifier::onNotificationClosed(uint id, uint reason)
     const quint64 tag = m_tags.take(id);
     if (tag)
         Q_EMIT closed(tag, reason);
+    else if (m_pendingNotifies > 0)
+        m_earlyClosings.insert(id, reason);
 }
 
 } // namespace mv

@@ -50,6 +50,11 @@ private:
     int m_actions = -1; // unknown until asked
     QString m_actionsOwner; // the server that answered
     QHash<uint, quint64> m_tags; // the server's id -> tag
+    // What the server said of a notification before its answer to Notify was read: an action,
+    // a closing reason, or both, handed on once the id is known.
+    QHash<uint, QString> m_earlyActions;
+    QHash<uint, uint> m_earlyClosings;
+    int m_pendingNotifies = 0; // Notify calls whose answer has not come yet
 };
 
 } // namespace mv
