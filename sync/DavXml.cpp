@@ -114,20 +114,28 @@ DavResponse readResponse(QXmlStreamReader &xml)
     return response;
 }
 
-QByteArray propfind(const std::function<void(QXmlStreamWriter &)> &props)
+// A request body: the XML document with the two namespaces every body uses, around `content`.
+QByteArray document(const std::function<void(QXmlStreamWriter &)> &content)
 {
     QByteArray body;
     QXmlStreamWriter xml(&body);
     xml.writeStartDocument();
     xml.writeNamespace(kDav, QStringLiteral("d"));
     xml.writeNamespace(kCardDav, QStringLiteral("card"));
-    xml.writeStartElement(kDav, QStringLiteral("propfind"));
-    xml.writeStartElement(kDav, QStringLiteral("prop"));
-    props(xml);
-    xml.writeEndElement();
-    xml.writeEndElement();
+    content(xml);
     xml.writeEndDocument();
     return body;
+}
+
+QByteArray propfind(const std::function<void(QXmlStreamWriter &)> &props)
+{
+    return document([&](QXmlStreamWriter &xml) {
+        xml.writeStartElement(kDav, QStringLiteral("propfind"));
+        xml.writeStartElement(kDav, QStringLiteral("prop"));
+        props(xml);
+        xml.writeEndElement();
+        xml.writeEndElement();
+    });
 }
 
 } // namespace
@@ -198,60 +206,46 @@ QByteArray etags()
 
 QByteArray syncCollection(const QString &token)
 {
-    QByteArray body;
-    QXmlStreamWriter xml(&body);
-    xml.writeStartDocument();
-    xml.writeNamespace(kDav, QStringLiteral("d"));
-    xml.writeStartElement(kDav, QStringLiteral("sync-collection"));
-    xml.writeTextElement(kDav, QStringLiteral("sync-token"), token);
-    xml.writeTextElement(kDav, QStringLiteral("sync-level"), QStringLiteral("1"));
-    xml.writeStartElement(kDav, QStringLiteral("prop"));
-    xml.writeEmptyElement(kDav, QStringLiteral("getetag"));
-    xml.writeEndElement();
-    xml.writeEndElement();
-    xml.writeEndDocument();
-    return body;
+    return document([&](QXmlStreamWriter &xml) {
+        xml.writeStartElement(kDav, QStringLiteral("sync-collection"));
+        xml.writeTextElement(kDav, QStringLiteral("sync-token"), token);
+        xml.writeTextElement(kDav, QStringLiteral("sync-level"), QStringLiteral("1"));
+        xml.writeStartElement(kDav, QStringLiteral("prop"));
+        xml.writeEmptyElement(kDav, QStringLiteral("getetag"));
+        xml.writeEndElement();
+        xml.writeEndElement();
+    });
 }
 
 QByteArray multiget(const QList<QString> &hrefs)
 {
-    QByteArray body;
-    QXmlStreamWriter xml(&body);
-    xml.writeStartDocument();
-    xml.writeNamespace(kDav, QStringLiteral("d"));
-    xml.writeNamespace(kCardDav, QStringLiteral("card"));
-    xml.writeStartElement(kCardDav, QStringLiteral("addressbook-multiget"));
-    xml.writeStartElement(kDav, QStringLiteral("prop"));
-    xml.writeEmptyElement(kDav, QStringLiteral("getetag"));
-    xml.writeEmptyElement(kCardDav, QStringLiteral("address-data"));
-    xml.writeEndElement();
-    for (const QString &href : hrefs)
-        xml.writeTextElement(kDav, QStringLiteral("href"), href);
-    xml.writeEndElement();
-    xml.writeEndDocument();
-    return body;
+    return document([&](QXmlStreamWriter &xml) {
+        xml.writeStartElement(kCardDav, QStringLiteral("addressbook-multiget"));
+        xml.writeStartElement(kDav, QStringLiteral("prop"));
+        xml.writeEmptyElement(kDav, QStringLiteral("getetag"));
+        xml.writeEmptyElement(kCardDav, QStringLiteral("address-data"));
+        xml.writeEndElement();
+        for (const QString &href : hrefs)
+            xml.writeTextElement(kDav, QStringLiteral("href"), href);
+        xml.writeEndElement();
+    });
 }
 
 QByteArray makeAddressBook(const QString &displayName)
 {
-    QByteArray body;
-    QXmlStreamWriter xml(&body);
-    xml.writeStartDocument();
-    xml.writeNamespace(kDav, QStringLiteral("d"));
-    xml.writeNamespace(kCardDav, QStringLiteral("card"));
-    xml.writeStartElement(kDav, QStringLiteral("mkcol"));
-    xml.writeStartElement(kDav, QStringLiteral("set"));
-    xml.writeStartElement(kDav, QStringLiteral("prop"));
-    xml.writeStartElement(kDav, QStringLiteral("resourcetype"));
-    xml.writeEmptyElement(kDav, QStringLiteral("collection"));
-    xml.writeEmptyElement(kCardDav, QStringLiteral("addressbook"));
-    xml.writeEndElement();
-    xml.writeTextElement(kDav, QStringLiteral("displayname"), displayName);
-    xml.writeEndElement();
-    xml.writeEndElement();
-    xml.writeEndElement();
-    xml.writeEndDocument();
-    return body;
+    return document([&](QXmlStreamWriter &xml) {
+        xml.writeStartElement(kDav, QStringLiteral("mkcol"));
+        xml.writeStartElement(kDav, QStringLiteral("set"));
+        xml.writeStartElement(kDav, QStringLiteral("prop"));
+        xml.writeStartElement(kDav, QStringLiteral("resourcetype"));
+        xml.writeEmptyElement(kDav, QStringLiteral("collection"));
+        xml.writeEmptyElement(kCardDav, QStringLiteral("addressbook"));
+        xml.writeEndElement();
+        xml.writeTextElement(kDav, QStringLiteral("displayname"), displayName);
+        xml.writeEndElement();
+        xml.writeEndElement();
+        xml.writeEndElement();
+    });
 }
 
 } // namespace DavBodies

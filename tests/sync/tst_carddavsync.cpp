@@ -108,6 +108,19 @@ QString personField(const Book &book, const QString &column, const QString &firs
     return book.value(QStringLiteral("SELECT %1 FROM TblNameAddress WHERE FirstName = '%2'").arg(column, firstName));
 }
 
+// Starts `mvdb sync --setup` of Anna's account for the book on a machine without a secret store:
+// its session bus is a socket that is not there.
+void startSetupWithoutSecretStore(QProcess &mvdb, const Book &book, const QString &server, const QTemporaryDir &nowhere)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                       QStringLiteral("unix:path=") + nowhere.filePath(QStringLiteral("no-bus")));
+    mvdb.setProcessEnvironment(environment);
+    mvdb.start(TestProgramDir::programBin() + QStringLiteral("/mvdb"),
+               {QStringLiteral("--dir"), book.path(), QStringLiteral("sync"), QStringLiteral("--setup"), server,
+                QStringLiteral("--user"), QStringLiteral("anna")});
+}
+
 } // namespace
 
 class TestCardDavSync : public QObject {
@@ -551,13 +564,7 @@ void TestCardDavSync::noSecretStoreIsRefused()
     Book a;
     QTemporaryDir nowhere;
     QProcess mvdb;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
-                       QStringLiteral("unix:path=") + nowhere.filePath(QStringLiteral("no-bus")));
-    mvdb.setProcessEnvironment(environment);
-    mvdb.start(TestProgramDir::programBin() + QStringLiteral("/mvdb"),
-               {QStringLiteral("--dir"), a.path(), QStringLiteral("sync"), QStringLiteral("--setup"), m_server->url(),
-                QStringLiteral("--user"), QStringLiteral("anna")});
+    startSetupWithoutSecretStore(mvdb, a, m_server->url(), nowhere);
     mvdb.write(kPassword.toUtf8() + '\n');
     mvdb.closeWriteChannel();
     QVERIFY(mvdb.waitForFinished(60000));
@@ -584,19 +591,13 @@ void TestCardDavSync::passwordTypedOnATerminalIsNotShown()
     QVERIFY(grantpt(master) == 0 && unlockpt(master) == 0 && ptsname_r(master, name, sizeof name) == 0);
     QTemporaryDir nowhere;
     QProcess mvdb;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
-                       QStringLiteral("unix:path=") + nowhere.filePath(QStringLiteral("no-bus")));
-    mvdb.setProcessEnvironment(environment);
     const QByteArray terminal(name);
     mvdb.setChildProcessModifier([terminal] {
         const int slave = ::open(terminal.constData(), O_RDWR);
         if (slave >= 0)
             ::dup2(slave, STDIN_FILENO);
     });
-    mvdb.start(TestProgramDir::programBin() + QStringLiteral("/mvdb"),
-               {QStringLiteral("--dir"), a.path(), QStringLiteral("sync"), QStringLiteral("--setup"), m_server->url(),
-                QStringLiteral("--user"), QStringLiteral("anna")});
+    startSetupWithoutSecretStore(mvdb, a, m_server->url(), nowhere);
     QByteArray errors;
     QVERIFY(QTest::qWaitFor(
         [&] {
