@@ -52,7 +52,11 @@ QString SyncStore::setting(const QString &name) const
 
 void SyncStore::setSetting(const QString &name, const QString &value)
 {
-    sql::Statement st(m_db, QStringLiteral("INSERT OR REPLACE INTO MvSyncSettings (Name, Value) VALUES (?1, ?2)"));
+    // A value written again unchanged touches no page, so a sync with nothing to do costs the
+    // disk no journal and no flush for it.
+    sql::Statement st(m_db, QStringLiteral("INSERT INTO MvSyncSettings (Name, Value) VALUES (?1, ?2) "
+                                           "ON CONFLICT (Name) DO UPDATE SET Value = excluded.Value "
+                                           "WHERE Value IS NOT excluded.Value"));
     st.bind(1, name);
     st.bind(2, textOrNull(value));
     st.step();

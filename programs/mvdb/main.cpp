@@ -308,8 +308,12 @@ int syncBook(mv::Database &db, const QStringList &args)
     SyncReport report;
     const bool done = sync.run(report, error);
     SyncStore store(db);
-    store.setSetting(QStringLiteral("LastSync"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
-    store.setSetting(QStringLiteral("LastSummary"), done ? report.text() : error);
+    {
+        SyncStore::Transaction status(store); // one flush of the disk for the status line, not two
+        store.setSetting(QStringLiteral("LastSync"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+        store.setSetting(QStringLiteral("LastSummary"), done ? report.text() : error);
+        status.commit();
+    }
     out() << report.text() << '\n';
     for (const QString &conflict : std::as_const(report.conflicts))
         out() << "Also changed on the server: " << conflict << '\n';
