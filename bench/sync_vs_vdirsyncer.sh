@@ -82,7 +82,7 @@ url = "$url"
 username = "vdir"
 password = "secret"
 CONF
-  yes | vdirsyncer -c "$work/vd-$side/config" discover >/dev/null 2>&1
+  (yes || :) | vdirsyncer -c "$work/vd-$side/config" discover >/dev/null 2>&1 # yes ends by SIGPIPE
 done
 timed "vdirsyncer sync: first upload" vdirsyncer -c "$work/vd-up/config" sync
 timed "vdirsyncer sync: first download" vdirsyncer -c "$work/vd-down/config" sync
