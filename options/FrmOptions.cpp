@@ -121,6 +121,12 @@ FrmOptions::FrmOptions(QWidget *parent) : QDialog(parent)
     m_tabOptions->addTab(dialerTab(), QStringLiteral("Phone Dialer"));
     m_tabOptions->addTab(mailTab(), QStringLiteral("E-mail"));
     m_tabOptions->addTab(generalTab(), QStringLiteral("General"));
+    // The check box is made before its frame is in the window, which would leave it last in the
+    // Tab order, out of a keyboard user's reach: it follows the login check box, above its settings.
+    QWidget::setTabOrder(m_chkStartAtLogin, m_chkRemindDuringDay);
+    QWidget::setTabOrder(m_chkRemindDuringDay, m_txtLeadMinutes);
+    QWidget::setTabOrder(m_txtLeadMinutes, m_txtMorningTime);
+    QWidget::setTabOrder(m_txtMorningTime, m_txtSnoozeMinutes);
 
     const auto button = [this](const char *name, const QString &caption) {
         auto *b = new QPushButton(caption, this);

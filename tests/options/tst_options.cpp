@@ -783,6 +783,25 @@ private Q_SLOTS:
         QCOMPARE(child<QTimeEdit>(QStringLiteral("txtMorningTime"))->time(), QTime(7, 30));
     }
 
+    // Tab goes from the login check box through "Remind me during the day" to its times, as they
+    // are laid out: none of them is left to the end of the window's Tab order.
+    void theDuringTheDaySettingsFollowInTabOrder()
+    {
+        openOptions();
+        QStringList order;
+        QWidget *w = control(QStringLiteral("chkStartReminderAtLogin"));
+        while (order.size() < 5) {
+            // A spin box's own line edit is the spin box, for the user.
+            if (w->focusPolicy() & Qt::TabFocus && !qobject_cast<QAbstractSpinBox *>(w->parentWidget()))
+                order << w->objectName();
+            w = w->nextInFocusChain();
+        }
+        QCOMPARE(order,
+                 (QStringList {QStringLiteral("chkStartReminderAtLogin"), QStringLiteral("chkRemindDuringDay"),
+                               QStringLiteral("txtLeadMinutes"), QStringLiteral("txtMorningTime"),
+                               QStringLiteral("txtSnoozeMinutes")}));
+    }
+
     void theAutostartFolderFollowsTheDesktopsRules()
     {
         const QString home = m_config->filePath(QStringLiteral("home"));
