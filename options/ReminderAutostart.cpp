@@ -124,9 +124,14 @@ QByteArray entryText(const QString &program, bool background)
     if (!delivered.open(QIODevice::ReadOnly))
         fail(QStringLiteral("Could not read"), kDeliveredEntry, delivered.errorString());
     QList<QByteArray> lines = delivered.readAll().split('\n');
-    for (QByteArray &line : lines)
+    for (QByteArray &line : lines) {
         if (line.startsWith("Exec="))
             line = "Exec=" + execValue(program).toUtf8() + (background ? QByteArray(" --background") : QByteArray());
+        // The resident copy opens no window, so a launch cursor would spin at login until the
+        // desktop gave up waiting for one.
+        else if (background && line.startsWith("StartupNotify="))
+            line = "StartupNotify=false";
+    }
     return lines.join('\n');
 }
 

@@ -697,6 +697,7 @@ private Q_SLOTS:
         QVERIFY(lines.contains(QStringLiteral("Type=Application")));
         QVERIFY(lines.contains(QStringLiteral("Name=Memvora Reminders")));
         QCOMPARE(lines.filter(QStringLiteral("Exec=")).size(), 1);
+        QVERIFY(lines.contains(QStringLiteral("StartupNotify=false"))); // no window: no launch cursor
 
         // Read back from the folder when the window opens again.
         m_w.reset();
@@ -776,6 +777,9 @@ private Q_SLOTS:
         button("cmdApply")->click();
         QVERIFY(ReminderAutostart::isOn());
         QVERIFY(!ReminderAutostart::startsInBackground());
+        QFile entry(ReminderAutostart::entryPath());
+        QVERIFY(entry.open(QIODevice::ReadOnly));
+        QVERIFY(entry.readAll().split('\n').contains("StartupNotify=true"));
         QCOMPARE(ResidentSettings::read().remindDuringDay, false);
         m_w.reset();
         openOptions();
