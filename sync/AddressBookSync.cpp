@@ -67,6 +67,7 @@ QString SyncReport::text() const
 
 AddressBookSync::AddressBookSync(Database &db, DavClient &client, const QUrl &server)
     : m_store(db),
+      m_samePerson(db, m_store),
       m_client(client),
       m_server(server)
 {}
@@ -278,6 +279,16 @@ bool AddressBookSync::applyServerCard(const QString &href, const QString &etag, 
         return true; // already in step
     const auto keep = [&](qint64 nameId) { m_store.keepItem({nameId, href, etag, card}); };
     if (!item) {
+        if (const qint64 same = m_samePerson.find(server)) {
+            // Someone of the book who has no card yet: joined, field by field, and sent back
+            // merged at this sync's end.
+            ContactRecord local;
+            m_store.readPerson(same, local);
+            mergeInto(same, ContactRecord(), local, server, report);
+            keep(same);
+            transaction.commit();
+            return true;
+        }
         const qint64 nameId = m_store.addPerson(server);
         keep(nameId);
         m_store.clearChange(nameId);
@@ -304,21 +315,26 @@ bool AddressBookSync::applyServerCard(const QString &href, const QString &etag, 
         keep(item->nameId);
         m_store.clearChange(item->nameId);
     } else {
-        const MergeResult merged = merge(base, local, server);
-        m_store.writePerson(item->nameId, merged.merged);
-        for (const FieldConflict &conflict : merged.conflicts) {
-            m_store.appendNotesLine(item->nameId, conflictNotesLine(conflict, Clock::today()));
-            m_store.addConflict(item->nameId, nameOf(local), conflict.caption, conflict.localValue,
-                                conflict.serverValue);
-            report.conflicts << QStringLiteral("%1: %2 %3").arg(nameOf(local), conflict.caption, conflict.serverValue);
-        }
+        mergeInto(item->nameId, base, local, server, report);
         // The server's text is the base now; the merged person stays noted as changed and goes
         // to the server next.
         keep(item->nameId);
-        ++report.merged;
     }
     transaction.commit();
     return true;
+}
+
+void AddressBookSync::mergeInto(qint64 nameId, const ContactRecord &base, const ContactRecord &local,
+                                const ContactRecord &server, SyncReport &report)
+{
+    const MergeResult merged = merge(base, local, server);
+    m_store.writePerson(nameId, merged.merged);
+    for (const FieldConflict &conflict : merged.conflicts) {
+        m_store.appendNotesLine(nameId, conflictNotesLine(conflict, Clock::today()));
+        m_store.addConflict(nameId, nameOf(local), conflict.caption, conflict.localValue, conflict.serverValue);
+        report.conflicts << QStringLiteral("%1: %2 %3").arg(nameOf(local), conflict.caption, conflict.serverValue);
+    }
+    ++report.merged;
 }
 
 void AddressBookSync::applyRemoved(const QString &href, SyncReport &report)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sync/DavClient.h"
+#include "sync/SamePersonFinder.h"
 #include "sync/SyncStore.h"
 
 #include <QStringList>
@@ -51,6 +52,10 @@ private:
     void applyRemoved(const QString &href, SyncReport &report);
     // A card of the server applied to the book; false when its text is no card.
     bool applyServerCard(const QString &href, const QString &etag, const QByteArray &card, SyncReport &report);
+    // The three-way merge of a person changed on both sides written to the book, each field
+    // changed differently on both kept in the notes and the list of conflicts.
+    void mergeInto(qint64 nameId, const interchange::ContactRecord &base, const interchange::ContactRecord &local,
+                   const interchange::ContactRecord &server, SyncReport &report);
     // The people the server has no card of yet, several at once.
     bool sendNewPeople(SyncReport &report, QString &error);
     bool push(const SyncStore::Change &change, SyncReport &report, QString &error);
@@ -60,6 +65,7 @@ private:
     QUrl urlOf(const QString &href) const { return m_server.resolved(QUrl(href)); }
 
     SyncStore m_store;
+    SamePersonFinder m_samePerson;
     DavClient &m_client;
     QUrl m_server;
     QUrl m_addressBook;

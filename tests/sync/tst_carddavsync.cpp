@@ -130,6 +130,7 @@ private Q_SLOTS:
     void initTestCase();
     void addChangeDeleteTravel();
     void bothChangedMerges();
+    void samePersonInBothBooksBeforeTheFirstSync();
     void deletionAndChangeKeepTheChangedPerson_data();
     void deletionAndChangeKeepTheChangedPerson();
     void serverChangedBetweenListingAndWrite();
@@ -157,7 +158,8 @@ void TestCardDavSync::initTestCase()
         QFAIL("radicale is not installed: scripts/install-deps.sh installs it");
     // Each test syncs an address book of its own user.
     QStringList users;
-    for (const char *user : {"anna", "berit", "carl", "dag", "eva", "finn", "gro", "ida", "jon", "kari", "lena"})
+    for (const char *user :
+         {"anna", "berit", "carl", "dag", "eva", "finn", "gro", "ida", "jon", "kari", "lena", "nora"})
         users << QLatin1String(user) + QLatin1Char(':') + kPassword;
     m_server = std::make_unique<RadicaleServer>(users);
     QVERIFY2(m_server->ready(), "radicale did not start");
@@ -251,6 +253,50 @@ void TestCardDavSync::bothChangedMerges()
 }
 
 // A person deleted in one book and changed in the other is kept in both, whichever syncs first.
+// Anna was typed into both books before either synced: the second book's sync joins her card to
+// its own Anna instead of adding her twice. Olof, of the same name but another birthday, is
+// someone else in each book and stays two people.
+void TestCardDavSync::samePersonInBothBooksBeforeTheFirstSync()
+{
+    Book a, b;
+    a.setUp(m_server->url(), QStringLiteral("nora"));
+    b.setUp(m_server->url(), QStringLiteral("nora"));
+    const auto person = [](const Book &book, const QString &first, const QString &column, const QString &value,
+                           const QString &birthday) {
+        book.sql(QStringLiteral("INSERT INTO TblNameAddress (FirstName, LastName, %1) VALUES ('%2', 'Able', '%3')")
+                     .arg(column, first, value));
+        book.sql(QStringLiteral("INSERT INTO TblSpecOccDetails (NameID, DateToRemember, Occasion) SELECT max(NameID), "
+                                "'%1', 'Birthday' FROM TblNameAddress")
+                     .arg(birthday));
+    };
+    person(a, QStringLiteral("Anna"), QStringLiteral("EmailAddress"), QStringLiteral("anna@example.org"),
+           QStringLiteral("1986-12-14"));
+    person(a, QStringLiteral("Olof"), QStringLiteral("HomePhone"), QStringLiteral("555 0100"),
+           QStringLiteral("1970-01-01"));
+    person(b, QStringLiteral("Anna"), QStringLiteral("HomePhone"), QStringLiteral("555 0111"),
+           QStringLiteral("1986-12-14"));
+    person(b, QStringLiteral("Olof"), QStringLiteral("HomePhone"), QStringLiteral("555 0199"),
+           QStringLiteral("1975-05-05"));
+
+    a.sync(QStringLiteral("2 sent, 0 received, 0 merged"));
+    // Anna joined and sent back whole; a's Olof received, b's own Olof sent.
+    b.sync(QStringLiteral("2 sent, 1 received, 1 merged"));
+    a.sync(QStringLiteral("0 sent, 2 received, 0 merged"));
+    for (const Book *book : {&a, &b}) {
+        QCOMPARE(book->value(QStringLiteral("SELECT count(*) || '|' || EmailAddress || '|' || HomePhone FROM "
+                                            "TblNameAddress WHERE FirstName = 'Anna'")),
+                 QStringLiteral("1|anna@example.org|555 0111"));
+        QCOMPARE(book->value(QStringLiteral("SELECT count(*) FROM TblSpecOccDetails JOIN TblNameAddress USING "
+                                            "(NameID) WHERE FirstName = 'Anna'")),
+                 QStringLiteral("1"));
+        QCOMPARE(book->value(QStringLiteral("SELECT group_concat(HomePhone, ' ') FROM (SELECT HomePhone FROM "
+                                            "TblNameAddress WHERE FirstName = 'Olof' ORDER BY HomePhone)")),
+                 QStringLiteral("555 0100 555 0199"));
+        QCOMPARE(book->value(QStringLiteral("SELECT count(*) FROM MvSyncConflicts")), QStringLiteral("0"));
+    }
+    b.sync(QStringLiteral("0 sent, 0 received, 0 merged"));
+}
+
 void TestCardDavSync::deletionAndChangeKeepTheChangedPerson_data()
 {
     QTest::addColumn<QString>("user");
