@@ -14,6 +14,7 @@ namespace {
 
 // The book's people as cards.
 struct People {
+    static constexpr bool optional = false;
     using Record = ContactRecord;
     SyncStore &store;
     const QString noun = QStringLiteral("card");

@@ -138,6 +138,7 @@ bool DavCollection::discover(QString &error)
             made = made.resolved(QUrl(m_kind.madeName));
             const DavReply created = m_client.send(m_kind.makeMethod, made, m_kind.makeBody);
             if (!created.ok()) {
+                m_absent = created.status == 405 || created.status == 501;
                 error = DavClient::failure(created, m_kind.making);
                 return false;
             }

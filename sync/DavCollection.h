@@ -47,6 +47,9 @@ public:
     DavCollection(DavClient &client, SyncStore &store, const QUrl &server, CollectionKind kind);
 
     bool discover(QString &error);
+    // After a discovery that failed: the server has none of these collections and makes none
+    // (it answered 405 or 501 to the making).
+    bool absent() const { return m_absent; }
     QUrl url() const { return m_url; }
     QUrl urlOf(const QString &href) const { return m_server.resolved(QUrl(href)); }
     QString path() const { return m_url.path(); }
@@ -74,6 +77,7 @@ private:
     QUrl m_server;
     CollectionKind m_kind;
     QUrl m_url;
+    bool m_absent = false;
 };
 
 } // namespace mv::sync

@@ -18,7 +18,8 @@ namespace mv::sync {
 //
 // `Items` knows one kind: its record type, how its text reads, is made and is patched, how two
 // records merge, and its rows in the book:
-//   using Record; QString noun ("card"), extension (".vcf"), uidPrefix, uidSetting;
+//   using Record; static bool optional (a server without such collections is no failure);
+//   QString noun ("card"), extension (".vcf"), uidPrefix;
 //   bool read(text, Record &); QByteArray create(record, uid); QByteArray patch(text, before, after);
 //   bool same(a, b); auto merge(base, local, server) -> {merged, conflicts};
 //   bool readLocal(id, Record &); qint64 add(record); void write(id, record); void remove(id);
@@ -47,8 +48,14 @@ public:
 private:
     bool runSteps(SyncReport &report, QString &error)
     {
-        if (!m_collection.discover(error))
-            return false;
+        if (!m_collection.discover(error)) {
+            if (!Items::optional || !m_collection.absent())
+                return false;
+            // A server without them (a CardDAV server without CalDAV) leaves them in the book.
+            report.problems << QStringLiteral("The %1s stay in the book only: %2").arg(m_items.noun, error);
+            error.clear();
+            return true;
+        }
         QList<DavCollection::Listed> changed;
         QStringList removed;
         QString newToken;

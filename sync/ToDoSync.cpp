@@ -13,6 +13,7 @@ namespace {
 
 // The book's to-dos as VTODOs.
 struct ToDos {
+    static constexpr bool optional = true;
     using Record = ToDoEntry;
     SyncStore &store;
     const QString noun = QStringLiteral("to-do");

@@ -96,6 +96,21 @@ private:
     QByteArray m_request;
 };
 
+// Runs `mvdb sync` while this process answers as the server; its standard output, lines.
+inline MvdbOutput syncServedHere(const Book &book)
+{
+    QProcess run;
+    run.start(TestProgramDir::programBin() + QStringLiteral("/mvdb"),
+              {QStringLiteral("--dir"), book.path(), QStringLiteral("sync")});
+    MvdbOutput out;
+    if (!QTest::qWaitFor([&] { return run.state() == QProcess::NotRunning; }, 60000))
+        return out;
+    out.exitCode = run.exitCode();
+    out.lines = QString::fromUtf8(run.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    out.errors = QString::fromUtf8(run.readAllStandardError());
+    return out;
+}
+
 // Radicale behind a server of fixed answers: a request `answer` has an answer for gets it, every
 // other goes to Radicale and its answer back (one request a connection).
 inline FixedAnswerServer::Answer orRadicale(const QString &radicaleUrl, const FixedAnswerServer::Answer &answer)

@@ -83,21 +83,6 @@ private:
     int m_version = 1;
 };
 
-// Runs `mvdb sync` while this process answers as the server; its standard output, lines.
-MvdbOutput syncServedHere(const Book &book)
-{
-    QProcess run;
-    run.start(TestProgramDir::programBin() + QStringLiteral("/mvdb"),
-              {QStringLiteral("--dir"), book.path(), QStringLiteral("sync")});
-    MvdbOutput out;
-    if (!QTest::qWaitFor([&] { return run.state() == QProcess::NotRunning; }, 60000))
-        return out;
-    out.exitCode = run.exitCode();
-    out.lines = QString::fromUtf8(run.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    out.errors = QString::fromUtf8(run.readAllStandardError());
-    return out;
-}
-
 QString personField(const Book &book, const QString &column, const QString &firstName)
 {
     return book.value(QStringLiteral("SELECT %1 FROM TblNameAddress WHERE FirstName = '%2'").arg(column, firstName));

@@ -57,6 +57,7 @@ private Q_SLOTS:
     void bothChangedMerges();
     void serverToDoKeepsWhatMemvoraDoesNotKnow();
     void firstCalendarOfToDosIsUsed();
+    void serverWithoutCalendars();
 
 private:
     std::unique_ptr<RadicaleServer> m_server;
@@ -67,7 +68,7 @@ void TestToDoSync::initTestCase()
     if (QStandardPaths::findExecutable(QStringLiteral("radicale")).isEmpty())
         QFAIL("radicale is not installed: scripts/install-deps.sh installs it");
     QStringList users;
-    for (const char *user : {"ola", "pia", "rut", "siv"})
+    for (const char *user : {"ola", "pia", "rut", "siv", "tor"})
         users << QLatin1String(user) + QLatin1Char(':') + kPassword;
     m_server = std::make_unique<RadicaleServer>(users);
     QVERIFY2(m_server->ready(), "radicale did not start");
@@ -209,6 +210,28 @@ void TestToDoSync::firstCalendarOfToDosIsUsed()
     QCOMPARE(a.value(QStringLiteral("SELECT Value FROM MvSyncSettings WHERE Name = 'ToDoCalendarUrl'")),
              home.resolved(QUrl(QStringLiteral("tasks/"))).toString());
     QCOMPARE(client.send("GET", home.resolved(QUrl(QStringLiteral("memvora-todos/")))).status, 404);
+}
+
+// A server of address books only: the people travel, the to-dos stay in the book to send, and
+// the user is told.
+void TestToDoSync::serverWithoutCalendars()
+{
+    FixedAnswerServer server(orRadicale(m_server->url(), [](const QByteArray &request) {
+        return request.startsWith("MKCALENDAR ") ? httpAnswer("405 Method Not Allowed", {}) : QByteArray();
+    }));
+    Book a;
+    a.setUp(server.url(), QStringLiteral("tor"));
+    a.sql(QStringLiteral("INSERT INTO TblNameAddress (FirstName, LastName) VALUES ('Tove', 'Dal')"));
+    a.sql(QStringLiteral("INSERT INTO TblToDoList (Description) VALUES ('Mend the fence')"));
+    const MvdbOutput out = syncServedHere(a);
+    QCOMPARE(out.exitCode, 0);
+    QCOMPARE(out.lines, QStringList {QStringLiteral("1 sent, 0 received, 0 merged")});
+    QCOMPARE(out.errors,
+             QStringLiteral("The to-dos stay in the book only: Making a calendar for the to-dos on the "
+                            "server: the server does not offer it (HTTP 405)\n"));
+    QCOMPARE(a.value(QStringLiteral("SELECT group_concat(Kind) FROM MvSyncChanges")), QStringLiteral("todo"));
+    QCOMPARE(a.value(QStringLiteral("SELECT Value FROM MvSyncSettings WHERE Name = 'ToDoCalendarUrl'")), QString());
+    QCOMPARE(a.value(QStringLiteral("SELECT count(*) FROM TblToDoList")), QStringLiteral("1"));
 }
 
 QTEST_GUILESS_MAIN(TestToDoSync)
