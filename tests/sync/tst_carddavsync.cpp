@@ -1,7 +1,9 @@
 // Two books kept in step through a real Radicale server by `mvdb sync`: people added, changed and
 // deleted in one appear so in the other; a field changed on both sides is merged with the server's
 // value kept in the notes and the conflicts; a card another program wrote keeps what Memvora does
-// not know; a wrong password and a server that is down end with the reason and change nothing.
+// not know; a wrong password and a server that is down end with the reason and change nothing;
+// cards no server should hold, a photo of 5 MB, a full server, a server without sync-collection
+// and a book restored from an old backup each end with a sound result or the reason.
 
 #include "sync/DavClient.h"
 #include "tests/support/MvdbRun.h"

@@ -56,6 +56,8 @@ private Q_SLOTS:
     void addChangeDeleteTravel();
     void bothChangedMerges();
     void serverToDoKeepsWhatMemvoraDoesNotKnow();
+    void datesOfOtherPrograms_data();
+    void datesOfOtherPrograms();
     void firstCalendarOfToDosIsUsed();
     void serverWithoutCalendars();
 
@@ -68,7 +70,7 @@ void TestToDoSync::initTestCase()
     if (QStandardPaths::findExecutable(QStringLiteral("radicale")).isEmpty())
         QFAIL("radicale is not installed: scripts/install-deps.sh installs it");
     QStringList users;
-    for (const char *user : {"ola", "pia", "rut", "siv", "tor"})
+    for (const char *user : {"ola", "pia", "rut", "siv", "tor", "ulf", "vera", "wenche", "yngve"})
         users << QLatin1String(user) + QLatin1Char(':') + kPassword;
     m_server = std::make_unique<RadicaleServer>(users);
     QVERIFY2(m_server->ready(), "radicale did not start");
@@ -192,6 +194,47 @@ void TestToDoSync::serverToDoKeepsWhatMemvoraDoesNotKnow()
           QStringLiteral("TRIGGER:-PT15M")})
         QVERIFY2(text.contains(line + QStringLiteral("\r\n")), qPrintable(text));
     QVERIFY2(!text.contains(QStringLiteral("Water the plants")), qPrintable(text));
+}
+
+// How another program writes a to-do's day: the book reads the day and time in its own time zone,
+// and a change of another field leaves the server's line as it was.
+void TestToDoSync::datesOfOtherPrograms_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("dayAndTime"); // as the book keeps them (the tests run in UTC)
+    QTest::newRow("UTC") << "ulf" << QByteArray("DUE:20261220T133000Z") << "2026-12-20\t13:30";
+    QTest::newRow("floating") << "vera" << QByteArray("DUE:20261220T093000") << "2026-12-20\t09:30";
+    QTest::newRow("a start, no due") << "wenche" << QByteArray("DTSTART;VALUE=DATE:20261221") << "2026-12-21\t";
+    QTest::newRow("no day") << "yngve" << QByteArray("PRIORITY:5") << "\t";
+}
+
+void TestToDoSync::datesOfOtherPrograms()
+{
+    QFETCH(QString, user);
+    QFETCH(QByteArray, line);
+    QFETCH(QString, dayAndTime);
+    Book a;
+    a.setUp(m_server->url(), user);
+    a.sync(QStringLiteral("0 sent, 0 received, 0 merged"));
+    const QUrl calendar(a.value(QStringLiteral("SELECT Value FROM MvSyncSettings WHERE Name = 'ToDoCalendarUrl'")));
+    sync::DavClient client(user, kPassword);
+    const QUrl url = calendar.resolved(QUrl(QStringLiteral("other.ics")));
+    const QByteArray text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other//EN\r\nBEGIN:VTODO\r\nUID:other-1\r\n"
+                            "DTSTAMP:20261201T100000Z\r\nSUMMARY:Pay the rent\r\n"
+        + line + "\r\nEND:VTODO\r\nEND:VCALENDAR\r\n";
+    QVERIFY(client.send("PUT", url, text, {{"If-None-Match", "*"}}).ok());
+    a.sync(QStringLiteral("0 sent, 1 received, 0 merged"));
+    QCOMPARE(a.value(QStringLiteral("SELECT coalesce(FollowUpDate, '') || char(9) || coalesce(AppointmentTime, '') "
+                                    "FROM TblToDoList")),
+             dayAndTime);
+
+    a.sql(QStringLiteral("UPDATE TblToDoList SET Description = 'Pay the rent today'"));
+    a.sync(QStringLiteral("1 sent, 0 received, 0 merged"));
+    const QString after = QString::fromUtf8(client.send("GET", url).body);
+    QVERIFY2(after.contains(QString::fromLatin1(line + "\r\n")), qPrintable(after));
+    QVERIFY2(after.contains(QStringLiteral("SUMMARY:Pay the rent today\r\n")), qPrintable(after));
+    QVERIFY2(!after.contains(QStringLiteral("X-MEMVORA")), qPrintable(after));
 }
 
 // A calendar only for events is passed over; the first that takes to-dos is used.
