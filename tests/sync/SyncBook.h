@@ -55,6 +55,12 @@ private:
     TestProgramDir m_dir;
 };
 
+// A field of the person of that first name.
+inline QString personField(const Book &book, const QString &column, const QString &firstName)
+{
+    return book.value(QStringLiteral("SELECT %1 FROM TblNameAddress WHERE FirstName = '%2'").arg(column, firstName));
+}
+
 // A server that answers every request with the same bytes, whatever they are: what a broken or
 // hostile server sends, which a real one cannot be made to.
 class FixedAnswerServer : public QObject {
