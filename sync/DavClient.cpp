@@ -238,6 +238,8 @@ QString DavClient::failure(const DavReply &reply, const QString &what)
     case 401: reason = QStringLiteral("the server refused the user name or password"); break;
     case 403: reason = QStringLiteral("the server does not allow it"); break;
     case 404: reason = QStringLiteral("the server has no such address (%1)").arg(reply.url.path()); break;
+    case 405:
+    case 501: reason = QStringLiteral("the server does not offer it"); break;
     case 507: reason = QStringLiteral("the server has no room left"); break;
     default:
         reason =

@@ -9,6 +9,7 @@ namespace {
 
 const QString kDav = QStringLiteral("DAV:");
 const QString kCardDav = QStringLiteral("urn:ietf:params:xml:ns:carddav");
+const QString kCalDav = QStringLiteral("urn:ietf:params:xml:ns:caldav");
 
 // "HTTP/1.1 404 Not Found" -> 404
 int statusCode(const QString &line)
@@ -42,8 +43,19 @@ void readResourceType(QXmlStreamReader &xml, DavResponse &response)
     while (xml.readNextStartElement()) {
         if (xml.name() == QLatin1String("addressbook") && xml.namespaceUri() == kCardDav)
             response.isAddressBook = true;
+        else if (xml.name() == QLatin1String("calendar") && xml.namespaceUri() == kCalDav)
+            response.isCalendar = true;
         else if (xml.name() == QLatin1String("collection") && xml.namespaceUri() == kDav)
             response.isCollection = true;
+        xml.skipCurrentElement();
+    }
+}
+
+void readComponents(QXmlStreamReader &xml, DavResponse &response)
+{
+    while (xml.readNextStartElement()) {
+        if (xml.name() == QLatin1String("comp"))
+            response.components << xml.attributes().value(QLatin1String("name")).toString().toUpper();
         xml.skipCurrentElement();
     }
 }
@@ -63,6 +75,12 @@ void readPropstat(QXmlStreamReader &xml, DavResponse &response)
                     found.etag = xml.readElementText().trimmed();
                 else if (name == QLatin1String("address-data"))
                     found.addressData = xml.readElementText().toUtf8();
+                else if (name == QLatin1String("calendar-data"))
+                    found.calendarData = xml.readElementText().toUtf8();
+                else if (name == QLatin1String("calendar-home-set"))
+                    found.calendarHome = hrefInside(xml);
+                else if (name == QLatin1String("supported-calendar-component-set"))
+                    readComponents(xml, found);
                 else if (name == QLatin1String("current-user-principal"))
                     found.principal = hrefInside(xml);
                 else if (name == QLatin1String("addressbook-home-set"))
@@ -86,6 +104,13 @@ void readPropstat(QXmlStreamReader &xml, DavResponse &response)
         response.etag = found.etag;
     if (!found.addressData.isEmpty())
         response.addressData = found.addressData;
+    if (!found.calendarData.isEmpty())
+        response.calendarData = found.calendarData;
+    if (!found.calendarHome.isEmpty())
+        response.calendarHome = found.calendarHome;
+    if (!found.components.isEmpty())
+        response.components = found.components;
+    response.isCalendar |= found.isCalendar;
     if (!found.principal.isEmpty())
         response.principal = found.principal;
     if (!found.addressBookHome.isEmpty())
@@ -122,6 +147,7 @@ QByteArray document(const std::function<void(QXmlStreamWriter &)> &content)
     xml.writeStartDocument();
     xml.writeNamespace(kDav, QStringLiteral("d"));
     xml.writeNamespace(kCardDav, QStringLiteral("card"));
+    xml.writeNamespace(kCalDav, QStringLiteral("cal"));
     content(xml);
     xml.writeEndDocument();
     return body;
@@ -134,6 +160,21 @@ QByteArray propfind(const std::function<void(QXmlStreamWriter &)> &props)
         xml.writeStartElement(kDav, QStringLiteral("prop"));
         props(xml);
         xml.writeEndElement();
+        xml.writeEndElement();
+    });
+}
+
+// The REPORT that fetches many items of one collection by their addresses, with their text.
+QByteArray multigetOf(const QString &ns, const QString &report, const QString &data, const QList<QString> &hrefs)
+{
+    return document([&](QXmlStreamWriter &xml) {
+        xml.writeStartElement(ns, report);
+        xml.writeStartElement(kDav, QStringLiteral("prop"));
+        xml.writeEmptyElement(kDav, QStringLiteral("getetag"));
+        xml.writeEmptyElement(ns, data);
+        xml.writeEndElement();
+        for (const QString &href : hrefs)
+            xml.writeTextElement(kDav, QStringLiteral("href"), href);
         xml.writeEndElement();
     });
 }
@@ -219,16 +260,7 @@ QByteArray syncCollection(const QString &token)
 
 QByteArray multiget(const QList<QString> &hrefs)
 {
-    return document([&](QXmlStreamWriter &xml) {
-        xml.writeStartElement(kCardDav, QStringLiteral("addressbook-multiget"));
-        xml.writeStartElement(kDav, QStringLiteral("prop"));
-        xml.writeEmptyElement(kDav, QStringLiteral("getetag"));
-        xml.writeEmptyElement(kCardDav, QStringLiteral("address-data"));
-        xml.writeEndElement();
-        for (const QString &href : hrefs)
-            xml.writeTextElement(kDav, QStringLiteral("href"), href);
-        xml.writeEndElement();
-    });
+    return multigetOf(kCardDav, QStringLiteral("addressbook-multiget"), QStringLiteral("address-data"), hrefs);
 }
 
 QByteArray makeAddressBook(const QString &displayName)
@@ -242,6 +274,43 @@ QByteArray makeAddressBook(const QString &displayName)
         xml.writeEmptyElement(kCardDav, QStringLiteral("addressbook"));
         xml.writeEndElement();
         xml.writeTextElement(kDav, QStringLiteral("displayname"), displayName);
+        xml.writeEndElement();
+        xml.writeEndElement();
+        xml.writeEndElement();
+    });
+}
+
+QByteArray calendarHome()
+{
+    return propfind([](QXmlStreamWriter &xml) { xml.writeEmptyElement(kCalDav, QStringLiteral("calendar-home-set")); });
+}
+
+QByteArray calendars()
+{
+    return propfind([](QXmlStreamWriter &xml) {
+        xml.writeEmptyElement(kDav, QStringLiteral("resourcetype"));
+        xml.writeEmptyElement(kDav, QStringLiteral("displayname"));
+        xml.writeEmptyElement(kCalDav, QStringLiteral("supported-calendar-component-set"));
+    });
+}
+
+QByteArray calendarMultiget(const QList<QString> &hrefs)
+{
+    return multigetOf(kCalDav, QStringLiteral("calendar-multiget"), QStringLiteral("calendar-data"), hrefs);
+}
+
+QByteArray makeToDoCalendar(const QString &displayName)
+{
+    return document([&](QXmlStreamWriter &xml) {
+        xml.writeStartElement(kCalDav, QStringLiteral("mkcalendar"));
+        xml.writeStartElement(kDav, QStringLiteral("set"));
+        xml.writeStartElement(kDav, QStringLiteral("prop"));
+        xml.writeTextElement(kDav, QStringLiteral("displayname"), displayName);
+        xml.writeStartElement(kCalDav, QStringLiteral("supported-calendar-component-set"));
+        xml.writeStartElement(kCalDav, QStringLiteral("comp"));
+        xml.writeAttribute(QStringLiteral("name"), QStringLiteral("VTODO"));
+        xml.writeEndElement();
+        xml.writeEndElement();
         xml.writeEndElement();
         xml.writeEndElement();
         xml.writeEndElement();

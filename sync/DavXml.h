@@ -4,6 +4,7 @@
 #include <QIODevice>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -16,9 +17,15 @@ struct DavResponse {
     int status = 200; // the response's own status, else the status of the found properties
     QString etag;
     QByteArray addressData; // the card's text (addressbook-multiget)
+    QByteArray calendarData; // the calendar object's text (calendar-multiget)
     QString principal; // current-user-principal
     QString addressBookHome; // addressbook-home-set
+    QString calendarHome; // calendar-home-set
     bool isAddressBook = false;
+    bool isCalendar = false;
+    // supported-calendar-component-set: "VEVENT", "VTODO"; empty when the server does not say,
+    // which means every kind (RFC 4791).
+    QStringList components;
     bool isCollection = false;
     QString displayName;
     QString syncToken;
@@ -40,6 +47,10 @@ QByteArray etags(); // PROPFIND getetag
 QByteArray syncCollection(const QString &token); // REPORT sync-collection, getetag
 QByteArray multiget(const QList<QString> &hrefs); // REPORT addressbook-multiget
 QByteArray makeAddressBook(const QString &displayName); // extended MKCOL
+QByteArray calendarHome(); // PROPFIND calendar-home-set
+QByteArray calendars(); // PROPFIND resourcetype, displayname, supported-calendar-component-set
+QByteArray calendarMultiget(const QList<QString> &hrefs); // REPORT calendar-multiget
+QByteArray makeToDoCalendar(const QString &displayName); // MKCALENDAR for to-dos
 } // namespace DavBodies
 
 } // namespace mv::sync

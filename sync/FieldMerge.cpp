@@ -61,18 +61,26 @@ bool sameOccasions(const QList<ContactOccasion> &a, const QList<ContactOccasion>
 
 } // namespace
 
+bool mergeField(const QString &base, const QString &local, const QString &server, QString &merged)
+{
+    merged = local;
+    if (server == base || server == local)
+        return false; // the server changed nothing here, or changed it as the book did
+    if (local == base) {
+        merged = server; // only the server changed it
+        return false;
+    }
+    return true;
+}
+
 MergeResult merge(const ContactRecord &base, const ContactRecord &local, const ContactRecord &server)
 {
     MergeResult result;
     result.merged = local;
     for (const interchange::ContactField &field : interchange::contactFields()) {
-        const QString &b = base.*field.member, &l = local.*field.member, &s = server.*field.member;
-        if (s == b || s == l)
-            continue; // the server changed nothing here, or changed it as the book did
-        if (l == b) {
-            result.merged.*field.member = s; // only the server changed it
+        const QString &l = local.*field.member, &s = server.*field.member;
+        if (!mergeField(base.*field.member, l, s, result.merged.*field.member))
             continue;
-        }
         if (field.member == &ContactRecord::notes)
             continue; // both changed the notes: the book's stay, the server's go to the conflicts
         result.conflicts.append({captionOf(field), l, s});

@@ -23,6 +23,10 @@ struct MergeResult {
     interchange::ContactRecord merged;
     QList<FieldConflict> conflicts;
 };
+// One field of a three-way merge: the server's value where only the server changed it, the
+// book's otherwise. True when both changed it, to different values.
+bool mergeField(const QString &base, const QString &local, const QString &server, QString &merged);
+
 MergeResult merge(const interchange::ContactRecord &base, const interchange::ContactRecord &local,
                   const interchange::ContactRecord &server);
 

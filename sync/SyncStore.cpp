@@ -17,8 +17,6 @@ using interchange::ContactRecord;
 
 namespace {
 
-const QString kPerson = QStringLiteral("person");
-
 QVariant textOrNull(const QString &text) { return text.isEmpty() ? QVariant() : QVariant(text); }
 
 QVariant storedDate(const interchange::PartialDate &date)
@@ -43,7 +41,7 @@ QString columnList()
 
 } // namespace
 
-SyncStore::SyncStore(Database &db) : m_db(db.handle()) {}
+SyncStore::SyncStore(Database &db, const QString &kind) : m_db(db.handle()), m_kind(kind) {}
 
 QString SyncStore::setting(const QString &name) const
 {
@@ -164,19 +162,102 @@ void SyncStore::writeOccasions(qint64 nameId, const QList<ContactOccasion> &occa
 
 void SyncStore::deletePerson(qint64 nameId)
 {
-    sql::Statement st(m_db, QStringLiteral("DELETE FROM TblNameAddress WHERE NameID = ?1"));
-    st.bind(1, nameId);
+    deleteRow(QStringLiteral("TblNameAddress"), QStringLiteral("NameID"), nameId);
+}
+
+void SyncStore::deleteRow(const QString &table, const QString &key, qint64 id)
+{
+    sql::Statement st(m_db, QStringLiteral("DELETE FROM %1 WHERE %2 = ?1").arg(table, key));
+    st.bind(1, id);
     st.step();
 }
 
 void SyncStore::appendNotesLine(qint64 nameId, const QString &line)
 {
+    appendLine(QStringLiteral("TblNameAddress"), QStringLiteral("Notes"), QStringLiteral("NameID"), nameId, line);
+}
+
+void SyncStore::appendLine(const QString &table, const QString &column, const QString &key, qint64 id,
+                           const QString &line)
+{
     sql::Statement st(m_db,
-                      QStringLiteral("UPDATE TblNameAddress SET Notes = CASE WHEN trim(coalesce(Notes, '')) = '' "
-                                     "THEN ?2 ELSE Notes || char(10) || ?2 END WHERE NameID = ?1"));
-    st.bind(1, nameId);
+                      QStringLiteral("UPDATE %1 SET %2 = CASE WHEN trim(coalesce(%2, '')) = '' THEN ?2 ELSE %2 || "
+                                     "char(10) || ?2 END WHERE %3 = ?1")
+                          .arg(table, column, key));
+    st.bind(1, id);
     st.bind(2, line);
     st.step();
+}
+
+bool SyncStore::readToDo(qint64 toDoId, interchange::ToDoEntry &entry) const
+{
+    sql::Statement st(
+        m_db,
+        QStringLiteral("SELECT Description, FollowUpDate, AppointmentTime, ContactPerson, ContactPhoneNo, "
+                       "AdditionalNotes, Completed FROM TblToDoList WHERE ToDoID = ?1"));
+    st.bind(1, toDoId);
+    if (!st.step())
+        return false;
+    entry = interchange::ToDoEntry();
+    entry.rowId = toDoId;
+    entry.description = st.column(0).toString();
+    entry.followUpDate = QDate::fromString(st.column(1).toString().left(10), Qt::ISODate);
+    entry.appointmentTime = st.column(2).toString();
+    entry.contactPerson = st.column(3).toString();
+    entry.contactPhone = st.column(4).toString();
+    entry.notes = st.column(5).toString();
+    entry.completed = st.column(6).toInt() != 0;
+    return true;
+}
+
+namespace {
+
+void bindToDo(sql::Statement &st, const interchange::ToDoEntry &entry)
+{
+    st.bind(2, textOrNull(entry.description));
+    st.bind(3, entry.followUpDate.isValid() ? QVariant(entry.followUpDate) : QVariant());
+    st.bind(4, textOrNull(entry.appointmentTime));
+    st.bind(5, textOrNull(entry.contactPerson));
+    st.bind(6, textOrNull(entry.contactPhone));
+    st.bind(7, textOrNull(entry.notes));
+    st.bind(8, entry.completed ? 1 : 0);
+}
+
+} // namespace
+
+qint64 SyncStore::addToDo(const interchange::ToDoEntry &entry)
+{
+    sql::Statement st(m_db,
+                      QStringLiteral("INSERT INTO TblToDoList (EntryDate, Description, FollowUpDate, AppointmentTime, "
+                                     "ContactPerson, ContactPhoneNo, AdditionalNotes, Completed) VALUES (?1, ?2, ?3, "
+                                     "?4, ?5, ?6, ?7, ?8)"));
+    st.bind(1, Clock::today());
+    bindToDo(st, entry);
+    st.step();
+    return sqlite3_last_insert_rowid(m_db);
+}
+
+void SyncStore::writeToDo(qint64 toDoId, const interchange::ToDoEntry &entry)
+{
+    sql::Statement st(
+        m_db,
+        QStringLiteral("UPDATE TblToDoList SET Description = ?2, FollowUpDate = ?3, AppointmentTime = ?4, "
+                       "ContactPerson = ?5, ContactPhoneNo = ?6, AdditionalNotes = ?7, Completed = ?8 "
+                       "WHERE ToDoID = ?1"));
+    st.bind(1, toDoId);
+    bindToDo(st, entry);
+    st.step();
+}
+
+void SyncStore::deleteToDo(qint64 toDoId)
+{
+    deleteRow(QStringLiteral("TblToDoList"), QStringLiteral("ToDoID"), toDoId);
+}
+
+void SyncStore::appendToDoNotesLine(qint64 toDoId, const QString &line)
+{
+    appendLine(QStringLiteral("TblToDoList"), QStringLiteral("AdditionalNotes"), QStringLiteral("ToDoID"), toDoId,
+               line);
 }
 
 namespace {
@@ -189,7 +270,8 @@ std::optional<SyncStore::Item> itemFrom(sql::Statement &st)
     item.nameId = st.column(0).toLongLong();
     item.href = st.column(1).toString();
     item.etag = st.column(2).toString();
-    item.body = st.column(3).toString().toUtf8();
+    // Text, or the server's very bytes where they are no UTF-8 (kept as a blob).
+    item.body = st.column(3).toByteArray();
     return item;
 }
 
@@ -198,25 +280,26 @@ std::optional<SyncStore::Item> itemFrom(sql::Statement &st)
 std::optional<SyncStore::Item> SyncStore::itemAt(const QString &href) const
 {
     sql::Statement st(m_db,
-                      QStringLiteral("SELECT ItemID, Href, ETag, Body FROM MvSyncItems WHERE Kind = 'person' AND "
-                                     "Href = ?1"));
+                      QStringLiteral("SELECT ItemID, Href, ETag, Body FROM MvSyncItems WHERE Kind = ?2 AND Href = ?1"));
     st.bind(1, href);
+    st.bind(2, m_kind);
     return itemFrom(st);
 }
 
 std::optional<SyncStore::Item> SyncStore::itemOf(qint64 nameId) const
 {
-    sql::Statement st(m_db,
-                      QStringLiteral("SELECT ItemID, Href, ETag, Body FROM MvSyncItems WHERE Kind = 'person' AND "
-                                     "ItemID = ?1"));
+    sql::Statement st(
+        m_db, QStringLiteral("SELECT ItemID, Href, ETag, Body FROM MvSyncItems WHERE Kind = ?2 AND ItemID = ?1"));
     st.bind(1, nameId);
+    st.bind(2, m_kind);
     return itemFrom(st);
 }
 
 QHash<QString, QString> SyncStore::etagsByHref() const
 {
     QHash<QString, QString> etags;
-    sql::Statement st(m_db, QStringLiteral("SELECT Href, ETag FROM MvSyncItems WHERE Kind = 'person'"));
+    sql::Statement st(m_db, QStringLiteral("SELECT Href, ETag FROM MvSyncItems WHERE Kind = ?1"));
+    st.bind(1, m_kind);
     while (st.step())
         etags.insert(st.column(0).toString(), st.column(1).toString());
     return etags;
@@ -224,18 +307,19 @@ QHash<QString, QString> SyncStore::etagsByHref() const
 
 void SyncStore::keepItem(const Item &item)
 {
-    sql::Statement drop(m_db,
-                        QStringLiteral("DELETE FROM MvSyncItems WHERE Href = ?1 OR (Kind = 'person' AND ItemID = ?2)"));
+    sql::Statement drop(m_db, QStringLiteral("DELETE FROM MvSyncItems WHERE Href = ?1 OR (Kind = ?3 AND ItemID = ?2)"));
     drop.bind(1, item.href);
     drop.bind(2, item.nameId);
+    drop.bind(3, m_kind);
     drop.step();
     sql::Statement st(m_db,
-                      QStringLiteral("INSERT INTO MvSyncItems (Kind, ItemID, Href, ETag, Body) VALUES ('person', ?1, "
-                                     "?2, ?3, ?4)"));
+                      QStringLiteral("INSERT INTO MvSyncItems (Kind, ItemID, Href, ETag, Body) VALUES (?5, ?1, ?2, ?3, "
+                                     "?4)"));
+    st.bind(5, m_kind);
     st.bind(1, item.nameId);
     st.bind(2, item.href);
     st.bind(3, textOrNull(item.etag));
-    st.bind(4, QString::fromUtf8(item.body));
+    st.bind(4, item.body.isValidUtf8() ? QVariant(QString::fromUtf8(item.body)) : QVariant(item.body));
     st.step();
 }
 
@@ -246,11 +330,12 @@ void SyncStore::forgetItem(const QString &href)
     st.step();
 }
 
-QList<SyncStore::Change> SyncStore::personChanges() const
+QList<SyncStore::Change> SyncStore::changes() const
 {
     QList<Change> changes;
-    sql::Statement st(
-        m_db, QStringLiteral("SELECT Seq, ItemID, Deleted FROM MvSyncChanges WHERE Kind = 'person' ORDER BY Seq"));
+    sql::Statement st(m_db,
+                      QStringLiteral("SELECT Seq, ItemID, Deleted FROM MvSyncChanges WHERE Kind = ?1 ORDER BY Seq"));
+    st.bind(1, m_kind);
     while (st.step())
         changes.append({st.column(0).toLongLong(), st.column(1).toLongLong(), st.column(2).toInt() != 0});
     return changes;
@@ -259,9 +344,9 @@ QList<SyncStore::Change> SyncStore::personChanges() const
 std::optional<SyncStore::Change> SyncStore::changeOf(qint64 nameId) const
 {
     sql::Statement st(m_db,
-                      QStringLiteral("SELECT Seq, ItemID, Deleted FROM MvSyncChanges WHERE Kind = 'person' AND "
-                                     "ItemID = ?1"));
+                      QStringLiteral("SELECT Seq, ItemID, Deleted FROM MvSyncChanges WHERE Kind = ?2 AND ItemID = ?1"));
     st.bind(1, nameId);
+    st.bind(2, m_kind);
     if (!st.step())
         return std::nullopt;
     return Change {st.column(0).toLongLong(), st.column(1).toLongLong(), st.column(2).toInt() != 0};
@@ -270,9 +355,10 @@ std::optional<SyncStore::Change> SyncStore::changeOf(qint64 nameId) const
 void SyncStore::clearChange(qint64 nameId, std::optional<qint64> seq)
 {
     sql::Statement st(m_db,
-                      QStringLiteral("DELETE FROM MvSyncChanges WHERE Kind = 'person' AND ItemID = ?1 AND (?2 IS "
+                      QStringLiteral("DELETE FROM MvSyncChanges WHERE Kind = ?3 AND ItemID = ?1 AND (?2 IS "
                                      "NULL OR Seq = ?2)"));
     st.bind(1, nameId);
+    st.bind(3, m_kind);
     st.bind(2, seq ? QVariant(*seq) : QVariant());
     st.step();
 }
@@ -282,8 +368,9 @@ void SyncStore::addConflict(qint64 nameId, const QString &personName, const QStr
 {
     sql::Statement st(m_db,
                       QStringLiteral("INSERT INTO MvSyncConflicts (Kind, ItemID, ItemName, Field, LocalValue, "
-                                     "ServerValue, NotedOn) VALUES ('person', ?1, ?2, ?3, ?4, ?5, ?6)"));
+                                     "ServerValue, NotedOn) VALUES (?7, ?1, ?2, ?3, ?4, ?5, ?6)"));
     st.bind(1, nameId);
+    st.bind(7, m_kind);
     st.bind(2, personName);
     st.bind(3, field);
     st.bind(4, localValue);

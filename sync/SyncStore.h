@@ -1,6 +1,7 @@
 #pragma once
 
 #include "interchange/formats/ContactRecord.h"
+#include "interchange/formats/ICalendarWriter.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -17,12 +18,13 @@ class Database;
 
 namespace mv::sync {
 
-// The sync's side of the data base: the people it reads and writes, the change log the
-// triggers fill, the last synced copy of each card, the account and the conflicts. Every
-// call raises the engine's errors.
+// The sync's side of the data base: the people and to-dos it reads and writes, the change log
+// the triggers fill, the last synced copy of each item, the account and the conflicts. One
+// store looks after one kind of item ("person" or "todo"): its items, changes and conflicts.
+// Every call raises the engine's errors.
 class SyncStore {
 public:
-    explicit SyncStore(Database &db);
+    explicit SyncStore(Database &db, const QString &kind = QStringLiteral("person"));
 
     QString setting(const QString &name) const;
     void setSetting(const QString &name, const QString &value);
@@ -36,6 +38,14 @@ public:
     void deletePerson(qint64 nameId);
     // Adds a line to the end of the person's notes.
     void appendNotesLine(qint64 nameId, const QString &line);
+
+    // To-dos, by ToDoID. The entry date is the book's own and stays as it is; a to-do that
+    // comes from the server is entered today.
+    bool readToDo(qint64 toDoId, interchange::ToDoEntry &entry) const;
+    qint64 addToDo(const interchange::ToDoEntry &entry);
+    void writeToDo(qint64 toDoId, const interchange::ToDoEntry &entry);
+    void deleteToDo(qint64 toDoId);
+    void appendToDoNotesLine(qint64 toDoId, const QString &line);
 
     // The last synced copy of a card: where it lives on the server, its ETag, the server's text.
     struct Item {
@@ -56,7 +66,8 @@ public:
         qint64 nameId = 0;
         bool deleted = false;
     };
-    QList<Change> personChanges() const;
+    QList<Change> changes() const; // of this store's kind
+    QList<Change> personChanges() const { return changes(); }
     std::optional<Change> changeOf(qint64 nameId) const;
     // Clears the note of a change; with `seq`, only when nothing changed the person since.
     void clearChange(qint64 nameId, std::optional<qint64> seq = std::nullopt);
@@ -80,8 +91,12 @@ public:
 
 private:
     void writeOccasions(qint64 nameId, const QList<interchange::ContactOccasion> &occasions);
+    void deleteRow(const QString &table, const QString &key, qint64 id);
+    // Adds a line to the end of a row's notes column.
+    void appendLine(const QString &table, const QString &column, const QString &key, qint64 id, const QString &line);
 
     sqlite3 *m_db;
+    QString m_kind;
 };
 
 } // namespace mv::sync

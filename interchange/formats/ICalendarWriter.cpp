@@ -1,12 +1,11 @@
 #include "interchange/formats/ICalendarWriter.h"
 
+#include "interchange/formats/LibIcal.h"
+
 #include <QCryptographicHash>
 #include <QIODevice>
 #include <QLocale>
 #include <QTime>
-
-#include <libical/ical.h>
-#include <memory>
 
 namespace mv::interchange {
 
@@ -15,10 +14,8 @@ namespace {
 // The year an occasion without a year starts in: a leap year, so 29 February is a day of it.
 constexpr int yearlessStartYear = 2000;
 
-struct ComponentDeleter {
-    void operator()(icalcomponent *component) const { icalcomponent_free(component); }
-};
-using Component = std::unique_ptr<icalcomponent, ComponentDeleter>;
+using ical::Component;
+using ical::serialised;
 
 icaltimetype dateValue(int year, int month, int day)
 {
@@ -49,8 +46,9 @@ QString hashed(const QStringList &parts)
     return QString::fromLatin1(digest.toHex().left(16));
 }
 
-// The appointment time as typed: "2:30 PM", "2:30pm", "14:30", "9 AM"; invalid when it is none.
-QTime parsedTime(const QString &typed)
+} // namespace
+
+QTime ICalendarWriter::timeOf(const QString &typed)
 {
     const QString text = typed.simplified().toUpper();
     static const char *const formats[] = {"h:mm AP", "h:mmAP", "h:mm:ss AP", "h:mm:ssAP", "h AP",
@@ -63,8 +61,6 @@ QTime parsedTime(const QString &typed)
     }
     return {};
 }
-
-} // namespace
 
 ICalendarWriter::ICalendarWriter(QIODevice *device) : m_device(device), m_timestamp(QDateTime::currentDateTimeUtc()) {}
 
@@ -108,14 +104,6 @@ void addText(icalcomponent *component, icalproperty *(*make)(const char *), cons
         icalcomponent_add_property(component, make(text.toUtf8().constData()));
 }
 
-QByteArray serialised(icalcomponent *component)
-{
-    char *text = icalcomponent_as_ical_string_r(component);
-    QByteArray bytes(text);
-    free(text);
-    return bytes;
-}
-
 } // namespace
 
 void ICalendarWriter::writeOccasion(const ContactRecord &person, const ContactOccasion &occasion)
@@ -155,7 +143,7 @@ void ICalendarWriter::writeToDo(const ToDoEntry &entry)
     icalcomponent_add_property(t, icalproperty_new_dtstamp(utcValue(m_timestamp)));
     if (entry.followUpDate.isValid()) {
         icaltimetype due = dateValue(entry.followUpDate.year(), entry.followUpDate.month(), entry.followUpDate.day());
-        const QTime time = parsedTime(entry.appointmentTime);
+        const QTime time = timeOf(entry.appointmentTime);
         if (time.isValid()) {
             // A time of the user's own day, without a zone (RFC 5545's floating time).
             due.is_date = 0;
@@ -167,7 +155,7 @@ void ICalendarWriter::writeToDo(const ToDoEntry &entry)
     }
     addText(t, icalproperty_new_summary, entry.description);
     QStringList details;
-    if (!entry.appointmentTime.trimmed().isEmpty() && !parsedTime(entry.appointmentTime).isValid())
+    if (!entry.appointmentTime.trimmed().isEmpty() && !timeOf(entry.appointmentTime).isValid())
         details += QStringLiteral("Time: ") + entry.appointmentTime.trimmed();
     if (!entry.notes.trimmed().isEmpty())
         details += entry.notes;

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QTime>
 
 class QIODevice;
 
@@ -48,6 +49,9 @@ public:
     // what it holds, the same on every export.
     static QString occasionUid(const ContactRecord &person, const ContactOccasion &occasion);
     static QString toDoUid(const ToDoEntry &entry);
+
+    // An appointment time as typed: "2:30 PM", "2:30pm", "14:30", "9 AM"; invalid when it is none.
+    static QTime timeOf(const QString &typed);
 
 private:
     void begin();

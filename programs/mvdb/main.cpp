@@ -2,7 +2,7 @@
 // data engine, honouring the same locks as the programs, creates a folder's data files where
 // they are missing, and backs up, restores, compacts and repairs the data base for a script
 // (a scheduled backup) as the Utilities program does, and keeps the book in step with a CardDAV
-// server (sync). Without --dir it works on the data folder the programs beside it
+// and CalDAV server (sync). Without --dir it works on the data folder the programs beside it
 // use (the build output, or the user's own folder for an install), decided the same way.
 
 #include "core/Connection.h"
@@ -23,6 +23,7 @@
 #include "sync/AddressBookSync.h"
 #include "sync/SyncAccount.h"
 #include "sync/SyncStore.h"
+#include "sync/ToDoSync.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -281,7 +282,8 @@ int setUpSync(mv::Database &db, const QStringList &args)
     return 0;
 }
 
-// Brings the book and the server's address book in step: 0 when they are, 1 with the reason.
+// Brings the book's people and to-dos in step with the server's address book and calendar: 0
+// when they are, 1 with the reason.
 int syncBook(mv::Database &db, const QStringList &args)
 {
     if (args.size() == 2 && args[0] == QLatin1String("--trust")) {
@@ -304,9 +306,10 @@ int syncBook(mv::Database &db, const QStringList &args)
     }
     DavClient client(account.user, password);
     client.trustCertificate(account.trustedCertificate);
-    AddressBookSync sync(db, client, account.server);
+    AddressBookSync book(db, client, account.server);
+    ToDoSync toDos(db, client, account.server);
     SyncReport report;
-    const bool done = sync.run(report, error);
+    const bool done = book.run(report, error) && toDos.run(report, error);
     SyncStore store(db);
     {
         SyncStore::Transaction status(store); // one flush of the disk for the status line, not two

@@ -7,6 +7,7 @@
 #include "tests/support/MvdbRun.h"
 #include "tests/support/SqliteFiles.h"
 #include "tests/sync/RadicaleServer.h"
+#include "tests/sync/SyncBook.h"
 
 #include <QDate>
 #include <QSslCertificate>
@@ -22,91 +23,6 @@
 using namespace mv;
 
 namespace {
-
-const QString kPassword = QStringLiteral("secret");
-
-// A data folder with its own copy of the data base, and the tool run on it.
-class Book {
-public:
-    MvdbOutput mvdb(const QStringList &arguments) const { return runMvdb(m_dir.path(), arguments); }
-    // Changes the book as a script would, through `mvdb sql`.
-    void sql(const QString &statement) const
-    {
-        const MvdbOutput out = mvdb({QStringLiteral("sql"), statement});
-        QVERIFY2(out.exitCode == 0, qPrintable(out.errors));
-    }
-    QString value(const QString &query) const { return SqliteFiles::value(m_dir.dataBase(), query); }
-    QString path() const { return m_dir.path(); }
-    QString file(const QString &name) const { return m_dir.file(name); }
-
-    void setUp(const QString &server, const QString &user, const QString &password = kPassword) const
-    {
-        QFile file(m_dir.file(QStringLiteral("password")));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(password.toUtf8() + '\n');
-        file.close();
-        const MvdbOutput out =
-            mvdb({QStringLiteral("sync"), QStringLiteral("--setup"), server, QStringLiteral("--user"), user,
-                  QStringLiteral("--password-command"), QStringLiteral("cat '%1'").arg(file.fileName())});
-        QVERIFY2(out.exitCode == 0, qPrintable(out.errors));
-        QCOMPARE(out.lines, QStringList {QStringLiteral("Sync account set up: %1 at %2").arg(user, server)});
-    }
-
-    // Syncs and checks the summary line.
-    void sync(const QString &summary) const
-    {
-        const MvdbOutput out = mvdb({QStringLiteral("sync")});
-        QVERIFY2(out.exitCode == 0, qPrintable(out.errors));
-        QVERIFY2(!out.lines.isEmpty() && out.lines.first() == summary,
-                 qPrintable(out.lines.join(QLatin1Char('\n')) + QStringLiteral(" / expected ") + summary));
-    }
-
-private:
-    TestProgramDir m_dir;
-};
-
-// A server that answers every request with the same bytes, whatever they are: what a broken or
-// hostile server sends, which a real one cannot be made to.
-class FixedAnswerServer : public QObject {
-public:
-    explicit FixedAnswerServer(QByteArray answer) : m_answer(std::move(answer))
-    {
-        m_server.listen(QHostAddress::LocalHost, 0);
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                    m_request += socket->readAll();
-                    // The whole request: its headers, and the body they announce.
-                    const qsizetype end = m_request.indexOf("\r\n\r\n");
-                    if (end < 0)
-                        return;
-                    const qsizetype length = m_request.mid(m_request.toLower().indexOf("content-length:") + 15)
-                                                 .split('\r')
-                                                 .value(0)
-                                                 .trimmed()
-                                                 .toLongLong();
-                    if (m_request.size() < end + 4 + length)
-                        return;
-                    m_request.clear();
-                    socket->write(m_answer);
-                    socket->disconnectFromHost();
-                });
-                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            }
-        });
-    }
-    QString url() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_server.serverPort()); }
-
-private:
-    QTcpServer m_server;
-    QByteArray m_answer;
-    QByteArray m_request;
-};
-
-QString personField(const Book &book, const QString &column, const QString &firstName)
-{
-    return book.value(QStringLiteral("SELECT %1 FROM TblNameAddress WHERE FirstName = '%2'").arg(column, firstName));
-}
 
 // Starts `mvdb sync --setup` of Anna's account for the book on a machine without a secret store:
 // its session bus is a socket that is not there.
@@ -712,10 +628,7 @@ void TestCardDavSync::brokenServerAnswers_data()
 {
     QTest::addColumn<QByteArray>("answer");
     QTest::addColumn<QString>("message");
-    const auto http = [](const QByteArray &status, const QByteArray &body) {
-        return "HTTP/1.1 " + status + "\r\nContent-Type: application/xml\r\nContent-Length: "
-            + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
-    };
+    const auto http = httpAnswer;
     QTest::newRow("server error") << http("500 Internal Server Error", "oops")
                                   << "Finding the address book: the server failed (HTTP 500)";
     QTest::newRow("no room left") << http("507 Insufficient Storage", "")

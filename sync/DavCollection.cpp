@@ -1,0 +1,306 @@
+#include "sync/DavCollection.h"
+
+#include "sync/SyncStore.h"
+
+#include <QBuffer>
+#include <QSet>
+
+namespace mv::sync {
+
+namespace {
+
+// Items fetched per multiget.
+constexpr int kFetchBatch = 100;
+
+bool parse(const QByteArray &body, const std::function<void(const DavResponse &)> &each, QString &token, QString &error)
+{
+    QBuffer buffer;
+    buffer.setData(body);
+    buffer.open(QIODevice::ReadOnly);
+    return readMultistatus(buffer, each, token, error);
+}
+
+// An answer that ends the search for the collection: no answer, a refusal of the user or of
+// the request, or a failing server. A 404 or 405 only means: not here, look further.
+bool refusedOutright(const DavReply &reply)
+{
+    return !reply.error.isEmpty() || reply.status == 401 || reply.status == 403 || reply.status / 100 == 5;
+}
+
+} // namespace
+
+DavCollection::DavCollection(DavClient &client, SyncStore &store, const QUrl &server, CollectionKind kind)
+    : m_client(client),
+      m_store(store),
+      m_server(server),
+      m_kind(std::move(kind))
+{}
+
+QString DavCollection::etagHeader(const QString &etag)
+{
+    return etag.startsWith(QLatin1Char('"')) || etag.startsWith(QLatin1String("W/"))
+        ? etag
+        : QLatin1Char('"') + etag + QLatin1Char('"');
+}
+
+bool DavCollection::findPrincipal(QUrl &principal, QString &error)
+{
+    // The address the user gave first, then the well-known one (RFC 6764); a user who gave only
+    // the host is best served by the well-known address first.
+    const QUrl wellKnown = m_server.resolved(QUrl(m_kind.wellKnownPath));
+    const bool hostOnly = m_server.path().isEmpty() || m_server.path() == QLatin1String("/");
+    const QList<QUrl> candidates = hostOnly ? QList<QUrl> {wellKnown, m_server} : QList<QUrl> {m_server, wellKnown};
+    for (const QUrl &candidate : candidates) {
+        const DavReply reply = m_client.propfind(candidate, 0, DavBodies::principal());
+        if (refusedOutright(reply)) {
+            error = DavClient::failure(reply, m_kind.finding);
+            return false;
+        }
+        if (reply.status != 207)
+            continue;
+        QString token, xmlError, found;
+        if (!parse(
+                reply.body,
+                [&](const DavResponse &r) {
+                    if (found.isEmpty())
+                        found = r.principal;
+                },
+                token, xmlError))
+            continue;
+        if (!found.isEmpty()) {
+            principal = reply.url.resolved(QUrl(found));
+            return true;
+        }
+    }
+    principal = m_server;
+    return true;
+}
+
+bool DavCollection::discover(QString &error)
+{
+    const QString kept = m_store.setting(m_kind.urlSetting);
+    if (!kept.isEmpty()) {
+        m_url = QUrl(kept);
+        return true;
+    }
+    // The address given may be the collection itself.
+    DavReply reply = m_client.propfind(m_server, 0, m_kind.listQuery);
+    if (refusedOutright(reply)) {
+        error = DavClient::failure(reply, m_kind.finding);
+        return false;
+    }
+    QString token, xmlError;
+    bool isIt = false;
+    if (reply.status == 207)
+        parse(
+            reply.body, [&](const DavResponse &r) { isIt |= m_kind.fits(r); }, token, xmlError);
+    if (isIt) {
+        m_url = reply.url;
+    } else {
+        QUrl principal;
+        if (!findPrincipal(principal, error))
+            return false;
+        reply = m_client.propfind(principal, 0, m_kind.homeQuery);
+        QUrl home = principal;
+        if (reply.status == 207) {
+            QString found;
+            parse(
+                reply.body,
+                [&](const DavResponse &r) {
+                    if (found.isEmpty())
+                        found = r.*m_kind.home;
+                },
+                token, xmlError);
+            if (!found.isEmpty())
+                home = reply.url.resolved(QUrl(found));
+        }
+        reply = m_client.propfind(home, 1, m_kind.listQuery);
+        if (reply.status != 207) {
+            error = DavClient::failure(reply, m_kind.listingAll);
+            return false;
+        }
+        QString href;
+        if (!parse(
+                reply.body,
+                [&](const DavResponse &r) {
+                    if (m_kind.fits(r) && href.isEmpty())
+                        href = r.href;
+                },
+                token, xmlError)) {
+            error = QStringLiteral("%1: %2").arg(m_kind.listingAll, xmlError);
+            return false;
+        }
+        if (href.isEmpty()) {
+            // None there yet: Memvora makes one.
+            QUrl made = home;
+            if (!made.path().endsWith(QLatin1Char('/')))
+                made.setPath(made.path() + QLatin1Char('/'));
+            made = made.resolved(QUrl(m_kind.madeName));
+            const DavReply created = m_client.send(m_kind.makeMethod, made, m_kind.makeBody);
+            if (!created.ok()) {
+                m_absent = created.status == 405 || created.status == 501;
+                error = DavClient::failure(created, m_kind.making);
+                return false;
+            }
+            m_url = made;
+        } else {
+            m_url = home.resolved(QUrl(href));
+        }
+    }
+    if (!m_url.path().endsWith(QLatin1Char('/')))
+        m_url.setPath(m_url.path() + QLatin1Char('/'));
+    m_store.setSetting(m_kind.urlSetting, m_url.toString());
+    return true;
+}
+
+bool DavCollection::listByEtags(QList<Listed> &changed, QStringList &removed, QString &error)
+{
+    QHash<QString, QString> known = m_store.etagsByHref();
+    const QString self = m_url.path();
+    QString token, xmlError;
+    bool read = false;
+    const DavReply reply = m_client.propfind(m_url, 1, DavBodies::etags(), [&](QIODevice &body) {
+        read = readMultistatus(
+            body,
+            [&](const DavResponse &r) {
+                if (r.isCollection || r.href == self || r.etag.isEmpty())
+                    return;
+                const auto it = known.find(r.href);
+                if (it == known.end() || *it != r.etag)
+                    changed.append({r.href, r.etag});
+                if (it != known.end())
+                    known.erase(it);
+            },
+            token, xmlError);
+    });
+    if (reply.status != 207) {
+        error = DavClient::failure(reply, m_kind.listing);
+        return false;
+    }
+    if (!read) {
+        error = QStringLiteral("%1: %2").arg(m_kind.listing, xmlError);
+        return false;
+    }
+    removed = known.keys();
+    return true;
+}
+
+bool DavCollection::listChanges(QList<Listed> &changed, QStringList &removed, QString &newToken, QString &error)
+{
+    QString token = m_store.setting(m_kind.tokenSetting);
+    const QHash<QString, QString> known = m_store.etagsByHref();
+    const QString self = m_url.path();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QSet<QString> listed;
+        QString xmlError;
+        bool read = false;
+        changed.clear();
+        removed.clear();
+        const DavReply reply = m_client.report(m_url, 0, DavBodies::syncCollection(token), [&](QIODevice &body) {
+            read = readMultistatus(
+                body,
+                [&](const DavResponse &r) {
+                    if (r.href == self || r.href.endsWith(QLatin1Char('/')))
+                        return;
+                    if (r.status == 404) {
+                        removed << r.href;
+                        return;
+                    }
+                    listed.insert(r.href);
+                    if (!known.contains(r.href) || known.value(r.href) != r.etag)
+                        changed.append({r.href, r.etag});
+                },
+                newToken, xmlError);
+        });
+        // 501: a server that does not know the report at all, as 403 and 405 say it otherwise.
+        if (!reply.error.isEmpty() || reply.status == 401 || reply.status == 404
+            || (reply.status / 100 == 5 && reply.status != 501)) {
+            error = DavClient::failure(reply, m_kind.listingChanges);
+            return false;
+        }
+        if (reply.status != 207) {
+            if (!token.isEmpty()) {
+                token.clear(); // a token the server no longer knows: list everything
+                continue;
+            }
+            newToken.clear();
+            return listByEtags(changed, removed, error); // no sync-collection here
+        }
+        if (!read) {
+            error = QStringLiteral("%1: %2").arg(m_kind.listingChanges, xmlError);
+            return false;
+        }
+        // A listing from no token is the whole collection: what it lacks is gone.
+        if (token.isEmpty())
+            for (auto it = known.begin(); it != known.end(); ++it)
+                if (!listed.contains(it.key()))
+                    removed << it.key();
+        return true;
+    }
+    return false;
+}
+
+void DavCollection::keepToken(const QString &token)
+{
+    // Only once every change it lists is applied: a sync stopped before lists them again.
+    if (!token.isEmpty())
+        m_store.setSetting(m_kind.tokenSetting, token);
+}
+
+bool DavCollection::fetch(
+    const QList<Listed> &changed,
+    const std::function<void(const QString &href, const QString &etag, const QByteArray &text)> &apply, QString &error)
+{
+    for (qsizetype from = 0; from < changed.size(); from += kFetchBatch) {
+        QList<QString> hrefs;
+        for (qsizetype i = from; i < std::min<qsizetype>(changed.size(), from + kFetchBatch); ++i)
+            hrefs << changed[i].href;
+        QString token, xmlError;
+        bool read = false;
+        // Each item is applied as it arrives, the batch in one transaction: one write to the
+        // disk for a hundred items. Stopped before its end, none of them is applied, and the
+        // sync token is not kept either, so the next sync fetches them again.
+        SyncStore::Transaction batch(m_store);
+        const DavReply reply = m_client.report(m_url, 1, m_kind.multiget(hrefs), [&](QIODevice &body) {
+            read = readMultistatus(
+                body,
+                [&](const DavResponse &item) {
+                    const QByteArray &text = item.*m_kind.data;
+                    if (item.status != 404 && !text.isEmpty())
+                        apply(item.href, item.etag, text);
+                },
+                token, xmlError);
+        });
+        if (reply.status != 207) {
+            error = DavClient::failure(reply, m_kind.fetchingMany);
+            return false;
+        }
+        if (!read) {
+            // An item whose text the XML cannot carry (bytes that are no UTF-8) spoils the whole
+            // answer: the batch is fetched again an item at a time, as the server stores them.
+            for (const QString &href : std::as_const(hrefs)) {
+                QString etag;
+                QByteArray text;
+                if (!fetchOne(href, etag, text, error))
+                    return false;
+                apply(href, etag, text);
+            }
+        }
+        batch.commit();
+    }
+    return true;
+}
+
+bool DavCollection::fetchOne(const QString &href, QString &etag, QByteArray &text, QString &error)
+{
+    const DavReply reply = m_client.send("GET", urlOf(href));
+    if (!reply.ok()) {
+        error = DavClient::failure(reply, m_kind.fetchingOne);
+        return false;
+    }
+    etag = reply.etag;
+    text = reply.body;
+    return true;
+}
+
+} // namespace mv::sync

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "sync/DavClient.h"
+#include "sync/DavXml.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+
+namespace mv::sync {
+
+class SyncStore;
+
+// What sets one kind of collection apart: an address book of cards or a calendar of to-dos.
+struct CollectionKind {
+    QString wellKnownPath; // "/.well-known/carddav" (RFC 6764)
+    QByteArray homeQuery; // PROPFIND body asking for the home set
+    QString DavResponse::*home; // where the answer to it lands
+    QByteArray listQuery; // PROPFIND body listing the home's collections
+    std::function<bool(const DavResponse &)> fits; // a collection Memvora may use
+    QByteArray makeMethod; // "MKCOL", "MKCALENDAR"
+    QByteArray makeBody;
+    QString madeName; // the collection Memvora makes when there is none: "memvora/"
+    std::function<QByteArray(const QList<QString> &)> multiget;
+    QByteArray DavResponse::*data; // an item's text in a multiget's answer
+    QString urlSetting; // MvSyncSettings names of the collection's URL and sync token
+    QString tokenSetting;
+    // How the messages name what is done: "Finding the address book", "Listing the address
+    // books", "Making an address book on the server", "Listing the address book", "Listing
+    // the address book's changes", "Fetching cards", "Fetching a card".
+    QString finding, listingAll, making, listing, listingChanges, fetchingMany, fetchingOne;
+};
+
+// One collection on the server as a sync sees it: found (or made) on the first sync and kept
+// after, its changes listed since the last sync (sync-collection, else every ETag compared),
+// its items fetched a hundred at a time. The listing, fetching and ETag rules of every kind.
+class DavCollection {
+public:
+    struct Listed {
+        QString href;
+        QString etag;
+    };
+
+    DavCollection(DavClient &client, SyncStore &store, const QUrl &server, CollectionKind kind);
+
+    bool discover(QString &error);
+    // After a discovery that failed: the server has none of these collections and makes none
+    // (it answered 405 or 501 to the making).
+    bool absent() const { return m_absent; }
+    QUrl url() const { return m_url; }
+    QUrl urlOf(const QString &href) const { return m_server.resolved(QUrl(href)); }
+    QString path() const { return m_url.path(); }
+
+    // What changed on the server since the last sync, and the token to keep once it is applied.
+    bool listChanges(QList<Listed> &changed, QStringList &removed, QString &newToken, QString &error);
+    void keepToken(const QString &token);
+    // Fetches the items, each handed to `apply` as it arrives, each batch in one transaction.
+    bool fetch(const QList<Listed> &changed,
+               const std::function<void(const QString &href, const QString &etag, const QByteArray &text)> &apply,
+               QString &error);
+    bool fetchOne(const QString &href, QString &etag, QByteArray &text, QString &error);
+
+    DavClient &client() { return m_client; }
+
+    // The If-Match value of an ETag kept without its quotes.
+    static QString etagHeader(const QString &etag);
+
+private:
+    bool findPrincipal(QUrl &principal, QString &error);
+    bool listByEtags(QList<Listed> &changed, QStringList &removed, QString &error);
+
+    DavClient &m_client;
+    SyncStore &m_store;
+    QUrl m_server;
+    CollectionKind m_kind;
+    QUrl m_url;
+    bool m_absent = false;
+};
+
+} // namespace mv::sync
