@@ -27,7 +27,9 @@ class TestResidentKill : public QObject {
     std::unique_ptr<TestProgramDir> m_dir;
     QTemporaryDir m_runtime;
 
-    void startResident(QProcess &resident)
+    void startResident(QProcess &resident) { startProgram(resident, QStringLiteral("memvora-reminder-resident")); }
+
+    void startProgram(QProcess &resident, const QString &program)
     {
         PrivateBus::endWithParent(resident);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -36,7 +38,7 @@ class TestResidentKill : public QObject {
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         resident.setProcessEnvironment(env);
         resident.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        resident.start(TestProgramDir::programBin() + QStringLiteral("/memvora-reminder-resident"), {m_dir->path()});
+        resident.start(TestProgramDir::programBin() + QLatin1Char('/') + program, {m_dir->path()});
         QVERIFY(resident.waitForStarted());
     }
 
@@ -61,6 +63,27 @@ private Q_SLOTS:
     {
         m_server.reset();
         m_dir.reset();
+    }
+
+    // `Reminder --background` while the reminder window runs (a login with the window open):
+    // the window comes to the front, the second copy ends, and nothing is notified by it.
+    void secondCopyBesideTheWindow()
+    {
+        QProcess window;
+        startProgram(window, QStringLiteral("memvora-reminder-window"));
+        // Listening once its socket is there, beside the lock it takes turns with.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !QDir(m_runtime.path()).entryList({QStringLiteral("Memvora Reminders-*")}, QDir::System).isEmpty(), 20000);
+        const qsizetype before = m_server->calls().size();
+        QProcess resident;
+        startResident(resident);
+        QVERIFY(resident.waitForFinished(20000));
+        QCOMPARE(resident.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(resident.exitCode(), 0);
+        QCOMPARE(window.state(), QProcess::Running);
+        QCOMPARE(m_server->calls().size(), before);
+        window.kill();
+        QVERIFY(window.waitForFinished(10000));
     }
 
     void killedAtRandomMoments()
