@@ -755,7 +755,8 @@ private Q_SLOTS:
         QVERIFY(QFile::rename(file, file + QStringLiteral(".away")));
         m_resident->check();
         QCOMPARE(m_resident->nextDue(), berlin(QDate(2027, 3, 26), QTime(9, 0)));
-        QVERIFY(QFile::rename(file + QStringLiteral(".away"), file));
+        // Put back as another file, as a restore does.
+        QVERIFY(QFile::copy(file + QStringLiteral(".away"), file));
         addAppointment(QStringLiteral("Plumber"), QDate(2027, 3, 26), QStringLiteral("12:00"));
         m_resident->check();
         QCOMPARE(m_resident->nextDue(), berlin(QDate(2027, 3, 26), QTime(11, 45)));
