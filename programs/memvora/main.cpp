@@ -5,7 +5,6 @@
 #include "addressbook/FrmNameAddress.h"
 #include "core/CommandLine.h"
 #include "core/ProgramDirectory.h"
-#include "core/ProgramHost.h"
 #include "core/SingleInstance.h"
 #include "dialer/FrmDialer.h"
 #include "greetings/frmSendGreeting.h"
@@ -18,32 +17,11 @@
 #include "printouts/FrmPrintouts.h"
 #include "reminders/FrmReminder.h"
 #include "todolist/FrmToDoList.h"
-#include "ui/FrmAbout.h"
-#include "ui/MessageBoxes.h"
 #include "ui/WindowCatalog.h"
+#include "ui/WindowHost.h"
 #include "ui/WindowRoutines.h"
 
 #include <QApplication>
-#include <QPointer>
-
-namespace {
-
-class MemvoraHost : public mv::ProgramHost {
-public:
-    void exitProgram() override
-    {
-        if (mainWindow)
-            mainWindow->close();
-    }
-    void showAbout() override
-    {
-        mv::FrmAbout about(mainWindow);
-        about.exec();
-    }
-    QPointer<mv::FrmMainMenu> mainWindow;
-};
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -52,12 +30,8 @@ int main(int argc, char *argv[])
             QStringLiteral("Your address book, occasions, appointments and to-dos, with their reminders.")))
         return *answered;
     QApplication app(argc, argv);
-    QApplication::setApplicationName(mv::WindowRoutines::programTitle());
-    QApplication::setQuitOnLastWindowClosed(false);
-    mv::MessageBoxes::install();
-    mv::ProgramDirectory::set(QCoreApplication::applicationDirPath());
-
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.memvora.Memvora"));
+    mv::WindowHost::setUpApplication(mv::WindowRoutines::programTitle(), QStringLiteral("org.memvora.Memvora"),
+                                     mv::WindowHost::Folder::OfExecutable);
     mv::SingleInstance instance(mv::WindowRoutines::programTitle(), mv::ProgramDirectory::path());
     if (instance.claim() == mv::SingleInstance::Claim::OtherCopyActivated)
         return 0;
@@ -74,12 +48,12 @@ int main(int argc, char *argv[])
     mv::WindowCatalog::registerWindow(QStringLiteral("FrmImport"), [] { return new mv::FrmImport; });
     mv::WindowCatalog::registerWindow(QStringLiteral("FrmExport"), [] { return new mv::FrmExport; });
 
-    MemvoraHost host;
+    mv::WindowHost host;
     mv::ProgramHost::set(&host);
     mv::FrmMainMenu *main = mv::MemvoraStartup::run();
     if (!main)
         return 1;
-    host.mainWindow = main;
+    host.setWindow(main);
     QObject::connect(&instance, &mv::SingleInstance::activationRequested, main,
                      [main] { mv::WindowRoutines::bringToFront(main); });
     return app.exec();

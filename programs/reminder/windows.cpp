@@ -4,7 +4,6 @@
 
 #include "core/Connection.h"
 #include "core/Log.h"
-#include "core/ProgramHost.h"
 #include "core/SingleInstance.h"
 #include "dialer/FrmDialer.h"
 #include "greetings/frmSendGreeting.h"
@@ -13,55 +12,42 @@
 #include "reminders/FrmReminder.h"
 #include "reminders/ReminderStartup.h"
 #include "ui/FirstPaintReport.h"
-#include "ui/FrmAbout.h"
 #include "ui/MessageBoxes.h"
 #include "ui/WindowCatalog.h"
+#include "ui/WindowHost.h"
 #include "ui/WindowRoutines.h"
 
 #include <QApplication>
-#include <QPointer>
 #include <QTimer>
 
 #include <utility>
 
 namespace {
 
-class ReminderHost : public mv::ProgramHost {
-public:
-    // "Exit" closes the reminder window, which ends the program.
-    void exitProgram() override
-    {
-        if (window)
-            window->close();
-    }
-    void showAbout() override
-    {
-        mv::FrmAbout about(window);
-        about.exec();
-    }
-    QPointer<mv::FrmReminder> window;
-};
+// The windows the reminder window opens: it prints and previews through the printouts window,
+// which is never shown here.
+void registerWindows()
+{
+    mv::WindowCatalog::registerWindow(QStringLiteral("FrmPrintouts"), [] { return new mv::FrmPrintouts; });
+    mv::WindowCatalog::registerWindow(QStringLiteral("FrmDialer"), [] { return new mv::FrmDialer; });
+    mv::WindowCatalog::registerWindow(QStringLiteral("frmSendGreeting"), [] { return new mv::frmSendGreeting; });
+}
 
 } // namespace
 
 extern "C" Q_DECL_EXPORT int mvRunReminderWindows(const ReminderWindowsStart &start)
 {
     QApplication app(*start.argc, start.argv);
-    QApplication::setApplicationName(QLatin1String(mv::ReminderStartup::kProgramTitle));
-    QApplication::setQuitOnLastWindowClosed(false);
-    QGuiApplication::setDesktopFileName(QStringLiteral("memvora-reminder"));
-    mv::MessageBoxes::install();
+    mv::WindowHost::setUpApplication(QLatin1String(mv::ReminderStartup::kProgramTitle),
+                                     QStringLiteral("memvora-reminder"), mv::WindowHost::Folder::AlreadySet);
     // Copies started in the same instant: only one of them listens, the others end here.
     mv::SingleInstance &instance = *start.instance;
     if (instance.listen() == mv::SingleInstance::Claim::OtherCopyActivated)
         return 0;
 
-    // Never shown here: the reminder window prints and previews through it.
-    mv::WindowCatalog::registerWindow(QStringLiteral("FrmPrintouts"), [] { return new mv::FrmPrintouts; });
-    mv::WindowCatalog::registerWindow(QStringLiteral("FrmDialer"), [] { return new mv::FrmDialer; });
-    mv::WindowCatalog::registerWindow(QStringLiteral("frmSendGreeting"), [] { return new mv::frmSendGreeting; });
+    registerWindows();
 
-    ReminderHost host;
+    mv::WindowHost host;
     mv::ProgramHost::set(&host);
     const QElapsedTimer sinceStart = start.sinceStart;
     mv::FrmReminder *window = mv::ReminderStartup::run(
@@ -71,7 +57,7 @@ extern "C" Q_DECL_EXPORT int mvRunReminderWindows(const ReminderWindowsStart &st
         start.loader);
     if (!window)
         return 1;
-    host.window = window;
+    host.setWindow(window);
     QObject::connect(&instance, &mv::SingleInstance::activationRequested, window, [window] {
         qCInfo(lcReminders) << "a later start brought the reminder window to the front";
         mv::WindowRoutines::bringToFront(window);
@@ -86,17 +72,16 @@ extern "C" Q_DECL_EXPORT int mvRunReminderWindows(const ReminderWindowsStart &st
 
 extern "C" Q_DECL_EXPORT void mvOpenReminderWindow()
 {
-    static ReminderHost host;
+    static mv::WindowHost host;
     static bool prepared = false;
-    if (host.window) {
-        mv::WindowRoutines::bringToFront(host.window);
+    if (QWidget *open = host.window()) {
+        mv::WindowRoutines::bringToFront(open);
         return;
     }
     if (!std::exchange(prepared, true)) {
+        // The resident copy named the application and its desktop file itself.
         mv::MessageBoxes::install();
-        mv::WindowCatalog::registerWindow(QStringLiteral("FrmPrintouts"), [] { return new mv::FrmPrintouts; });
-        mv::WindowCatalog::registerWindow(QStringLiteral("FrmDialer"), [] { return new mv::FrmDialer; });
-        mv::WindowCatalog::registerWindow(QStringLiteral("frmSendGreeting"), [] { return new mv::frmSendGreeting; });
+        registerWindows();
         mv::ProgramHost::set(&host);
     }
     // The resident copy holds no data base between its wakes; the window holds it while open.
@@ -109,7 +94,7 @@ extern "C" Q_DECL_EXPORT void mvOpenReminderWindow()
         letGo();
         return;
     }
-    host.window = window;
+    host.setWindow(window);
     // Closing the window leaves the resident copy running, with every window it opened gone.
     QObject::connect(window, &mv::FrmReminder::closed, qApp, [window, letGo] {
         QTimer::singleShot(0, qApp, [window, letGo] {

@@ -6,38 +6,15 @@
 #include "core/Connection.h"
 #include "core/Log.h"
 #include "core/ProgramDirectory.h"
-#include "core/ProgramHost.h"
 #include "core/SingleInstance.h"
 #include "maintenance/FrmUtilities.h"
 #include "maintenance/UtilitiesStartup.h"
-#include "ui/FrmAbout.h"
-#include "ui/MessageBoxes.h"
+#include "ui/WindowHost.h"
 #include "ui/WindowRoutines.h"
 
 #include <QApplication>
-#include <QPointer>
 
 #include <memory>
-
-namespace {
-
-class UtilitiesHost : public mv::ProgramHost {
-public:
-    // "Exit" closes the maintenance window, which ends the program.
-    void exitProgram() override
-    {
-        if (window)
-            window->close();
-    }
-    void showAbout() override
-    {
-        mv::FrmAbout about(window);
-        about.exec();
-    }
-    QPointer<mv::FrmUtilities> window;
-};
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -46,22 +23,19 @@ int main(int argc, char *argv[])
                                     QStringLiteral("Backup, restore, compact and repair of Memvora's data base.")))
         return *answered;
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QLatin1String(mv::UtilitiesStartup::kProgramTitle));
-    QApplication::setQuitOnLastWindowClosed(false);
-    QGuiApplication::setDesktopFileName(QStringLiteral("memvora-utilities"));
-    mv::MessageBoxes::install();
-    mv::ProgramDirectory::set(QCoreApplication::applicationDirPath());
+    mv::WindowHost::setUpApplication(QLatin1String(mv::UtilitiesStartup::kProgramTitle),
+                                     QStringLiteral("memvora-utilities"), mv::WindowHost::Folder::OfExecutable);
 
     mv::SingleInstance instance(QLatin1String(mv::UtilitiesStartup::kProgramTitle), mv::ProgramDirectory::path());
     if (instance.claim() == mv::SingleInstance::Claim::OtherCopyActivated)
         return 0;
 
-    UtilitiesHost host;
+    mv::WindowHost host;
     mv::ProgramHost::set(&host);
     std::unique_ptr<mv::FrmUtilities> window(mv::UtilitiesStartup::run());
     if (!window)
         return 1;
-    host.window = window.get();
+    host.setWindow(window.get());
     QObject::connect(&instance, &mv::SingleInstance::activationRequested, window.get(), [w = window.get()] {
         qCInfo(lcMaintenance) << "a later start brought the maintenance window to the front";
         mv::WindowRoutines::bringToFront(w);

@@ -8,6 +8,8 @@
 #include <QDBusPendingReply>
 #include <QScopeGuard>
 
+#include <utility>
+
 namespace mv {
 
 const QString DesktopNotifier::kService = QStringLiteral("org.freedesktop.Notifications");
@@ -90,7 +92,45 @@ bool DesktopNotifier::show(const Notice &notice, quint64 tag, QString *why)
             *why = reason;
         return false;
     }
-    const QStringList actions = offersActions() ? actionsOf(notice) : QStringList();
+    m_waiting << qMakePair(notice, tag);
+    const QString owner = m_bus.interface()->serviceOwner(kService).value();
+    if (m_actions >= 0 && owner == m_actionsOwner) {
+        sendWaiting();
+        return true;
+    }
+    if (std::exchange(m_askingCapabilities, true))
+        return true;
+    const QDBusMessage call =
+        QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("GetCapabilities"));
+    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, kAnswerMilliseconds), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, owner] {
+        watcher->deleteLater();
+        m_askingCapabilities = false;
+        const QDBusPendingReply<QStringList> reply = *watcher;
+        if (reply.isError()) {
+            // Asked again for the next notification; these go without actions.
+            qCWarning(lcReminders()).noquote()
+                << "the notification server did not tell its capabilities:" << reply.error().message();
+            m_actions = -1;
+        } else {
+            m_actionsOwner = owner;
+            m_actions = reply.value().contains(QStringLiteral("actions")) ? 1 : 0;
+        }
+        sendWaiting();
+    });
+    return true;
+}
+
+void DesktopNotifier::sendWaiting()
+{
+    const auto waiting = std::exchange(m_waiting, {});
+    for (const auto &[notice, tag] : waiting)
+        send(notice, tag);
+}
+
+void DesktopNotifier::send(const Notice &notice, quint64 tag)
+{
+    const QStringList actions = m_actions == 1 ? actionsOf(notice) : QStringList();
     QVariantMap hints;
     hints.insert(QStringLiteral("desktop-entry"), kDesktopEntry);
     hints.insert(QStringLiteral("urgency"), QVariant::fromValue(notice.critical ? kCritical : kNormal));
@@ -124,7 +164,6 @@ bool DesktopNotifier::show(const Notice &notice, quint64 tag, QString *why)
         if (m_earlyClosings.contains(id))
             onNotificationClosed(id, m_earlyClosings.take(id));
     });
-    return true;
 }
 
 void DesktopNotifier::onActionInvoked(uint id, const QString &action)

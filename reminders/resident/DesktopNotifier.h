@@ -26,12 +26,14 @@ public:
 
     // Whether a server owns the name; when none does, `why` says so for the log.
     bool serverPresent(QString *why = nullptr) const;
-    // Whether the server lists "actions" among its capabilities (asked once per server).
+    // Whether the server lists "actions" among its capabilities (asked once per server), waiting
+    // for its answer. show() asks without waiting.
     bool offersActions();
 
-    // Sends the notification; `tag` comes back with the server's id in shown(), and with the
-    // user's answer in actionInvoked() and closed(). False when no server took it, with the
-    // reason logged and in `why`.
+    // Sends the notification, once the server has told its capabilities (asked without waiting,
+    // so a slow server holds nothing up; one that does not tell them gets no actions); `tag` comes back with the
+    // server's id in shown(), and with the user's answer in actionInvoked() and closed(). False when no server took it,
+    // with the reason logged and in `why`.
     bool show(const Notice &notice, quint64 tag, QString *why = nullptr);
 
 Q_SIGNALS:
@@ -46,9 +48,14 @@ private Q_SLOTS:
     void onNotificationClosed(uint id, uint reason);
 
 private:
+    void send(const Notice &notice, quint64 tag);
+    void sendWaiting();
+
     QDBusConnection m_bus;
     int m_actions = -1; // unknown until asked
     QString m_actionsOwner; // the server that answered
+    bool m_askingCapabilities = false;
+    QList<QPair<Notice, quint64>> m_waiting; // for the capabilities
     QHash<uint, quint64> m_tags; // the server's id -> tag
     // What the server said of a notification before its answer to Notify was read: an action,
     // a closing reason, or both, handed on once the id is known.

@@ -11,6 +11,8 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace mv::DueItems {
 
 namespace {
@@ -78,26 +80,32 @@ void addToDos(QList<DueItem> &items, Database &db, const ResidentSettings::Value
     }
 }
 
+// The occasion of the current row of an occasion query, on `day`.
+DueItem occasionItem(const Recordset &row, const QDate &day, const ResidentSettings::Values &settings,
+                     const QTimeZone &zone)
+{
+    const QString name = text(row.value(QStringLiteral("Name")));
+    const QDate date = row.value(QStringLiteral("Date to remember")).toDate();
+    DueItem item;
+    item.kind = DueItem::Kind::Occasion;
+    item.day = day;
+    item.due = LocalMoment::at(day, settings.morningTime, zone);
+    item.occasion = text(row.value(QStringLiteral("Occasion")));
+    item.summary = occasionSummary(name, item.occasion, date, day);
+    item.body = text(row.value(QStringLiteral("HomePhone")));
+    item.key = QStringLiteral("occasion") + kSeparator + name + kSeparator + item.occasion + kSeparator
+        + date.toString(Qt::ISODate);
+    return item;
+}
+
 void addOccasions(QList<DueItem> &items, Database &db, const ResidentSettings::Values &settings, const QTimeZone &zone)
 {
     const QDate today = Clock::today();
     QueryDef query = db.queryDef(QStringLiteral("QrySpecOccReminder"));
     query.setParameter(kDays, 0);
     auto rows = query.openRecordset(RecordsetType::Snapshot);
-    for (; !rows->eof(); rows->moveNext()) {
-        const QString name = text(rows->value(QStringLiteral("Name")));
-        const QDate date = rows->value(QStringLiteral("Date to remember")).toDate();
-        DueItem item;
-        item.kind = DueItem::Kind::Occasion;
-        item.day = today;
-        item.due = LocalMoment::at(today, settings.morningTime, zone);
-        item.occasion = text(rows->value(QStringLiteral("Occasion")));
-        item.summary = occasionSummary(name, item.occasion, date, today);
-        item.body = text(rows->value(QStringLiteral("HomePhone")));
-        item.key = QStringLiteral("occasion") + kSeparator + name + kSeparator + item.occasion + kSeparator
-            + date.toString(Qt::ISODate);
-        items << item;
-    }
+    for (; !rows->eof(); rows->moveNext())
+        items << occasionItem(*rows, today, settings, zone);
 }
 
 } // namespace
@@ -115,6 +123,41 @@ QString occasionSummary(const QString &name, const QString &occasion, const QDat
                            .arg(years == 1 ? QStringLiteral("year") : QStringLiteral("years"));
     }
     return summary;
+}
+
+QList<DueItem> missedOccasions(Database &db, const ResidentSettings::Values &settings, const QTimeZone &zone,
+                               const QDateTime &since)
+{
+    QList<DueItem> items;
+    const QDate today = Clock::today();
+    if (!since.isValid())
+        return items;
+    const QDate first = std::max(since.toTimeZone(zone).date(), today.addDays(-kMissedDays));
+    if (first >= today)
+        return items;
+    // The report's query gives each occasion's day in today's year as days from today, by the
+    // rule every list uses (29 February on the 28th in other years); a day of last year, seen
+    // from early January, is the same day a year on.
+    QueryDef query = db.queryDef(QStringLiteral("QrySpecOccReminderRpt"));
+    auto rows = query.openRecordset(RecordsetType::Snapshot);
+    for (; !rows->eof(); rows->moveNext()) {
+        const QVariant offset = rows->value(QStringLiteral("ReminderDays"));
+        if (offset.isNull())
+            continue;
+        for (QDate day = first; day < today; day = day.addDays(1)) {
+            const QDate inTodaysYear = day.year() == today.year() ? day : day.addYears(today.year() - day.year());
+            if (today.daysTo(inTodaysYear) != offset.toLongLong())
+                continue;
+            DueItem item = occasionItem(*rows, day, settings, zone);
+            if (item.due <= since)
+                continue;
+            item.earlierDay = true;
+            const QString when = QLocale().toString(day, QStringLiteral("dddd, MMMM d"));
+            item.body = item.body.isEmpty() ? when : when + QLatin1Char('\n') + item.body;
+            items << item;
+        }
+    }
+    return items;
 }
 
 QList<DueItem> read(Database &db, const ResidentSettings::Values &settings, const QTimeZone &zone)

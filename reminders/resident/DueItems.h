@@ -28,6 +28,8 @@ struct DueItem {
     QString body;
     // An unfinished to-do whose day has passed: the list marks it "(overdue)".
     bool overdue = false;
+    // An occasion of a day before today, missed while nothing ran: in none of today's lists.
+    bool earlierDay = false;
     qint64 toDoId = 0; // the to-do entry, 0 for an occasion
     QString occasion; // what the occasion is ("Birthday")
 };
@@ -36,6 +38,13 @@ namespace DueItems {
 
 // Today's (Clock::today()) items of the open data base, times of day read in `zone`.
 QList<DueItem> read(Database &db, const ResidentSettings::Values &settings, const QTimeZone &zone);
+
+// The occasions of the days between `since` and today, at most kMissedDays back, that fell due
+// (at the morning time) after `since`: what a machine that was off or asleep missed. Today's own
+// items are read(); an unfinished to-do of an earlier day is among them, as overdue.
+inline constexpr int kMissedDays = 7;
+QList<DueItem> missedOccasions(Database &db, const ResidentSettings::Values &settings, const QTimeZone &zone,
+                               const QDateTime &since);
 
 // "Anna Able: Birthday (turns 40)": the age only where the year of birth is known.
 QString occasionSummary(const QString &name, const QString &occasion, const QDate &dateToRemember, const QDate &onDay);

@@ -8,8 +8,8 @@ namespace mv::ReminderNotices {
 namespace {
 
 constexpr std::pair<State, const char *> kNames[] = {
-    {State::None, "none"}, {State::Shown, "shown"},   {State::Missed, "missed"}, {State::Snoozed, "snoozed"},
-    {State::Done, "done"}, {State::Opened, "opened"}, {State::Closed, "closed"},
+    {State::None, "none"},       {State::Shown, "shown"}, {State::Missed, "missed"}, {State::Snoozed, "snoozed"},
+    {State::Sending, "sending"}, {State::Done, "done"},   {State::Opened, "opened"}, {State::Closed, "closed"},
 };
 
 State stateNamed(const QString &text)
@@ -27,6 +27,10 @@ void run(Database &db, const QString &text, const QVariantList &values)
         st.bind(i + 1, values.at(i));
     while (st.step()) {}
 }
+
+// The row of the last look, beside the items' rows and in a state of its own: its day is the
+// look's, and the column a snooze's end is kept in holds the moment itself.
+const QString kLookedKey = QStringLiteral("looked");
 
 } // namespace
 
@@ -46,7 +50,10 @@ QString keyOf(const QString &itemKey, const QDate &day)
 QHash<QString, Entry> read(Database &db)
 {
     QHash<QString, Entry> entries;
-    sql::Statement st(db.handle(), QStringLiteral("SELECT ItemKey, Day, State, SnoozedUntil FROM MvReminderNotices"));
+    sql::Statement st(
+        db.handle(),
+        QStringLiteral("SELECT ItemKey, Day, State, SnoozedUntil FROM MvReminderNotices WHERE ItemKey <> ?1"));
+    st.bind(1, kLookedKey);
     while (st.step()) {
         Entry entry;
         entry.state = stateNamed(st.column(2).toString());
@@ -58,11 +65,45 @@ QHash<QString, Entry> read(Database &db)
 
 void mark(Database &db, const QString &itemKey, const QDate &day, State state, const QDateTime &snoozedUntil)
 {
-    run(db,
-        QStringLiteral("INSERT OR REPLACE INTO MvReminderNotices (ItemKey, Day, State, SnoozedUntil) "
-                       "VALUES (?1, ?2, ?3, ?4)"),
-        {itemKey, day.toString(Qt::ISODate), name(state),
-         snoozedUntil.isValid() ? QVariant(snoozedUntil.toUTC().toString(Qt::ISODate)) : QVariant()});
+    mark(db, QList<Mark> {{itemKey, day, state, snoozedUntil}});
+}
+
+void mark(Database &db, const QList<Mark> &marks)
+{
+    if (marks.isEmpty())
+        return;
+    sql::exec(db.handle(), QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        sql::Statement st(db.handle(),
+                          QStringLiteral("INSERT OR REPLACE INTO MvReminderNotices (ItemKey, Day, State, "
+                                         "SnoozedUntil) VALUES (?1, ?2, ?3, ?4)"));
+        for (const Mark &m : marks) {
+            st.reset();
+            st.bind(1, m.itemKey);
+            st.bind(2, m.day.toString(Qt::ISODate));
+            st.bind(3, name(m.state));
+            st.bind(4, m.snoozedUntil.isValid() ? QVariant(m.snoozedUntil.toUTC().toString(Qt::ISODate)) : QVariant());
+            while (st.step()) {}
+        }
+        sql::exec(db.handle(), QStringLiteral("COMMIT"));
+    } catch (...) {
+        sql::exec(db.handle(), QStringLiteral("ROLLBACK"));
+        throw;
+    }
+}
+
+QDateTime lastLooked(Database &db)
+{
+    sql::Statement st(db.handle(), QStringLiteral("SELECT SnoozedUntil FROM MvReminderNotices WHERE ItemKey = ?1"));
+    st.bind(1, kLookedKey);
+    return st.step() ? QDateTime::fromString(st.column(0).toString(), Qt::ISODate) : QDateTime();
+}
+
+void setLastLooked(Database &db, const QDateTime &moment)
+{
+    run(db, QStringLiteral("DELETE FROM MvReminderNotices WHERE ItemKey = ?1"), {kLookedKey});
+    run(db, QStringLiteral("INSERT INTO MvReminderNotices (ItemKey, Day, State, SnoozedUntil) VALUES (?1, ?2, ?1, ?3)"),
+        {kLookedKey, moment.toUTC().date().toString(Qt::ISODate), moment.toUTC().toString(Qt::ISODate)});
 }
 
 void forgetBefore(Database &db, const QDate &day)

@@ -12,7 +12,7 @@ namespace {
 
 using ReminderNotices::State;
 
-bool finished(State state) { return state != State::None && state != State::Snoozed; }
+bool finished(State state) { return state != State::None && state != State::Snoozed && state != State::Sending; }
 
 // "birthday" and 2 give "2 birthdays", "anniversary" "2 anniversaries"; a word that already
 // ends in s is left as it is.
@@ -71,6 +71,8 @@ QString ReminderPlan::todayText(const QList<DueItem> &items)
     QMap<QString, QString> spelling;
     int appointments = 0;
     for (const DueItem &item : items) {
+        if (item.earlierDay)
+            continue;
         if (item.kind == DueItem::Kind::Appointment) {
             ++appointments;
         } else {
@@ -107,7 +109,10 @@ ReminderPlan ReminderPlan::make(const Input &in)
         ? std::min(in.startedAt, LocalMoment::at(today, in.settings.morningTime, in.zone))
         : LocalMoment::at(today, in.settings.morningTime, in.zone);
     const QString summary = todayText(in.items);
-    if (!summary.isEmpty() && !finished(in.notices.value(ReminderNotices::keyOf(todayKey(), today)).state)) {
+    // Sent once, also when a copy ended before the server's answer: it only sums up what each
+    // item notifies anyway.
+    const State summaryState = in.notices.value(ReminderNotices::keyOf(todayKey(), today)).state;
+    if (!summary.isEmpty() && (summaryState == State::None || summaryState == State::Snoozed)) {
         if (summaryDue <= in.now) {
             Notice notice;
             notice.kind = Notice::Kind::Today;
@@ -130,7 +135,9 @@ ReminderPlan ReminderPlan::make(const Input &in)
             wake(at);
             continue;
         }
-        due << itemNotice(item, at.secsTo(in.now) > kMissedAfterSeconds);
+        // Handed to the server by a copy that ended before the answer: perhaps shown, so now
+        // marked missed rather than shown as if for the first time.
+        due << itemNotice(item, at.secsTo(in.now) > kMissedAfterSeconds || entry.state == State::Sending);
     }
     if (due.size() > kMostAtOnce)
         plan.notices << groupNotice(due);

@@ -66,9 +66,12 @@ ResidentReminder::ResidentReminder(DesktopNotifier *notifier, QObject *parent) :
                 }
             });
     });
+    connect(m_notifier, &DesktopNotifier::shown, this, [this](quint64 tag, uint) { delivered(m_shown.value(tag)); });
+    // A server that refused or never answered: the window shows the reminder instead.
     connect(m_notifier, &DesktopNotifier::failed, this, [this](quint64 tag, const QString &why) {
-        m_shown.remove(tag);
+        const Notice notice = m_shown.take(tag);
         Q_EMIT openRequested(why);
+        delivered(notice);
     });
 }
 
@@ -77,6 +80,31 @@ void ResidentReminder::start()
     m_startedAt = WallClock::now();
     check();
 }
+
+namespace {
+
+// The rows of MvReminderNotices a notice stands for, each in `state`; today's summary in the state
+// of an item shown on time.
+QList<ReminderNotices::Mark> marksOf(const Notice &notice, State itemState)
+{
+    QList<ReminderNotices::Mark> marks;
+    if (notice.kind == Notice::Kind::Today)
+        marks << ReminderNotices::Mark {
+            ReminderPlan::todayKey(), notice.day, itemState == State::Sending ? State::Sending : State::Shown, {}};
+    for (const DueItem &item : notice.items)
+        marks << ReminderNotices::Mark {item.key, item.day, itemState, {}};
+    return marks;
+}
+
+QStringList keysOf(const Notice &notice)
+{
+    QStringList keys;
+    for (const ReminderNotices::Mark &mark : marksOf(notice, State::Shown))
+        keys << ReminderNotices::keyOf(mark.itemKey, mark.day);
+    return keys;
+}
+
+} // namespace
 
 void ResidentReminder::check()
 {
@@ -87,17 +115,25 @@ void ResidentReminder::check()
         in.zone = WallClock::zone();
         in.now = WallClock::now();
         in.startedAt = m_startedAt;
-        in.items = DueItems::read(db, in.settings, in.zone);
+        in.items = DueItems::read(db, in.settings, in.zone)
+            + DueItems::missedOccasions(db, in.settings, in.zone, ReminderNotices::lastLooked(db));
         in.notices = ReminderNotices::read(db);
+        // What this copy handed to the server is on its way, not yet to be sent again.
+        for (const QString &key : std::as_const(m_sending))
+            in.notices[key].state = State::Shown;
         plan = ReminderPlan::make(in);
-        // Written before the server is asked: a crash in between loses one notification rather
-        // than showing it again at every restart.
-        for (const Notice &notice : plan.notices) {
-            if (notice.kind == Notice::Kind::Today)
-                ReminderNotices::mark(db, ReminderPlan::todayKey(), notice.day, State::Shown);
-            for (const DueItem &item : notice.items)
-                ReminderNotices::mark(db, item.key, item.day, notice.missed ? State::Missed : State::Shown);
-        }
+        // Written before the server is asked, and again once it answered: a copy that ends in
+        // between notifies it again at its next start, as missed, rather than lose it. That once
+        // more is written down as missed at once: it is never sent a third time.
+        QList<ReminderNotices::Mark> marks;
+        for (const Notice &notice : plan.notices)
+            for (ReminderNotices::Mark mark : marksOf(notice, State::Sending)) {
+                if (in.notices.value(ReminderNotices::keyOf(mark.itemKey, mark.day)).state == State::Sending)
+                    mark.state = State::Missed;
+                marks << mark;
+            }
+        ReminderNotices::mark(db, marks);
+        ReminderNotices::setLastLooked(db, in.now);
         ReminderNotices::forgetBefore(db, Clock::today().addYears(-1));
     });
     if (!read) {
@@ -106,12 +142,18 @@ void ResidentReminder::check()
         Q_EMIT checked();
         return;
     }
+    for (const Notice &notice : plan.notices)
+        for (const QString &key : keysOf(notice))
+            m_sending.insert(key);
     QString noServer;
-    if (!plan.notices.isEmpty() && !m_notifier->serverPresent(&noServer))
+    if (!plan.notices.isEmpty() && !m_notifier->serverPresent(&noServer)) {
         Q_EMIT openRequested(noServer); // the window shows them all at once
-    else
+        for (const Notice &notice : plan.notices)
+            delivered(notice);
+    } else {
         for (const Notice &notice : plan.notices)
             notify(notice);
+    }
     arm(plan.next);
     Q_EMIT checked();
 }
@@ -124,7 +166,24 @@ void ResidentReminder::notify(const Notice &notice)
     if (!m_notifier->show(notice, tag, &why)) {
         m_shown.remove(tag);
         Q_EMIT openRequested(why);
+        delivered(notice);
     }
+}
+
+void ResidentReminder::delivered(const Notice &notice)
+{
+    for (const QString &key : keysOf(notice))
+        m_sending.remove(key);
+    withDataBase("note a notification shown", [&](Database &db) {
+        // An answer of the user that came with the server's own (an action before Notify's
+        // reply was read) has written its state already.
+        const auto entries = ReminderNotices::read(db);
+        QList<ReminderNotices::Mark> marks;
+        for (const ReminderNotices::Mark &mark : marksOf(notice, notice.missed ? State::Missed : State::Shown))
+            if (entries.value(ReminderNotices::keyOf(mark.itemKey, mark.day)).state == State::Sending)
+                marks << mark;
+        ReminderNotices::mark(db, marks);
+    });
 }
 
 void ResidentReminder::arm(const QDateTime &next)

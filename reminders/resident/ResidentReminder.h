@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QTimer>
 
 namespace mv {
@@ -37,6 +38,9 @@ Q_SIGNALS:
 
 private:
     void notify(const Notice &notice);
+    // The server took the notice (or the window showed it instead): what it stands for is
+    // written down as shown, or as missed.
+    void delivered(const Notice &notice);
     void answer(quint64 tag, const QString &action);
     void markAll(const Notice &notice, ReminderNotices::State state, const QDateTime &snoozedUntil = {});
     void completeToDo(qint64 toDoId);
@@ -47,6 +51,9 @@ private:
     QDateTime m_startedAt;
     QDateTime m_next;
     QHash<quint64, Notice> m_shown; // by tag, until closed
+    // The items (ReminderNotices::keyOf) handed to the server whose answer has not come yet:
+    // written down as "sending", and planned no more meanwhile.
+    QSet<QString> m_sending;
     quint64 m_lastTag = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "tests/resident/FakeNotificationServer.h"
 
 #include <QDBusConnection>
+#include <QDBusError>
 #include <QMetaObject>
 
 QList<NotificationServerObject::Call> NotificationServerObject::calls() const
@@ -15,15 +16,51 @@ void NotificationServerObject::clear()
     m_calls.clear();
 }
 
-QStringList NotificationServerObject::GetCapabilities() { return m_capabilities; }
+void NotificationServerObject::setAnswerDelay(int milliseconds)
+{
+    QMutexLocker lock(&m_mutex);
+    m_delay = milliseconds;
+}
+
+void NotificationServerObject::setRefusing(bool refusing)
+{
+    QMutexLocker lock(&m_mutex);
+    m_refusing = refusing;
+}
+
+// Holds the server's own thread only: the client's call waits for its answer meanwhile.
+void NotificationServerObject::holdAnswer() const
+{
+    int delay = 0;
+    {
+        QMutexLocker lock(&m_mutex);
+        delay = m_delay;
+    }
+    QThread::msleep(ulong(delay));
+}
+
+QStringList NotificationServerObject::GetCapabilities()
+{
+    holdAnswer();
+    return m_capabilities;
+}
 
 uint NotificationServerObject::Notify(const QString &appName, uint replacesId, const QString &icon,
                                       const QString &summary, const QString &body, const QStringList &actions,
                                       const QVariantMap &hints, int timeout)
 {
-    QMutexLocker lock(&m_mutex);
-    m_calls << Call {++m_lastId, appName, replacesId, icon, summary, body, actions, hints, timeout};
-    return m_lastId;
+    uint id = 0;
+    bool refusing = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_calls << Call {++m_lastId, appName, replacesId, icon, summary, body, actions, hints, timeout};
+        id = m_lastId;
+        refusing = m_refusing;
+    }
+    holdAnswer();
+    if (refusing)
+        sendErrorReply(QDBusError::LimitsExceeded, QStringLiteral("Too many notifications"));
+    return id;
 }
 
 void NotificationServerObject::CloseNotification(uint id) { Q_EMIT NotificationClosed(id, 3); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDBusContext>
 #include <QMutex>
 #include <QObject>
 #include <QStringList>
@@ -7,7 +8,7 @@
 #include <QVariantMap>
 
 // The D-Bus side of FakeNotificationServer: lives, is called and is deleted on the server's thread.
-class NotificationServerObject : public QObject {
+class NotificationServerObject : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
 public:
@@ -27,6 +28,10 @@ public:
 
     QList<Call> calls() const;
     void clear();
+    // A server that is slow to answer (each call held this long after it was recorded), or
+    // one that refuses every notification with an error.
+    void setAnswerDelay(int milliseconds);
+    void setRefusing(bool refusing);
 
 public Q_SLOTS:
     Q_SCRIPTABLE QStringList GetCapabilities();
@@ -44,6 +49,9 @@ private:
     mutable QMutex m_mutex;
     QList<Call> m_calls;
     uint m_lastId = 0;
+    int m_delay = 0;
+    bool m_refusing = false;
+    void holdAnswer() const;
 };
 
 // A notification server of the test's own on a private bus: it owns org.freedesktop.Notifications,
@@ -61,6 +69,8 @@ public:
 
     bool isServing() const { return m_serving; }
     QList<Call> calls() const { return m_object->calls(); }
+    void setAnswerDelay(int milliseconds) { m_object->setAnswerDelay(milliseconds); }
+    void setRefusing(bool refusing) { m_object->setRefusing(refusing); }
 
     // The user's answer to notification `id`, as a server sends it: the action, then the close.
     void invokeAction(uint id, const QString &action);

@@ -89,10 +89,14 @@ class TestResident : public QObject {
         m_resident = std::make_unique<ResidentReminder>(m_notifier.get());
     }
 
-    // Waits until the server has recorded `count` calls (Notify is sent without waiting).
+    // Waits until the server has recorded `count` calls (Notify is sent without waiting) and the
+    // resident copy has its answers written down.
     QList<FakeNotificationServer::Call> notified(int count)
     {
         (void)QTest::qWaitFor([&] { return m_server->calls().size() >= count; }, 5000);
+        (void)QTest::qWaitFor(
+            [&] { return rows(QStringLiteral("SELECT 1 FROM MvReminderNotices WHERE State = 'sending'")).isEmpty(); },
+            5000);
         QList<FakeNotificationServer::Call> calls = m_server->calls();
         if (calls.size() != count) {
             QTest::qFail(qPrintable(QStringLiteral("%1 notifications instead of %2").arg(calls.size()).arg(count)),
@@ -333,7 +337,8 @@ private Q_SLOTS:
         const uint id = notified(2).last().id;
         m_server->invokeAction(id, QStringLiteral("snooze"));
         QTRY_COMPARE(m_resident->nextDue(), berlin(QDate(2027, 3, 26), QTime(14, 22)));
-        QCOMPARE(rows(QStringLiteral("SELECT State, SnoozedUntil FROM MvReminderNotices WHERE ItemKey <> 'today'")),
+        QCOMPARE(rows(QStringLiteral(
+                     "SELECT State, SnoozedUntil FROM MvReminderNotices WHERE substr(ItemKey, 1, 4) = 'todo'")),
                  QStringList(QStringLiteral("snoozed\t2027-03-26T13:22:00Z")));
 
         WallClock::pinNow(berlin(QDate(2027, 3, 26), QTime(14, 22)));
@@ -541,6 +546,265 @@ private Q_SLOTS:
         m_resident->start();
         QCoreApplication::processEvents();
         QCOMPARE(m_server->calls().size(), 0);
+    }
+
+    // ---- what fell due while nothing ran -----------------------------------------------------
+
+    // Looked at last on Tuesday evening, then off (or asleep) until Friday morning: the birthdays
+    // of Wednesday and Thursday are notified once, as missed, with their day; Tuesday's was due
+    // before that last look, and Friday's own comes at the morning time.
+    void missedOnDaysTheMachineWasOff_data()
+    {
+        QTest::addColumn<bool>("restarted");
+        QTest::addColumn<QStringList>("expected"); // summary, then body, of each notification
+        QTest::newRow("started again at login") << true
+                                                << QStringList {"Today: 1 birthday",
+                                                                "",
+                                                                "Ben Baker: Birthday (turns 37) (missed)",
+                                                                "Wednesday, March 24",
+                                                                "Cara Cole: Birthday (missed)",
+                                                                "Thursday, March 25"};
+        QTest::newRow("resumed from suspend")
+            << false
+            << QStringList {"Ben Baker: Birthday (turns 37) (missed)", "Wednesday, March 24",
+                            "Cara Cole: Birthday (missed)", "Thursday, March 25"};
+    }
+
+    void missedOnDaysTheMachineWasOff()
+    {
+        QFETCH(bool, restarted);
+        QFETCH(QStringList, expected);
+        addBirthday(QStringLiteral("Anna"), QStringLiteral("Able"), QDate(1987, 3, 23));
+        addBirthday(QStringLiteral("Ben"), QStringLiteral("Baker"), QDate(1990, 3, 24));
+        addBirthday(QStringLiteral("Cara"), QStringLiteral("Cole"), YearlessDate::make(3, 25));
+        addBirthday(QStringLiteral("Dan"), QStringLiteral("Dunn"), QDate(2000, 3, 26));
+        WallClock::pinNow(berlin(QDate(2027, 3, 23), QTime(18, 0)));
+        serve();
+        m_resident->start();
+        notified(2); // Tuesday's summary, and Anna's birthday of that morning
+        if (restarted)
+            startResident();
+        WallClock::pinNow(berlin(QDate(2027, 3, 26), QTime(8, 0)));
+        restarted ? m_resident->start() : m_resident->check();
+        const auto calls = notified(2 + int(expected.size()) / 2).mid(2);
+        QStringList seen;
+        for (const auto &call : calls)
+            seen << call.summary << call.body;
+        QCOMPARE(seen, expected);
+        QCOMPARE(m_resident->nextDue(), berlin(QDate(2027, 3, 26), QTime(9, 0)));
+        QCOMPARE(rows(QStringLiteral("SELECT Day, State FROM MvReminderNotices WHERE substr(ItemKey, 1, 8) = "
+                                     "'occasion' ORDER BY Day")),
+                 (QStringList {"2027-03-23\tmissed", "2027-03-24\tmissed", "2027-03-25\tmissed"}));
+
+        // Never again: not after a restart, not at the next look.
+        if (restarted) {
+            startResident();
+            m_resident->start();
+        }
+        m_resident->check();
+        QCoreApplication::processEvents();
+        QCOMPARE(m_server->calls().size(), 2 + int(expected.size()) / 2);
+    }
+
+    // Off for three weeks with a birthday every day: the last week's, as one notification.
+    void missedAtMostAWeekBack()
+    {
+        WallClock::pinNow(berlin(QDate(2027, 3, 5), QTime(20, 0)));
+        serve();
+        m_resident->start();
+        for (int day = 6; day <= 25; ++day)
+            addBirthday(QStringLiteral("P%1").arg(day), QStringLiteral("Able"), QDate(1990, 3, day));
+        startResident();
+        WallClock::pinNow(berlin(QDate(2027, 3, 26), QTime(8, 0)));
+        m_resident->start();
+        const auto calls = notified(1);
+        QCOMPARE(calls.first().summary, QStringLiteral("7 reminders due"));
+        QCOMPARE(calls.first().body,
+                 QStringLiteral("P19 Able: Birthday (turns 37) (missed)\n"
+                                "P20 Able: Birthday (turns 37) (missed)\n"
+                                "P21 Able: Birthday (turns 37) (missed)\n"
+                                "P22 Able: Birthday (turns 37) (missed)\n"
+                                "P23 Able: Birthday (turns 37) (missed)\nand 2 more"));
+        QCOMPARE(rows(QStringLiteral("SELECT min(Day), max(Day), count(*) FROM MvReminderNotices WHERE State = "
+                                     "'missed'")),
+                 QStringList(QStringLiteral("2027-03-19\t2027-03-25\t7")));
+    }
+
+    // The first start ever has no last look: nothing of earlier days is dug up.
+    void firstStartDigsUpNothing()
+    {
+        addBirthday(QStringLiteral("Ben"), QStringLiteral("Baker"), QDate(1990, 3, 25));
+        serve();
+        m_resident->start();
+        QCoreApplication::processEvents();
+        QCOMPARE(m_server->calls().size(), 0);
+    }
+
+    // ---- a copy that ends at a bad moment, a server that is slow or refuses ----------------
+
+    // Ended after the server was asked and before its answer: the next start shows it again, once,
+    // as missed; nothing is lost.
+    void endedBeforeTheServerAnswered()
+    {
+        addAppointment(QStringLiteral("Dentist"), QDate(2027, 3, 26), QStringLiteral("14:30"));
+        WallClock::pinNow(berlin(QDate(2027, 3, 26), QTime(14, 15)));
+        serve();
+        m_server->setAnswerDelay(1000);
+        m_resident->start();
+        QTRY_COMPARE(m_server->calls().size(), 2);
+        QCOMPARE(rows(QStringLiteral("SELECT State FROM MvReminderNotices WHERE substr(ItemKey, 1, 4) = 'todo'")),
+                 QStringList(QStringLiteral("sending")));
+        startResident(); // the copy ends; the server's answers find nobody
+        m_server->setAnswerDelay(0);
+        m_resident->start();
+        const auto calls = notified(3);
+        QCOMPARE(calls.last().summary, QStringLiteral("Dentist (missed)"));
+        QCOMPARE(rows(QStringLiteral("SELECT State FROM MvReminderNotices WHERE substr(ItemKey, 1, 4) = 'todo'")),
+                 QStringList(QStringLiteral("missed")));
+        startResident();
+        m_resident->start();
+        QCoreApplication::processEvents();
+        QCOMPARE(m_server->calls().size(), 3);
+    }
+
+    // A server slow to answer holds nothing up: the plan is made and the timer set while the
+    // server still sits on its answers, which come with their actions later.
+    void slowServerHoldsNothingUp()
+    {
+        addAppointment(QStringLiteral("Dentist"), QDate(2027, 3, 26), QStringLiteral("8:15"));
+        serve();
+        m_server->setAnswerDelay(1500);
+        m_resident->start();
+        QCOMPARE(m_resident->nextDue(), berlin(QDate(2027, 3, 27), QTime(0, 0)));
+        QCOMPARE(m_server->calls().size(), 0); // the server still ponders its capabilities
+        const auto calls = notified(2);
+        QCOMPARE(calls.last().summary, QStringLiteral("Dentist"));
+        QCOMPARE(calls.last().actions.first(), QStringLiteral("open"));
+    }
+
+    // A server that refuses: the window shows the reminder instead, and why is told; nothing is
+    // notified again once the server takes notifications again.
+    void refusingServerRaisesTheWindow()
+    {
+        addAppointment(QStringLiteral("Dentist"), QDate(2027, 3, 26), QStringLiteral("8:15"));
+        serve();
+        m_server->setRefusing(true);
+        QSignalSpy open(m_resident.get(), &ResidentReminder::openRequested);
+        m_resident->start();
+        QTRY_COMPARE(open.size(), 2);
+        QCOMPARE(open.first().first().toString(),
+                 QStringLiteral("the notification server refused the notification: Too many notifications"));
+        QTRY_COMPARE(rows(QStringLiteral("SELECT State FROM MvReminderNotices WHERE State <> 'looked' ORDER BY "
+                                         "ItemKey = 'today'")),
+                     (QStringList {QStringLiteral("shown"), QStringLiteral("shown")}));
+        m_server->setRefusing(false);
+        startResident();
+        m_resident->start();
+        QCoreApplication::processEvents();
+        QCOMPARE(m_server->calls().size(), 2);
+    }
+
+    // ---- changes while waiting ----------------------------------------------------------------
+
+    // Options written while the resident copy waits reach it through the file watch: a new lead
+    // time, a new morning time, reminders turned off.
+    void optionsReachTheRunningCopy_data()
+    {
+        QTest::addColumn<int>("lead");
+        QTest::addColumn<QTime>("morning");
+        QTest::addColumn<bool>("on");
+        QTest::addColumn<QDateTime>("expected");
+        QTest::newRow("lead time") << 60 << QTime(9, 0) << true << berlin(QDate(2027, 3, 26), QTime(9, 0));
+        QTest::newRow("morning time") << 15 << QTime(8, 30) << true << berlin(QDate(2027, 3, 26), QTime(8, 30));
+        QTest::newRow("turned off") << 15 << QTime(9, 0) << false << berlin(QDate(2027, 3, 27), QTime(0, 0));
+    }
+
+    void optionsReachTheRunningCopy()
+    {
+        QFETCH(int, lead);
+        QFETCH(QTime, morning);
+        QFETCH(bool, on);
+        QFETCH(QDateTime, expected);
+        addAppointment(QStringLiteral("Dentist"), QDate(2027, 3, 26), QStringLiteral("10:00"));
+        addBirthday(QStringLiteral("Anna"), QStringLiteral("Able"), QDate(1987, 3, 26));
+        WallClock::pinNow(berlin(QDate(2027, 3, 26), QTime(8, 0)));
+        serve();
+        WakeSources wakes(m_dir->dataBase());
+        connect(&wakes, &WakeSources::wake, m_resident.get(), &ResidentReminder::check);
+        connect(m_resident.get(), &ResidentReminder::checked, &wakes, &WakeSources::takeStock);
+        m_resident->start();
+        notified(1);
+        QCOMPARE(m_resident->nextDue(), berlin(QDate(2027, 3, 26), QTime(9, 0)));
+        setSettings([&](ResidentSettings::Values &v) {
+            v.leadMinutes = lead;
+            v.morningTime = morning;
+            v.remindDuringDay = on;
+        });
+        QTRY_COMPARE(m_resident->nextDue(), expected);
+    }
+
+    // The data base removed while the resident copy waits: told in the log, looked at again in an
+    // hour or at the next change; a copy put back in its place, with other rows, is read.
+    void dataBaseRemovedOrReplaced()
+    {
+        addAppointment(QStringLiteral("Dentist"), QDate(2027, 3, 26), QStringLiteral("14:30"));
+        serve();
+        m_resident->start();
+        notified(1);
+        const QString file = m_dir->dataBase();
+        QVERIFY(QFile::rename(file, file + QStringLiteral(".away")));
+        m_resident->check();
+        QCOMPARE(m_resident->nextDue(), berlin(QDate(2027, 3, 26), QTime(9, 0)));
+        // Put back as another file, as a restore does.
+        QVERIFY(QFile::copy(file + QStringLiteral(".away"), file));
+        addAppointment(QStringLiteral("Plumber"), QDate(2027, 3, 26), QStringLiteral("12:00"));
+        m_resident->check();
+        QCOMPARE(m_resident->nextDue(), berlin(QDate(2027, 3, 26), QTime(11, 45)));
+    }
+
+    // ---- bad input ------------------------------------------------------------------------------
+
+    void followUpFarAway_data()
+    {
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<QString>("notified"); // empty: nothing
+        QTest::newRow("year 9999") << QDate(9999, 12, 31) << "";
+        QTest::newRow("long past") << QDate(1900, 1, 1) << "Call (missed)";
+    }
+
+    void followUpFarAway()
+    {
+        QFETCH(QDate, day);
+        QFETCH(QString, notified);
+        addAppointment(QStringLiteral("Call"), day, QStringLiteral("10:00"));
+        serve();
+        m_resident->start();
+        QCoreApplication::processEvents();
+        if (notified.isEmpty()) {
+            QCOMPARE(m_resident->nextDue(), berlin(QDate(2027, 3, 27), QTime(0, 0)));
+            QCOMPARE(m_server->calls().size(), 0);
+        } else {
+            QCOMPARE(this->notified(2).last().summary, notified);
+        }
+    }
+
+    // Ten thousand due at once: one summary of the day, one notification of them all.
+    void tenThousandAtOnce()
+    {
+        QCOMPARE(SqliteFiles::run(m_dir->dataBase(),
+                                  QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE "
+                                                 "i < 10000) INSERT INTO TblToDoList (EntryDate, Description, "
+                                                 "FollowUpDate, AppointmentTime, Completed) SELECT '2027-03-26', "
+                                                 "'Call ' || i, '2027-03-26', '8:15', 0 FROM n")),
+                 QString());
+        serve();
+        m_resident->start();
+        const auto calls = notified(2);
+        QCOMPARE(calls.first().summary, QStringLiteral("Today: 10000 appointments"));
+        QCOMPARE(calls.last().summary, QStringLiteral("10000 reminders due"));
+        QCOMPARE(calls.last().body.split(QLatin1Char('\n')).last(), QStringLiteral("and 9995 more"));
+        QCOMPARE(rows(QStringLiteral("SELECT State, count(*) FROM MvReminderNotices GROUP BY State ORDER BY State")),
+                 (QStringList {QStringLiteral("looked\t1"), QStringLiteral("shown\t10001")}));
     }
 };
 
