@@ -20,9 +20,8 @@
 #include "interchange/BookImport.h"
 #include "interchange/formats/ContactFile.h"
 #include "printouts/engine/Report.h"
-#include "sync/AddressBookSync.h"
 #include "sync/SyncAccount.h"
-#include "sync/SyncStore.h"
+#include "sync/SyncRun.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -295,21 +294,14 @@ int syncBook(mv::Database &db, const QStringList &args)
     }
     if (!args.isEmpty())
         return setUpSync(db, args);
-    using namespace mv::sync;
-    SyncAccount account;
-    QString error, password;
-    if (!SyncAccount::load(db, account, error) || !account.password(password, error)) {
+    const mv::sync::SyncOutcome outcome = mv::sync::syncBook(db);
+    const mv::sync::SyncReport &report = outcome.report;
+    const QString &error = outcome.error;
+    const bool done = outcome.done;
+    if (!outcome.ran) {
         err() << "mvdb sync: " << error << '\n';
         return 1;
     }
-    DavClient client(account.user, password);
-    client.trustCertificate(account.trustedCertificate);
-    AddressBookSync sync(db, client, account.server);
-    SyncReport report;
-    const bool done = sync.run(report, error);
-    SyncStore store(db);
-    store.setSetting(QStringLiteral("LastSync"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
-    store.setSetting(QStringLiteral("LastSummary"), done ? report.text() : error);
     out() << report.text() << '\n';
     for (const QString &conflict : std::as_const(report.conflicts))
         out() << "Also changed on the server: " << conflict << '\n';
