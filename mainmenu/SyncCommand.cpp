@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <QProgressDialog>
 #include <QStatusBar>
+#include <QTimer>
 
 namespace mv {
 
@@ -33,8 +34,9 @@ SyncCommand::SyncCommand(QWidget *window, QStatusBar *statusBar) : QObject(windo
     connect(m_conflicts, &QLabel::linkActivated, this, &SyncCommand::showConflicts);
     statusBar->addWidget(m_status, 1);
     statusBar->addPermanentWidget(m_conflicts);
-    m_timer.setObjectName(QStringLiteral("tmrAutoSync"));
-    connect(&m_timer, &QTimer::timeout, this, [this] {
+    m_timer = new QTimer(this);
+    m_timer->setObjectName(QStringLiteral("tmrAutoSync"));
+    connect(m_timer, &QTimer::timeout, this, [this] {
         if (!isRunning())
             start(false);
     });
@@ -132,12 +134,12 @@ void SyncCommand::schedule(bool now)
     ignoringErrors(lcMainMenu(), "Reading the automatic sync's setting",
                    [&] { minutes = db ? sync::autoSyncMinutes(*db) : 0; });
     if (minutes <= 0) {
-        m_timer.stop();
+        m_timer->stop();
         return;
     }
     const int interval = minutes * 60 * 1000;
-    if (!m_timer.isActive() || m_timer.interval() != interval)
-        m_timer.start(interval);
+    if (!m_timer->isActive() || m_timer->interval() != interval)
+        m_timer->start(interval);
     if (now && !isRunning())
         start(false);
 }

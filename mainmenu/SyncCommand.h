@@ -3,13 +3,13 @@
 #include "sync/SyncRun.h"
 
 #include <QObject>
-#include <QTimer>
 
 #include <memory>
 
 class QLabel;
 class QProgressDialog;
 class QStatusBar;
+class QTimer;
 class QWidget;
 
 namespace mv {
@@ -42,7 +42,7 @@ private:
     QWidget *m_window;
     QLabel *m_status;
     QLabel *m_conflicts;
-    QTimer m_timer;
+    QTimer *m_timer;
     std::unique_ptr<sync::SyncJob> m_job;
     QProgressDialog *m_progress = nullptr;
     bool m_shown = false; // the running sync was asked for: it ends with its message

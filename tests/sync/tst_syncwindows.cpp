@@ -9,6 +9,7 @@
 #include "options/FrmOptions.h"
 #include "sync/DavClient.h"
 #include "sync/SyncAccount.h"
+#include "sync/SyncRun.h"
 #include "tests/resident/PrivateBus.h"
 #include "tests/support/MessageChecks.h"
 #include "tests/support/ProgramFixture.h"
@@ -218,6 +219,25 @@ private Q_SLOTS:
                  qPrintable(status()));
         QCOMPARE(count(QStringLiteral("SELECT 1 FROM MvSyncChanges")), 0);
         QCOMPARE(count(QStringLiteral("SELECT 1 FROM MvSyncItems")), people);
+    }
+
+    // Turned on, the automatic sync runs at start unseen, tells only the status line, and comes
+    // back every so many minutes.
+    void automaticSyncAtStart()
+    {
+        setUpAccount(m_server->url(), QStringLiteral("eli"), kPassword);
+        sync::setAutoSyncMinutes(*Connection::instance().database(), 45);
+        addPeople(2);
+        openMainMenu();
+        m_main->startAutomaticSync();
+        QVERIFY(command()->isRunning());
+        QVERIFY(!m_main->findChild<QProgressDialog *>(QStringLiteral("dlgSyncProgress")));
+        QTRY_VERIFY_WITH_TIMEOUT(!command()->isRunning(), kSyncMs);
+        QCOMPARE(Messages::log().size(), 0);
+        QVERIFY2(status().endsWith(QStringLiteral(": 2 sent, 0 received, 0 merged")), qPrintable(status()));
+        auto *timer = command()->findChild<QTimer *>(QStringLiteral("tmrAutoSync"));
+        QVERIFY(timer && timer->isActive());
+        QCOMPARE(timer->interval(), 45 * 60 * 1000);
     }
 
     // A field changed here and on the server both: the sync's summary offers the conflict, the
