@@ -1,6 +1,7 @@
 #include "sync/SyncAccount.h"
 
 #include "core/engine/Database.h"
+#include "core/engine/Sqlite.h"
 #include "sync/SyncStore.h"
 
 #include <QEventLoop>
@@ -78,6 +79,13 @@ bool SyncAccount::save(Database &db, const SyncAccount &account, const QString &
     if (previous != account.server.toString() + QLatin1Char('\n') + account.user) {
         store.setSetting(QStringLiteral("AddressBookUrl"), QString());
         store.setSetting(QStringLiteral("AddressBookToken"), QString());
+        // The copies of the other address book's cards are no base for this one (missing there,
+        // they would delete the people here): every person goes to the new one.
+        if (previous != QLatin1String("\n"))
+            sql::exec(db.handle(),
+                      QStringLiteral("DELETE FROM MvSyncItems WHERE Kind = 'person'; INSERT OR REPLACE "
+                                     "INTO MvSyncChanges (Kind, ItemID) SELECT 'person', NameID FROM "
+                                     "TblNameAddress"));
     }
     transaction.commit();
     return true;

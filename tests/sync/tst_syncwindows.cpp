@@ -59,6 +59,22 @@ class TestSyncWindows : public ProgramFixture {
                  qPrintable(error));
     }
 
+    // Types the account into the Synchronize tab of the options and leaves with OK.
+    void typeAccount(const QString &server, const QString &user, const QString &password)
+    {
+        FrmOptions options;
+        options.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&options));
+        auto *tabs = options.findChild<QTabWidget *>(QStringLiteral("TabOptions"));
+        QCOMPARE(tabs->tabText(tabs->count() - 1), QStringLiteral("Synchronize"));
+        tabs->setCurrentIndex(tabs->count() - 1);
+        typeInto(options.findChild<QLineEdit *>(QStringLiteral("txtSyncServer")), server);
+        typeInto(options.findChild<QLineEdit *>(QStringLiteral("txtSyncUser")), user);
+        typeInto(options.findChild<QLineEdit *>(QStringLiteral("txtSyncPassword")), password);
+        QTest::mouseClick(options.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+        QVERIFY(!options.isVisible());
+    }
+
     void openMainMenu()
     {
         m_main = std::make_unique<FrmMainMenu>();
@@ -97,7 +113,8 @@ private Q_SLOTS:
             QFAIL("gnome-keyring-daemon is not installed: scripts/install-deps.sh installs it");
         m_server = std::make_unique<RadicaleServer>(
             QStringList {QStringLiteral("anna:secret"), QStringLiteral("bo:secret"), QStringLiteral("cay:secret"),
-                         QStringLiteral("dan:secret"), QStringLiteral("eli:secret")});
+                         QStringLiteral("dan:secret"), QStringLiteral("eli:secret"), QStringLiteral("fay:secret"),
+                         QStringLiteral("gil:secret")});
         QVERIFY2(m_server->ready(), "radicale did not start");
         // The secret store of the test's own, before anything in the test speaks to a bus.
         m_bus = std::make_unique<PrivateBus>();
@@ -130,19 +147,7 @@ private Q_SLOTS:
     // Synchronize then sends the new person and the status line says so.
     void accountFromTheOptionsSendsAPerson()
     {
-        {
-            FrmOptions options;
-            options.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&options));
-            auto *tabs = options.findChild<QTabWidget *>(QStringLiteral("TabOptions"));
-            QCOMPARE(tabs->tabText(tabs->count() - 1), QStringLiteral("Synchronize"));
-            tabs->setCurrentIndex(tabs->count() - 1);
-            typeInto(options.findChild<QLineEdit *>(QStringLiteral("txtSyncServer")), m_server->url());
-            typeInto(options.findChild<QLineEdit *>(QStringLiteral("txtSyncUser")), QStringLiteral("anna"));
-            typeInto(options.findChild<QLineEdit *>(QStringLiteral("txtSyncPassword")), kPassword);
-            QTest::mouseClick(options.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
-            QVERIFY(!options.isVisible());
-        }
+        typeAccount(m_server->url(), QStringLiteral("anna"), kPassword);
         QCOMPARE(Messages::log().size(), 0);
         QCOMPARE(table(QStringLiteral("SELECT Name, Value FROM MvSyncSettings WHERE Name IN ('ServerUrl', 'UserName', "
                                       "'AutoSyncMinutes') ORDER BY Name")),
@@ -219,6 +224,24 @@ private Q_SLOTS:
                  qPrintable(status()));
         QCOMPARE(count(QStringLiteral("SELECT 1 FROM MvSyncChanges")), 0);
         QCOMPARE(count(QStringLiteral("SELECT 1 FROM MvSyncItems")), people);
+    }
+
+    // Another account is another address book: every person goes to it, none is taken for
+    // deleted there.
+    void anotherAccountGetsEveryPerson()
+    {
+        setUpAccount(m_server->url(), QStringLiteral("fay"), kPassword);
+        addPeople(2);
+        openMainMenu();
+        synchronize();
+        QVERIFY2(status().endsWith(QStringLiteral(": 2 sent, 0 received, 0 merged")), qPrintable(status()));
+        typeAccount(m_server->url(), QStringLiteral("gil"), kPassword);
+        QCOMPARE(Messages::log().size(), 0);
+        synchronize();
+        QVERIFY2(status().endsWith(QStringLiteral(": 2 sent, 0 received, 0 merged")), qPrintable(status()));
+        QCOMPARE(bookState(), QStringLiteral("2||2"));
+        QVERIFY(table(QStringLiteral("SELECT Value FROM MvSyncSettings WHERE Name = 'AddressBookUrl'"))
+                    .contains(QStringLiteral("/gil/")));
     }
 
     // Turned on, the automatic sync runs at start unseen, tells only the status line, and comes
