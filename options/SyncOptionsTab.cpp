@@ -100,7 +100,7 @@ bool SyncOptionsTab::save(Database &db)
 
 bool SyncOptionsTab::saveAccount(Database &db)
 {
-    const auto refuse = [this](const QString &text, QWidget *focus) {
+    const auto refuse = [](const QString &text, QWidget *focus) {
         Messages::show(text, Msg::OkOnly | Msg::Exclamation, kTitle);
         focus->setFocus();
         return false;
