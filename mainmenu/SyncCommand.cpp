@@ -122,8 +122,10 @@ void SyncCommand::finish(const sync::SyncOutcome &outcome)
 
 void SyncCommand::fail(const QString &reason)
 {
+    // The sync's reasons may start as part of a sentence ("the server at ... does not answer").
+    const QString sentence = reason.left(1).toUpper() + reason.mid(1);
     Messages::show(QStringLiteral("Memvora could not synchronize with the server.") + Msg::lineBreak()
-                       + Msg::lineBreak() + reason,
+                       + Msg::lineBreak() + sentence,
                    Msg::OkOnly | Msg::Exclamation, kTitle);
 }
 

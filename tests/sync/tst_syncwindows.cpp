@@ -178,7 +178,7 @@ private Q_SLOTS:
                                         << "Memvora could not synchronize with the server.\r\rFinding the address "
                                            "book: the server refused the user name or password (HTTP 401)";
         QTest::newRow("server down") << down << kPassword
-                                     << "Memvora could not synchronize with the server.\r\rthe server at "
+                                     << "Memvora could not synchronize with the server.\r\rThe server at "
                 + down.chopped(1) + " does not answer (connection refused)";
     }
 
