@@ -33,6 +33,8 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include <algorithm>
+
 namespace mv {
 
 namespace {
@@ -97,7 +99,8 @@ FrmMainMenu::FrmMainMenu(QWidget *parent) : QMainWindow(parent)
         buildMenus();
         buildToolbar();
         buildOptions();
-        resize(720, 520);
+        // Wide enough for every tool in sight.
+        resize(std::max(720, m_toolbar->sizeHint().width()), 520);
         WindowLayout::restoreWindow(this);
         ToolTips::applySetting(m_toolbar);
     } catch (const std::exception &error) {

@@ -164,7 +164,7 @@ int main(int argc, char *argv[])
         FailOnError);
     FrmMainMenu menu;
     menu.showNormal();
-    menu.resize(760, 560);
+    menu.resize(std::max(760, menu.width()), 560);
     save(&menu, QStringLiteral("FrmMainMenu"));
     {
         FrmSyncConflicts conflicts(*Connection::instance().database());
