@@ -9,6 +9,7 @@
 #include "core/WaitCursor.h"
 #include "mainmenu/ClickableLabel.h"
 #include "mainmenu/ReminderOptions.h"
+#include "mainmenu/SyncCommand.h"
 #include "resources/icons/Icons.h"
 #include "ui/CommonDialogs.h"
 #include "ui/FrmTipWizard.h"
@@ -29,7 +30,10 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QToolBar>
+
+#include <algorithm>
 
 namespace mv {
 
@@ -56,6 +60,7 @@ const Tool kTools[] = {
     {"Printouts", "Printouts", "Print address lists, labels and reminders"},
     {"Utilities", "Utilities", "Back up, restore, compact or repair the data base"},
     {"Options", "Options", "View and change the options"},
+    {"Synchronize", "Sync", "Synchronize the address book with the server"},
     {"Help", "Help", "Help on the main menu"},
     {"Exit", "Exit", "Exit Memvora"},
 };
@@ -89,10 +94,13 @@ FrmMainMenu::FrmMainMenu(QWidget *parent) : QMainWindow(parent)
     setWindowIcon(Icons::get(QStringLiteral("Memvora")));
     Help::setTopic(this, 1000);
     try {
+        m_sync = new SyncCommand(this, statusBar());
+        m_sync->setObjectName(QStringLiteral("SyncCommand"));
         buildMenus();
         buildToolbar();
         buildOptions();
-        resize(720, 520);
+        // Wide enough for every tool in sight.
+        resize(std::max(720, m_toolbar->sizeHint().width()), 520);
         WindowLayout::restoreWindow(this);
         ToolTips::applySetting(m_toolbar);
     } catch (const std::exception &error) {
@@ -129,6 +137,8 @@ void FrmMainMenu::buildMenus()
          reporting(QStringLiteral("Import - Memvora"), [this] { showModal(QStringLiteral("FrmImport")); }));
     item(file, "mnuFileExport", QStringLiteral("&Export..."),
          reporting(QStringLiteral("Export - Memvora"), [this] { showModal(QStringLiteral("FrmExport")); }));
+    file->addSeparator();
+    item(file, "mnuFileSynchronize", QStringLiteral("S&ynchronize"), [this] { synchronize(); });
     file->addSeparator();
     item(file, "mnuFilePrinterSetup", QStringLiteral("Printer set&up..."), [this] { printerSetup(); });
     file->addSeparator();
@@ -237,6 +247,8 @@ void FrmMainMenu::runToolbarKey(const QString &key)
             QStringLiteral("Printouts"),        QStringLiteral("Utilities"),       QStringLiteral("Options")};
         if (const qsizetype index = optionKeys.indexOf(key); index >= 0)
             runOption(int(index));
+        else if (key == QLatin1String("Synchronize"))
+            synchronize();
         else if (key == QLatin1String("Help"))
             Help::contextHelp(this);
         else if (key == QLatin1String("Exit"))
@@ -264,7 +276,10 @@ void FrmMainMenu::runOption(int index)
         case 5: ReminderOptions::open(ReminderOptions::Period::NextMonth); break;
         case 6: showModeless(QStringLiteral("FrmPrintouts")); break;
         case 7: openUtilities(); break;
-        case 8: showModal(QStringLiteral("FrmOptions")); break;
+        case 8:
+            showModal(QStringLiteral("FrmOptions"));
+            m_sync->schedule(false);
+            break;
         case 9: close(); break;
         default: break;
         }
@@ -377,11 +392,23 @@ void FrmMainMenu::openUtilities()
     WindowLayout::restoreWindow(dialog);
     if (QWidget *toolbar = dialog->findChild<QToolBar *>())
         ToolTips::applySetting(toolbar);
+    m_sync->stop();
     ReminderOptions::closeRecordsets();
     Connection::instance().closeDataBase();
     dialog->exec();
     WindowCatalog::unload(dialog);
 }
+
+void FrmMainMenu::synchronize()
+{
+    try {
+        m_sync->synchronize();
+    } catch (const std::exception &error) {
+        ErrorReport::show(error, QStringLiteral("Synchronize error"));
+    }
+}
+
+void FrmMainMenu::startAutomaticSync() { m_sync->schedule(true); }
 
 void FrmMainMenu::printerSetup()
 {
@@ -408,6 +435,7 @@ bool FrmMainMenu::endProgram()
         state.closingAll = false;
         return false;
     }
+    m_sync->stop();
     // The last steps ignore their failures: the program ends all the same.
     ignoringErrors(lcMainMenu(), "Playing the closing sound", [] { Sound::play(Sound::timeToGo(), Sound::SyncFlags); });
     ignoringErrors(lcMainMenu(), "Saving the main window's place", [this] { WindowLayout::saveWindow(this); });

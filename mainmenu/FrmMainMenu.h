@@ -12,6 +12,8 @@ class QToolBar;
 
 namespace mv {
 
+class SyncCommand;
+
 // The main menu of Memvora: ten options, their menus and toolbar, and the way the program ends.
 class FrmMainMenu : public QMainWindow {
     Q_OBJECT
@@ -26,6 +28,10 @@ public:
     void runOption(int index);
     void runToolbarKey(const QString &key);
     void printerSetup();
+    // File > Synchronize: the book with the server, with progress and Cancel.
+    void synchronize();
+    // The automatic sync, when the options turn it on: one now, then every so many minutes.
+    void startAutomaticSync();
 
     QPushButton *optionButton(int index) const;
 
@@ -51,6 +57,7 @@ private:
     QLabel *m_picture = nullptr;
     QGroupBox *m_frameOptions = nullptr;
     QList<QPushButton *> m_optionButtons;
+    SyncCommand *m_sync = nullptr;
     bool m_ended = false;
 };
 

@@ -164,6 +164,7 @@ FrmMainMenu *MemvoraStartup::run()
             first->setFocus();
         if (showRemindersSetting)
             showReminders();
+        main->startAutomaticSync();
     } catch (const std::bad_alloc &) {
         Messages::show(QStringLiteral("There is not enough free memory to run this program. Quit one or more programs, "
                                       "and then try again. ")

@@ -13,6 +13,7 @@
 #include "core/modem/SerialPorts.h"
 #include "options/ModemSearch.h"
 #include "options/ReminderAutostart.h"
+#include "options/SyncOptionsTab.h"
 #include "ui/Help.h"
 #include "ui/WindowCatalog.h"
 #include "ui/WindowRoutines.h"
@@ -113,7 +114,7 @@ FrmOptions::FrmOptions(QWidget *parent) : QDialog(parent)
 
     m_tabOptions = new QTabWidget(this);
     m_tabOptions->setObjectName(QStringLiteral("TabOptions"));
-    // All six tabs in sight: the window is as wide as their captions need.
+    // All the tabs in sight: the window is as wide as their captions need.
     m_tabOptions->setUsesScrollButtons(false);
     m_tabOptions->addTab(personalTab(), QStringLiteral("Personal Information"));
     m_tabOptions->addTab(remindersTab(), QStringLiteral("Reminders"));
@@ -127,6 +128,9 @@ FrmOptions::FrmOptions(QWidget *parent) : QDialog(parent)
     QWidget::setTabOrder(m_chkRemindDuringDay, m_txtLeadMinutes);
     QWidget::setTabOrder(m_txtLeadMinutes, m_txtMorningTime);
     QWidget::setTabOrder(m_txtMorningTime, m_txtSnoozeMinutes);
+    m_syncTab = new SyncOptionsTab(this);
+    connect(m_syncTab, &SyncOptionsTab::changed, this, [this] { markChanged(false); });
+    m_tabOptions->addTab(m_syncTab, QStringLiteral("Synchronize"));
 
     const auto button = [this](const char *name, const QString &caption) {
         auto *b = new QPushButton(caption, this);
@@ -476,6 +480,7 @@ void FrmOptions::showSettings()
         (Settings::sendMailVia() == Settings::MailVia::WebDial ? m_optWebDial : m_optMAPI)->setChecked(true);
     });
     m_chkStartAtLogin->setChecked(ReminderAutostart::isOn());
+    show("Showing the sync account", [this] { m_syncTab->load(*Connection::instance().database()); });
     show("Showing the reminders during the day", [this] {
         const ResidentSettings::Values values = ResidentSettings::read();
         m_chkRemindDuringDay->setChecked(values.remindDuringDay);
@@ -489,6 +494,9 @@ bool FrmOptions::saveOptions()
 {
     try {
         WaitCursor busy;
+        // A sync account that cannot be kept keeps the window open with nothing saved.
+        if (!m_syncTab->save(*Connection::instance().database()))
+            return false;
         Settings::Changes changes;
         const QList<TextSetting> &fields = textSettings();
         for (int i = 0; i < fields.size(); ++i) {

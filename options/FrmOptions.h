@@ -17,11 +17,12 @@ class QTabWidget;
 namespace mv {
 
 class ModemSearch;
+class SyncOptionsTab;
 
-// The options: the user's settings row on six tabs. Everything is read when the window
-// loads and written in one edit of the row on Apply, OK or the close box; Cancel writes
-// nothing. A change to a setting that counts only from the next start (sort order, reminders
-// at start-up, tool tips, preloading) ends the save with a notice to restart Memvora.
+// The options: the user's settings row on six tabs, and the sync account on a seventh. Everything is read when the
+// window loads and written in one edit of the row on Apply, OK or the close box; Cancel writes nothing. A change to a
+// setting that counts only from the next start (sort order, reminders at start-up, tool tips, preloading) ends the save
+// with a notice to restart Memvora.
 class FrmOptions : public QDialog {
     Q_OBJECT
 public:
@@ -94,6 +95,7 @@ private:
     QCheckBox *m_chkShowToolTips;
     QCheckBox *m_chkPlaySounds;
     QCheckBox *m_chkPreLoadForms;
+    SyncOptionsTab *m_syncTab;
     QPushButton *m_cmdOK;
     QPushButton *m_cmdCancel;
     QPushButton *m_cmdApply;

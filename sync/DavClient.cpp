@@ -81,6 +81,19 @@ void DavClient::watchCertificate(QNetworkReply *reply)
     });
 }
 
+void DavClient::cancel()
+{
+    // Queued to the client's thread; dropped when the client is gone before it runs.
+    QMetaObject::invokeMethod(
+        &m_network,
+        [this] {
+            m_cancelled = true;
+            for (QNetworkReply *reply : m_network.findChildren<QNetworkReply *>())
+                reply->abort();
+        },
+        Qt::QueuedConnection);
+}
+
 QNetworkRequest DavClient::requestFor(const QByteArray &verb, const QUrl &target, const QByteArray &body,
                                       const QList<std::pair<QByteArray, QByteArray>> &headers) const
 {
@@ -100,6 +113,12 @@ QNetworkRequest DavClient::requestFor(const QByteArray &verb, const QUrl &target
 
 QList<DavReply> DavClient::sendTogether(const QList<DavRequest> &requests)
 {
+    if (m_cancelled) {
+        QList<DavReply> none(requests.size());
+        for (DavReply &reply : none)
+            reply.error = cancelled();
+        return none;
+    }
     QList<QNetworkReply *> replies;
     int open = int(requests.size());
     QEventLoop loop;
@@ -124,7 +143,9 @@ QList<DavReply> DavClient::sendTogether(const QList<DavRequest> &requests)
         result.etag = QString::fromUtf8(reply->rawHeader("ETag"));
         if (result.status == 0 || (reply->error() != QNetworkReply::NoError && reply->error() < 200)) {
             result.status = 0;
-            result.error = QStringLiteral("the connection to the server failed: %1").arg(reply->errorString());
+            result.error = m_cancelled
+                ? cancelled()
+                : QStringLiteral("the connection to the server failed: %1").arg(reply->errorString());
         }
         results << result;
         reply->deleteLater();
@@ -147,6 +168,11 @@ DavReply DavClient::exchange(const QByteArray &method, const QUrl &url, const QB
     // Redirects are followed here, not by Qt: the credentials go only to the same server, and a
     // loop ends with a message instead of a hang.
     for (int hop = 0; hop <= kMaxRedirects; ++hop) {
+        if (m_cancelled) {
+            result = DavReply();
+            result.error = cancelled();
+            return result;
+        }
         QNetworkReply *reply = m_network.sendCustomRequest(requestFor(verb, target, body, headers), verb, body);
         watchCertificate(reply);
         std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(reply,
@@ -187,6 +213,11 @@ DavReply DavClient::exchange(const QByteArray &method, const QUrl &url, const QB
                 result.error = QStringLiteral("the server %1 is not known (host not found)").arg(target.host());
                 break;
             case QNetworkReply::OperationCanceledError:
+                if (m_cancelled) {
+                    result.error = cancelled();
+                    break;
+                }
+                [[fallthrough]];
             case QNetworkReply::TimeoutError:
                 result.error = QStringLiteral("the server at %1 did not answer within %2 seconds")
                                    .arg(target.host())

@@ -45,6 +45,11 @@ public:
     void trustCertificate(const QString &sha256Fingerprint) { m_trusted = sha256Fingerprint.toUpper(); }
     static QString fingerprint(const QSslCertificate &certificate);
 
+    // Ends the sync from any thread: what is on the wire is dropped and every request after
+    // fails at once with cancelled(); what the sync applied stays applied.
+    void cancel();
+    static QString cancelled() { return QStringLiteral("the sync was cancelled"); }
+
     DavReply send(const QByteArray &method, const QUrl &url, const QByteArray &body = {},
                   const QList<std::pair<QByteArray, QByteArray>> &headers = {});
 
@@ -79,6 +84,7 @@ private:
     QString m_trusted; // SHA-256 fingerprint, "AB:CD:..."
     QString m_refusedFingerprint; // of the last certificate refused
     QString m_refusedReason;
+    bool m_cancelled = false; // read and written on the client's own thread only
 };
 
 } // namespace mv::sync

@@ -1,6 +1,7 @@
 #include "sync/SyncAccount.h"
 
 #include "core/engine/Database.h"
+#include "core/engine/Sqlite.h"
 #include "sync/SyncStore.h"
 
 #include <QEventLoop>
@@ -76,8 +77,15 @@ bool SyncAccount::save(Database &db, const SyncAccount &account, const QString &
     store.setSetting(kCommand, account.passwordCommand);
     // Another server or user is another address book: it is found again, listed from the start.
     if (previous != account.server.toString() + QLatin1Char('\n') + account.user) {
-        store.setSetting(QStringLiteral("AddressBookUrl"), QString());
-        store.setSetting(QStringLiteral("AddressBookToken"), QString());
+        for (const char *name : {"AddressBookUrl", "AddressBookToken", "ToDoCalendarUrl", "ToDoCalendarToken"})
+            store.setSetting(QLatin1String(name), QString());
+        // The copies of the other account's cards and to-dos are no base for this one (missing
+        // there, they would delete them here): every person and to-do goes to the new one.
+        if (previous != QLatin1String("\n"))
+            sql::exec(db.handle(),
+                      QStringLiteral("DELETE FROM MvSyncItems; INSERT OR REPLACE INTO MvSyncChanges (Kind, ItemID) "
+                                     "SELECT 'person', NameID FROM TblNameAddress; INSERT OR REPLACE INTO "
+                                     "MvSyncChanges (Kind, ItemID) SELECT 'todo', ToDoID FROM TblToDoList"));
     }
     transaction.commit();
     return true;

@@ -20,10 +20,8 @@
 #include "interchange/BookImport.h"
 #include "interchange/formats/ContactFile.h"
 #include "printouts/engine/Report.h"
-#include "sync/AddressBookSync.h"
 #include "sync/SyncAccount.h"
-#include "sync/SyncStore.h"
-#include "sync/ToDoSync.h"
+#include "sync/SyncRun.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -297,25 +295,13 @@ int syncBook(mv::Database &db, const QStringList &args)
     }
     if (!args.isEmpty())
         return setUpSync(db, args);
-    using namespace mv::sync;
-    SyncAccount account;
-    QString error, password;
-    if (!SyncAccount::load(db, account, error) || !account.password(password, error)) {
+    const mv::sync::SyncOutcome outcome = mv::sync::syncBook(db);
+    const mv::sync::SyncReport &report = outcome.report;
+    const QString &error = outcome.error;
+    const bool done = outcome.done;
+    if (!outcome.ran) {
         err() << "mvdb sync: " << error << '\n';
         return 1;
-    }
-    DavClient client(account.user, password);
-    client.trustCertificate(account.trustedCertificate);
-    AddressBookSync book(db, client, account.server);
-    ToDoSync toDos(db, client, account.server);
-    SyncReport report;
-    const bool done = book.run(report, error) && toDos.run(report, error);
-    SyncStore store(db);
-    {
-        SyncStore::Transaction status(store); // one flush of the disk for the status line, not two
-        store.setSetting(QStringLiteral("LastSync"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
-        store.setSetting(QStringLiteral("LastSummary"), done ? report.text() : error);
-        status.commit();
     }
     out() << report.text() << '\n';
     for (const QString &conflict : std::as_const(report.conflicts))

@@ -77,7 +77,7 @@ struct Alias {
 
 constexpr std::array kAliases {
     Alias {"PrintPreview", "Preview"},   Alias {"Dial", "CallUp"},          Alias {"Mail", "SendMail"},
-    Alias {"Greetings", "SendGreeting"}, Alias {"Repair", "RepairCompact"},
+    Alias {"Greetings", "SendGreeting"}, Alias {"Repair", "RepairCompact"}, Alias {"Synchronize", "Refresh"},
 };
 
 constexpr std::array kPictureNames {"MainMenu"};

@@ -37,14 +37,14 @@ check addressbook 1 core/engine core ui/binding ui/records ui resources/icons ad
 check todolist 1 core/engine core ui/binding ui/records ui resources/icons todolist
 check dialer 1 core/engine core core/modem ui dialer
 check greetings 1 core/engine core ui greetings
-check options 1 core/engine core core/modem ui options
+check options 1 core/engine core core/modem ui sync options
 check interchange/formats 1 interchange/formats
 check interchange 1 core/engine core interchange/formats interchange
 check sync 1 core/engine core interchange/formats interchange sync
 check importexport 1 core/engine core ui interchange/formats interchange importexport resources/icons
 check printouts/engine 1 core/engine printouts/engine
 check printouts 1 core/engine core ui/binding ui/records ui resources/icons printouts/engine printouts
-check mainmenu 1 core/engine core/schema core ui/binding ui resources/icons mainmenu
+check mainmenu 1 core/engine core/schema core ui/binding ui resources/icons sync mainmenu
 check maintenance 1 core/engine core ui/records ui resources/icons maintenance
 check reminders 1 core/engine core ui/binding ui/records ui resources/icons reminders
 

@@ -176,6 +176,7 @@ private Q_SLOTS:
         const QList<QPair<const char *, const char *>> items = {
             {"mnuFileImport", "&Import..."},
             {"mnuFileExport", "&Export..."},
+            {"mnuFileSynchronize", "S&ynchronize"},
             {"mnuFilePrinterSetup", "Printer set&up..."},
             {"mnuFileExit", "E&xit"},
             {"mnuViewNamesandAddresses", "&Names and Addresses"},
@@ -204,7 +205,7 @@ private Q_SLOTS:
                 keys << a->objectName();
         QCOMPARE(keys,
                  QStringList({"NamesAddresses", "AddressBook", "ToDoList", "CurrentReminders", "CurrMonReminder",
-                              "NextMonReminder", "Printouts", "Utilities", "Options", "Help", "Exit"}));
+                              "NextMonReminder", "Printouts", "Utilities", "Options", "Synchronize", "Help", "Exit"}));
     }
 
     void startupFailures_data()
@@ -592,7 +593,9 @@ private Q_SLOTS:
         for (QAction *action : main->findChild<QMenu *>(QStringLiteral("mnuFile"))->actions())
             if (!action->isSeparator())
                 fileItems << action->objectName();
-        QCOMPARE(fileItems, (QStringList {"mnuFileImport", "mnuFileExport", "mnuFilePrinterSetup", "mnuFileExit"}));
+        QCOMPARE(fileItems,
+                 (QStringList {"mnuFileImport", "mnuFileExport", "mnuFileSynchronize", "mnuFilePrinterSetup",
+                               "mnuFileExit"}));
 
         whenModalOpens([&opened](QWidget *modal) {
             opened << modal->objectName();

@@ -147,7 +147,8 @@ private Q_SLOTS:
         for (int i = 0; i < tabs->count(); ++i)
             captions << tabs->tabText(i);
         QCOMPARE(captions,
-                 (QStringList {"Personal Information", "Reminders", "View", "Phone Dialer", "E-mail", "General"}));
+                 (QStringList {"Personal Information", "Reminders", "View", "Phone Dialer", "E-mail", "General",
+                               "Synchronize"}));
         const QStringList texts = {"Ann",      "O'Brien", "1 Main St", "Flat 2", "Dublin",
                                    "Leinster", "D02",     "Ireland",   "14",     "0"};
         for (int i = 0; i < texts.size(); ++i) {

@@ -15,6 +15,7 @@
 #include "importexport/FrmExport.h"
 #include "importexport/FrmImport.h"
 #include "mainmenu/FrmMainMenu.h"
+#include "mainmenu/FrmSyncConflicts.h"
 #include "maintenance/FrmUtilities.h"
 #include "options/FrmOptions.h"
 #include "printouts/FrmPrintouts.h"
@@ -149,10 +150,26 @@ int main(int argc, char *argv[])
     save(&splash, QStringLiteral("FrmSplashScreen"));
     splash.close();
 
+    // A book that synced, with two conflicts left to look at.
+    Connection::instance().database()->execute(
+        QStringLiteral("INSERT INTO MvSyncSettings (Name, Value) VALUES ('ServerUrl', 'https://dav.example.org/'), "
+                       "('UserName', 'anna'), ('LastSync', '2026-12-13T09:30:00Z'), "
+                       "('LastSummary', '3 sent, 5 received, 1 merged'), ('AutoSyncMinutes', '30')"),
+        FailOnError);
+    Connection::instance().database()->execute(
+        QStringLiteral("INSERT INTO MvSyncConflicts (Kind, ItemID, ItemName, Field, LocalValue, ServerValue, NotedOn) "
+                       "VALUES ('person', 1, 'Siobhan Kelly', 'e-mail', 'siobhan@home.example', "
+                       "'s.kelly@work.example', '2026-12-13'), ('person', 2, 'Tom Byrne', 'phone', '091 555 0101', "
+                       "'087 555 0199', '2026-12-13')"),
+        FailOnError);
     FrmMainMenu menu;
     menu.showNormal();
-    menu.resize(760, 560);
+    menu.resize(std::max(760, menu.width()), 560);
     save(&menu, QStringLiteral("FrmMainMenu"));
+    {
+        FrmSyncConflicts conflicts(*Connection::instance().database());
+        save(&conflicts, QStringLiteral("FrmSyncConflicts"));
+    }
 
     FrmAbout about;
     save(&about, QStringLiteral("FrmAbout"));

@@ -1,0 +1,194 @@
+#include "mainmenu/SyncCommand.h"
+
+#include "core/Connection.h"
+#include "core/ErrorReport.h"
+#include "core/Log.h"
+#include "core/Messages.h"
+#include "mainmenu/FrmSyncConflicts.h"
+#include "sync/SyncAccount.h"
+#include "sync/SyncConflicts.h"
+
+#include <QLabel>
+#include <QLocale>
+#include <QProgressDialog>
+#include <QStatusBar>
+#include <QTimer>
+
+namespace mv {
+
+namespace {
+
+const QString kTitle = QStringLiteral("Memvora");
+
+Database *dataBase() { return Connection::instance().isOpen() ? Connection::instance().database() : nullptr; }
+
+} // namespace
+
+SyncCommand::SyncCommand(QWidget *window, QStatusBar *statusBar) : QObject(window), m_window(window)
+{
+    m_status = new QLabel(statusBar);
+    m_status->setObjectName(QStringLiteral("lblSyncStatus"));
+    m_conflicts = new QLabel(statusBar);
+    m_conflicts->setObjectName(QStringLiteral("lblSyncConflicts"));
+    m_conflicts->setTextFormat(Qt::RichText);
+    connect(m_conflicts, &QLabel::linkActivated, this, &SyncCommand::showConflicts);
+    statusBar->addWidget(m_status, 1);
+    statusBar->addPermanentWidget(m_conflicts);
+    m_timer = new QTimer(this);
+    m_timer->setObjectName(QStringLiteral("tmrAutoSync"));
+    connect(m_timer, &QTimer::timeout, this, [this] {
+        if (!isRunning())
+            start(false);
+    });
+    showStatus();
+}
+
+SyncCommand::~SyncCommand() = default;
+
+void SyncCommand::synchronize()
+{
+    if (isRunning()) {
+        // An automatic sync is under way: this one is it, now in sight.
+        m_shown = true;
+        showProgress();
+        return;
+    }
+    start(true);
+}
+
+void SyncCommand::start(bool shown)
+{
+    Database *db = dataBase();
+    if (!db)
+        return;
+    sync::SyncAccount account;
+    QString password, error;
+    if (!sync::SyncAccount::load(*db, account, error)) {
+        if (shown)
+            Messages::show(QStringLiteral("No sync account is set up. Set one up in Options, on the Synchronize tab."),
+                           Msg::OkOnly | Msg::Exclamation, kTitle);
+        return;
+    }
+    if (!account.password(password, error)) {
+        if (shown)
+            fail(error);
+        else
+            m_status->setText(error);
+        return;
+    }
+    m_shown = shown;
+    m_job = std::make_unique<sync::SyncJob>(Connection::instance().dataBasePath());
+    connect(m_job.get(), &sync::SyncJob::finished, this, &SyncCommand::finish);
+    m_status->setText(QStringLiteral("Synchronizing..."));
+    m_job->start(account, password);
+    if (shown)
+        showProgress();
+}
+
+void SyncCommand::showProgress()
+{
+    if (m_progress)
+        return;
+    m_progress = new QProgressDialog(QStringLiteral("Synchronizing the address book with the server..."),
+                                     QStringLiteral("Cancel"), 0, 0, m_window);
+    m_progress->setObjectName(QStringLiteral("dlgSyncProgress"));
+    m_progress->setWindowTitle(kTitle);
+    m_progress->setWindowModality(Qt::WindowModal);
+    m_progress->setMinimumDuration(0);
+    m_progress->setAutoClose(false);
+    m_progress->setAutoReset(false);
+    connect(m_progress, &QProgressDialog::canceled, this, [this] {
+        // The sync ends at the server's next answer; what it applied stays.
+        m_status->setText(QStringLiteral("Cancelling..."));
+        if (m_job)
+            m_job->cancel();
+    });
+    m_progress->show();
+}
+
+void SyncCommand::finish(const sync::SyncOutcome &outcome)
+{
+    if (m_progress) {
+        m_progress->hide();
+        m_progress->deleteLater();
+        m_progress = nullptr;
+    }
+    const bool shown = m_shown;
+    m_shown = false;
+    showStatus();
+    if (shown && !outcome.done && !outcome.cancelled)
+        fail(outcome.error);
+}
+
+void SyncCommand::fail(const QString &reason)
+{
+    // The sync's reasons may start as part of a sentence ("the server at ... does not answer").
+    const QString sentence = reason.left(1).toUpper() + reason.mid(1);
+    Messages::show(QStringLiteral("Memvora could not synchronize with the server.") + Msg::lineBreak()
+                       + Msg::lineBreak() + sentence,
+                   Msg::OkOnly | Msg::Exclamation, kTitle);
+}
+
+void SyncCommand::schedule(bool now)
+{
+    Database *db = dataBase();
+    int minutes = 0;
+    ignoringErrors(lcMainMenu(), "Reading the automatic sync's setting",
+                   [&] { minutes = db ? sync::autoSyncMinutes(*db) : 0; });
+    if (minutes <= 0) {
+        m_timer->stop();
+        return;
+    }
+    const int interval = minutes * 60 * 1000;
+    if (!m_timer->isActive() || m_timer->interval() != interval)
+        m_timer->start(interval);
+    if (now && !isRunning())
+        start(false);
+}
+
+void SyncCommand::stop()
+{
+    if (!isRunning())
+        return;
+    m_job.reset(); // cancels and waits
+    if (m_progress) {
+        m_progress->deleteLater();
+        m_progress = nullptr;
+    }
+    m_shown = false;
+}
+
+void SyncCommand::showStatus()
+{
+    Database *db = dataBase();
+    if (!db)
+        return;
+    ignoringErrors(lcMainMenu(), "Showing the last sync", [&] {
+        const sync::LastSync last = sync::lastSync(*db);
+        m_status->setText(last.when.isValid()
+                              ? QStringLiteral("Last sync %1: %2")
+                                    .arg(QLocale().toString(last.when, QLocale::ShortFormat), last.summary)
+                              : QString());
+        const qsizetype open = sync::SyncConflicts::open(*db).size();
+        m_conflicts->setText(open == 0 ? QString()
+                                       : QStringLiteral("<a href=\"conflicts\">%1 conflict%2 to look at</a>")
+                                             .arg(open)
+                                             .arg(open == 1 ? QString() : QStringLiteral("s")));
+    });
+}
+
+void SyncCommand::showConflicts()
+{
+    Database *db = dataBase();
+    if (!db)
+        return;
+    try {
+        FrmSyncConflicts window(*db, m_window);
+        window.exec();
+    } catch (const std::exception &error) {
+        ErrorReport::show(error, QStringLiteral("Sync conflicts error"));
+    }
+    showStatus();
+}
+
+} // namespace mv

@@ -1,0 +1,128 @@
+#include "sync/SyncRun.h"
+
+#include "core/engine/Database.h"
+#include "core/engine/EngineError.h"
+#include "sync/DavClient.h"
+#include "sync/SyncAccount.h"
+#include "sync/SyncStore.h"
+#include "sync/ToDoSync.h"
+
+#include <QMutexLocker>
+#include <QThread>
+
+namespace mv::sync {
+
+namespace {
+
+const QString kLastSync = QStringLiteral("LastSync");
+const QString kLastSummary = QStringLiteral("LastSummary");
+const QString kAutoSyncMinutes = QStringLiteral("AutoSyncMinutes");
+
+} // namespace
+
+SyncOutcome syncBook(Database &db)
+{
+    SyncOutcome outcome;
+    SyncAccount account;
+    QString password;
+    if (!SyncAccount::load(db, account, outcome.error) || !account.password(password, outcome.error))
+        return outcome;
+    return syncBook(db, account, password);
+}
+
+SyncOutcome syncBook(Database &db, const SyncAccount &account, const QString &password,
+                     const std::function<void(DavClient *)> &inUse)
+{
+    SyncOutcome outcome;
+    outcome.ran = true;
+    DavClient client(account.user, password);
+    client.trustCertificate(account.trustedCertificate);
+    if (inUse)
+        inUse(&client);
+    AddressBookSync book(db, client, account.server);
+    ToDoSync toDos(db, client, account.server);
+    outcome.done = book.run(outcome.report, outcome.error) && toDos.run(outcome.report, outcome.error);
+    if (inUse)
+        inUse(nullptr);
+    outcome.cancelled = !outcome.done && outcome.error.endsWith(DavClient::cancelled());
+    SyncStore store(db);
+    SyncStore::Transaction status(store); // one flush of the disk for the status line, not two
+    store.setSetting(kLastSync, QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+    store.setSetting(kLastSummary,
+                     outcome.done            ? outcome.report.text()
+                         : outcome.cancelled ? QStringLiteral("cancelled after %1").arg(outcome.report.text())
+                                             : outcome.error);
+    status.commit();
+    return outcome;
+}
+
+LastSync lastSync(Database &db)
+{
+    SyncStore store(db);
+    LastSync last {QDateTime::fromString(store.setting(kLastSync), Qt::ISODate), store.setting(kLastSummary)};
+    last.when = last.when.toLocalTime();
+    return last;
+}
+
+int autoSyncMinutes(Database &db) { return std::max(0, SyncStore(db).setting(kAutoSyncMinutes).toInt()); }
+
+void setAutoSyncMinutes(Database &db, int minutes)
+{
+    SyncStore(db).setSetting(kAutoSyncMinutes, QString::number(std::max(0, minutes)));
+}
+
+SyncJob::SyncJob(QString dataBasePath, QObject *parent) : QObject(parent), m_path(std::move(dataBasePath))
+{
+    qRegisterMetaType<SyncOutcome>();
+}
+
+SyncJob::~SyncJob()
+{
+    if (!m_thread)
+        return;
+    cancel();
+    m_thread->wait();
+    delete m_thread;
+}
+
+void SyncJob::start(const SyncAccount &account, const QString &password)
+{
+    if (m_thread)
+        return;
+    m_cancelled = false;
+    m_thread = QThread::create([this, account, password] { run(account, password); });
+    connect(m_thread, &QThread::finished, this, [this] {
+        m_thread->deleteLater();
+        m_thread = nullptr;
+        Q_EMIT finished(m_outcome);
+    });
+    m_thread->start();
+}
+
+void SyncJob::cancel()
+{
+    QMutexLocker lock(&m_mutex);
+    m_cancelled = true;
+    if (m_client)
+        m_client->cancel();
+}
+
+void SyncJob::run(const SyncAccount &account, const QString &password)
+{
+    SyncOutcome outcome;
+    try {
+        std::unique_ptr<Database> db = Database::open(m_path);
+        outcome = syncBook(*db, account, password, [this](DavClient *client) {
+            QMutexLocker lock(&m_mutex);
+            m_client = client;
+            // A cancel that came while the data base was opened.
+            if (client && m_cancelled)
+                client->cancel();
+        });
+    } catch (const EngineError &e) {
+        outcome.error = QStringLiteral("The data base could not be opened: %1").arg(e.description());
+    }
+    m_outcome = outcome;
+}
+
+} // namespace mv::sync

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "sync/AddressBookSync.h"
+
+#include <QDateTime>
+#include <QMetaType>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QThread;
+
+namespace mv {
+class Database;
+}
+
+namespace mv::sync {
+
+class DavClient;
+struct SyncAccount;
+
+// How one sync ended.
+struct SyncOutcome {
+    bool ran = false; // false: no account, or no password; nothing was noted
+    bool done = false;
+    bool cancelled = false;
+    SyncReport report;
+    QString error; // in words, for the user, when not done
+};
+
+// One sync of the book with the account kept in `db`; its time and what it did (or why it
+// failed) are noted for the status line.
+SyncOutcome syncBook(Database &db);
+// The same with the account and its password read already. `inUse` hears the client while the
+// sync talks to the server, and null once it is done, for a cancel from another thread.
+SyncOutcome syncBook(Database &db, const SyncAccount &account, const QString &password,
+                     const std::function<void(DavClient *)> &inUse = {});
+
+// What the last sync noted: when it ran and its summary, "3 sent, 5 received, 1 merged" or why it
+// failed; an invalid time when no sync ran yet.
+struct LastSync {
+    QDateTime when;
+    QString summary;
+};
+LastSync lastSync(Database &db);
+
+// Minutes between automatic syncs, which also run when Memvora starts; 0, the default: none.
+int autoSyncMinutes(Database &db);
+void setAutoSyncMinutes(Database &db, int minutes);
+
+// A sync on a thread of its own and a connection of its own to the data base, so the windows
+// stay alive while it runs. Cancel ends it at the next answer of the server; every person applied
+// before stays applied, each with its sync state.
+class SyncJob : public QObject {
+    Q_OBJECT
+public:
+    explicit SyncJob(QString dataBasePath, QObject *parent = nullptr);
+    // Cancels a running sync and waits for its end.
+    ~SyncJob() override;
+
+    void start(const SyncAccount &account, const QString &password);
+    void cancel();
+    bool isRunning() const { return m_thread != nullptr; }
+
+Q_SIGNALS:
+    void finished(const mv::sync::SyncOutcome &outcome);
+
+private:
+    void run(const SyncAccount &account, const QString &password);
+
+    QString m_path;
+    QThread *m_thread = nullptr;
+    QMutex m_mutex; // guards the two below, shared with the sync's thread
+    DavClient *m_client = nullptr;
+    bool m_cancelled = false;
+    SyncOutcome m_outcome;
+};
+
+} // namespace mv::sync
+
+Q_DECLARE_METATYPE(mv::sync::SyncOutcome)

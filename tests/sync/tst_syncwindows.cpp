@@ -1,0 +1,319 @@
+// The sync as the windows offer it, against a real Radicale and a real secret store
+// (gnome-keyring on a private session bus): the account set up on the Synchronize tab of the
+// options, File > Synchronize with its status line, the failures told in a message that change
+// nothing, Cancel, and the list of conflicts where each is dismissed.
+
+#include "core/Messages.h"
+#include "mainmenu/FrmMainMenu.h"
+#include "mainmenu/SyncCommand.h"
+#include "options/FrmOptions.h"
+#include "sync/DavClient.h"
+#include "sync/SyncAccount.h"
+#include "sync/SyncRun.h"
+#include "tests/resident/PrivateBus.h"
+#include "tests/support/MessageChecks.h"
+#include "tests/support/ProgramFixture.h"
+#include "tests/sync/RadicaleServer.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+#include <memory>
+
+using namespace mv;
+
+namespace {
+
+const QString kPassword = QStringLiteral("secret");
+constexpr int kSyncMs = 60000;
+
+} // namespace
+
+class TestSyncWindows : public ProgramFixture {
+    Q_OBJECT
+
+    std::unique_ptr<RadicaleServer> m_server;
+    std::unique_ptr<PrivateBus> m_bus;
+    QTemporaryDir m_home;
+    std::unique_ptr<FrmMainMenu> m_main;
+
+    SyncCommand *command() const { return m_main->findChild<SyncCommand *>(QStringLiteral("SyncCommand")); }
+    QString status() const { return m_main->findChild<QLabel *>(QStringLiteral("lblSyncStatus"))->text(); }
+    QString conflictsLink() const { return m_main->findChild<QLabel *>(QStringLiteral("lblSyncConflicts"))->text(); }
+
+    // The account kept as the options window keeps it, its password in the secret store.
+    void setUpAccount(const QString &server, const QString &user, const QString &password)
+    {
+        sync::SyncAccount account;
+        account.server = QUrl(server);
+        account.user = user;
+        QString error;
+        QVERIFY2(sync::SyncAccount::save(*Connection::instance().database(), account, password, error),
+                 qPrintable(error));
+    }
+
+    // Types the account into the Synchronize tab of the options and leaves with OK.
+    void typeAccount(const QString &server, const QString &user, const QString &password)
+    {
+        FrmOptions options;
+        options.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&options));
+        auto *tabs = options.findChild<QTabWidget *>(QStringLiteral("TabOptions"));
+        QCOMPARE(tabs->tabText(tabs->count() - 1), QStringLiteral("Synchronize"));
+        tabs->setCurrentIndex(tabs->count() - 1);
+        typeInto(options.findChild<QLineEdit *>(QStringLiteral("txtSyncServer")), server);
+        typeInto(options.findChild<QLineEdit *>(QStringLiteral("txtSyncUser")), user);
+        typeInto(options.findChild<QLineEdit *>(QStringLiteral("txtSyncPassword")), password);
+        QTest::mouseClick(options.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+        QVERIFY(!options.isVisible());
+    }
+
+    void openMainMenu()
+    {
+        m_main = std::make_unique<FrmMainMenu>();
+        m_main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+    }
+
+    // File > Synchronize, to its end.
+    void synchronize()
+    {
+        m_main->findChild<QAction *>(QStringLiteral("mnuFileSynchronize"))->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!command()->isRunning(), kSyncMs);
+    }
+
+    void addPeople(int count)
+    {
+        sql(QStringLiteral("INSERT INTO TblNameAddress (FirstName, LastName, EmailAddress) SELECT 'P' || i, 'Sync', "
+                           "'p' || i || '@example.org' FROM (WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                           "FROM n WHERE i < %1) SELECT i FROM n)")
+                .arg(count));
+    }
+
+    // What a sync may change: the people, the change log, the synced copies.
+    QString bookState() const
+    {
+        return table(QStringLiteral("SELECT (SELECT count(*) FROM TblNameAddress), (SELECT group_concat(ItemID) FROM "
+                                    "MvSyncChanges), (SELECT count(*) FROM MvSyncItems)"));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("radicale")).isEmpty())
+            QFAIL("radicale is not installed: scripts/install-deps.sh installs it");
+        if (QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty())
+            QFAIL("gnome-keyring-daemon is not installed: scripts/install-deps.sh installs it");
+        m_server = std::make_unique<RadicaleServer>(
+            QStringList {QStringLiteral("anna:secret"), QStringLiteral("bo:secret"), QStringLiteral("cay:secret"),
+                         QStringLiteral("dan:secret"), QStringLiteral("eli:secret"), QStringLiteral("fay:secret"),
+                         QStringLiteral("gil:secret")});
+        QVERIFY2(m_server->ready(), "radicale did not start");
+        // The secret store of the test's own, before anything in the test speaks to a bus.
+        m_bus = std::make_unique<PrivateBus>();
+        QVERIFY2(m_bus->isRunning(), qPrintable(m_bus->error()));
+        qputenv("DBUS_SESSION_BUS_ADDRESS", m_bus->address().toUtf8());
+        QProcess keyring;
+        PrivateBus::endWithParent(keyring);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), m_home.path());
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral("data")));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home.path());
+        keyring.setProcessEnvironment(environment);
+        keyring.start(QStringLiteral("gnome-keyring-daemon"),
+                      {QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
+        keyring.write("x");
+        keyring.closeWriteChannel();
+        QVERIFY(keyring.waitForFinished(30000));
+        QCOMPARE(keyring.exitCode(), 0);
+    }
+
+    void init() { prepareProgram(QDate(2026, 12, 13)); }
+
+    void cleanup()
+    {
+        m_main.reset();
+        closeProgram();
+    }
+
+    // The account typed into the options; the password goes to the secret store only. File >
+    // Synchronize then sends the new person and the status line says so.
+    void accountFromTheOptionsSendsAPerson()
+    {
+        typeAccount(m_server->url(), QStringLiteral("anna"), kPassword);
+        QCOMPARE(Messages::log().size(), 0);
+        QCOMPARE(table(QStringLiteral("SELECT Name, Value FROM MvSyncSettings WHERE Name IN ('ServerUrl', 'UserName', "
+                                      "'AutoSyncMinutes') ORDER BY Name")),
+                 QStringLiteral("AutoSyncMinutes|0\nServerUrl|%1\nUserName|anna").arg(m_server->url()));
+        QCOMPARE(count(QStringLiteral("SELECT 1 FROM MvSyncSettings WHERE Value LIKE '%secret%'")), 0);
+
+        addPeople(1);
+        openMainMenu();
+        QCOMPARE(status(), QString());
+        synchronize();
+        QCOMPARE(Messages::log().size(), 0);
+        QVERIFY2(status().startsWith(QStringLiteral("Last sync ")), qPrintable(status()));
+        QVERIFY2(status().endsWith(QStringLiteral(": 1 sent, 0 received, 0 merged")), qPrintable(status()));
+        QCOMPARE(bookState(), QStringLiteral("1||1"));
+        QCOMPARE(conflictsLink(), QString());
+    }
+
+    void failuresSayWhyAndChangeNothing_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("text");
+        const QString down = QStringLiteral("http://127.0.0.1:%1/").arg(RadicaleServer::freePort());
+        QTest::newRow("no account") << QString() << QString()
+                                    << "No sync account is set up. Set one up in Options, on the Synchronize tab.";
+        QTest::newRow("wrong password") << "radicale"
+                                        << "wrong"
+                                        << "Memvora could not synchronize with the server.\r\rFinding the address "
+                                           "book: the server refused the user name or password (HTTP 401)";
+        QTest::newRow("server down") << down << kPassword
+                                     << "Memvora could not synchronize with the server.\r\rThe server at "
+                + down.chopped(1) + " does not answer (connection refused)";
+    }
+
+    void failuresSayWhyAndChangeNothing()
+    {
+        QFETCH(QString, server);
+        QFETCH(QString, password);
+        QFETCH(QString, text);
+        if (!server.isEmpty())
+            setUpAccount(server == QLatin1String("radicale") ? m_server->url() : server, QStringLiteral("bo"),
+                         password);
+        addPeople(2);
+        const QString before = bookState();
+        openMainMenu();
+        synchronize();
+        QCOMPARE(Messages::log().size(), 1);
+        MessageChecks::verify(Messages::log().first(), text, Msg::OkOnly, Msg::Exclamation, QStringLiteral("Memvora"));
+        QCOMPARE(bookState(), before);
+    }
+
+    // Cancel ends the sync at the server's next answer: who was sent stays sent, the rest goes
+    // with the next sync.
+    void cancelKeepsWhatWasSent()
+    {
+        constexpr int people = 300;
+        setUpAccount(m_server->url(), QStringLiteral("cay"), kPassword);
+        addPeople(people);
+        openMainMenu();
+        m_main->findChild<QAction *>(QStringLiteral("mnuFileSynchronize"))->trigger();
+        auto *progress = m_main->findChild<QProgressDialog *>(QStringLiteral("dlgSyncProgress"));
+        QVERIFY(progress && progress->isVisible());
+        QTest::mouseClick(progress->findChild<QPushButton *>(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!command()->isRunning(), kSyncMs);
+        QCOMPARE(Messages::log().size(), 0);
+        const int sent = count(QStringLiteral("SELECT 1 FROM MvSyncItems"));
+        QVERIFY2(sent < people, qPrintable(status()));
+        QVERIFY2(status().endsWith(QStringLiteral(": cancelled after %1 sent, 0 received, 0 merged").arg(sent)),
+                 qPrintable(status()));
+        QCOMPARE(count(QStringLiteral("SELECT 1 FROM MvSyncChanges")), people - sent);
+
+        synchronize();
+        QVERIFY2(status().endsWith(QStringLiteral(": %1 sent, 0 received, 0 merged").arg(people - sent)),
+                 qPrintable(status()));
+        QCOMPARE(count(QStringLiteral("SELECT 1 FROM MvSyncChanges")), 0);
+        QCOMPARE(count(QStringLiteral("SELECT 1 FROM MvSyncItems")), people);
+    }
+
+    // Another account is another address book: every person goes to it, none is taken for
+    // deleted there.
+    void anotherAccountGetsEveryPerson()
+    {
+        setUpAccount(m_server->url(), QStringLiteral("fay"), kPassword);
+        addPeople(2);
+        openMainMenu();
+        synchronize();
+        QVERIFY2(status().endsWith(QStringLiteral(": 2 sent, 0 received, 0 merged")), qPrintable(status()));
+        typeAccount(m_server->url(), QStringLiteral("gil"), kPassword);
+        QCOMPARE(Messages::log().size(), 0);
+        synchronize();
+        QVERIFY2(status().endsWith(QStringLiteral(": 2 sent, 0 received, 0 merged")), qPrintable(status()));
+        QCOMPARE(bookState(), QStringLiteral("2||2"));
+        QVERIFY(table(QStringLiteral("SELECT Value FROM MvSyncSettings WHERE Name = 'AddressBookUrl'"))
+                    .contains(QStringLiteral("/gil/")));
+    }
+
+    // Turned on, the automatic sync runs at start unseen, tells only the status line, and comes
+    // back every so many minutes.
+    void automaticSyncAtStart()
+    {
+        setUpAccount(m_server->url(), QStringLiteral("eli"), kPassword);
+        sync::setAutoSyncMinutes(*Connection::instance().database(), 45);
+        addPeople(2);
+        openMainMenu();
+        m_main->startAutomaticSync();
+        QVERIFY(command()->isRunning());
+        QVERIFY(!m_main->findChild<QProgressDialog *>(QStringLiteral("dlgSyncProgress")));
+        QTRY_VERIFY_WITH_TIMEOUT(!command()->isRunning(), kSyncMs);
+        QCOMPARE(Messages::log().size(), 0);
+        QVERIFY2(status().endsWith(QStringLiteral(": 2 sent, 0 received, 0 merged")), qPrintable(status()));
+        auto *timer = command()->findChild<QTimer *>(QStringLiteral("tmrAutoSync"));
+        QVERIFY(timer && timer->isActive());
+        QCOMPARE(timer->interval(), 45 * 60 * 1000);
+    }
+
+    // A field changed here and on the server both: the sync's summary offers the conflict, the
+    // list shows it, and dismissing it takes its row away.
+    void conflictIsListedAndDismissed()
+    {
+        setUpAccount(m_server->url(), QStringLiteral("dan"), kPassword);
+        sql(QStringLiteral("INSERT INTO TblNameAddress (FirstName, LastName, EmailAddress) VALUES ('Dora', 'Berg', "
+                           "'dora@old.example')"));
+        openMainMenu();
+        synchronize();
+        QVERIFY2(status().endsWith(QStringLiteral(": 1 sent, 0 received, 0 merged")), qPrintable(status()));
+
+        // Another program changes the card's e-mail on the server; Memvora changes it here.
+        const QList<QVariantList> item = rows(QStringLiteral("SELECT Href, ETag, Body FROM MvSyncItems"));
+        QCOMPARE(item.size(), 1);
+        sync::DavClient client(QStringLiteral("dan"), kPassword);
+        QByteArray card = item[0][2].toByteArray();
+        card.replace("dora@old.example", "dora@server.example");
+        const sync::DavReply put = client.send("PUT", QUrl(m_server->url()).resolved(QUrl(item[0][0].toString())), card,
+                                               {{"If-Match", item[0][1].toString().toUtf8()}});
+        QVERIFY2(put.ok(), qPrintable(sync::DavClient::failure(put, QStringLiteral("PUT"))));
+        sql(QStringLiteral("UPDATE TblNameAddress SET EmailAddress = 'dora@here.example' WHERE FirstName = 'Dora'"));
+
+        synchronize();
+        QCOMPARE(Messages::log().size(), 0);
+        QVERIFY2(status().endsWith(QStringLiteral(": 1 sent, 0 received, 1 merged")), qPrintable(status()));
+        QCOMPARE(conflictsLink(), QStringLiteral("<a href=\"conflicts\">1 conflict to look at</a>"));
+
+        QStringList shown;
+        whenModalOpens([&shown](QWidget *window) {
+            QCOMPARE(window->objectName(), QStringLiteral("FrmSyncConflicts"));
+            auto *grid = window->findChild<QTableWidget *>(QStringLiteral("grdConflicts"));
+            for (int row = 0; row < grid->rowCount(); ++row) {
+                QStringList cells;
+                for (int column = 0; column < 4; ++column)
+                    cells << grid->item(row, column)->text();
+                shown << cells.join(QLatin1Char('|'));
+            }
+            QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("cmdDismiss")), Qt::LeftButton);
+            shown << QString::number(grid->rowCount());
+            window->close();
+        });
+        Q_EMIT m_main->findChild<QLabel *>(QStringLiteral("lblSyncConflicts"))
+            ->linkActivated(QStringLiteral("conflicts"));
+        QCOMPARE(shown,
+                 QStringList(
+                     {QStringLiteral("Dora Berg|e-mail|dora@here.example|dora@server.example"), QStringLiteral("0")}));
+        QCOMPARE(table(QStringLiteral("SELECT ItemName, Dismissed FROM MvSyncConflicts")),
+                 QStringLiteral("Dora Berg|true"));
+        QCOMPARE(conflictsLink(), QString());
+    }
+};
+
+QTEST_MAIN(TestSyncWindows)
+#include "tst_syncwindows.moc"
