@@ -24,14 +24,15 @@ QString text(const QVariant &value) { return value.isNull() ? QString() : value.
 
 // The to-do query as the window opens it, with the entry's id beside its fields so that "Done"
 // ticks that very entry. The rows are the query's own: its text decides what is due.
-std::unique_ptr<Recordset> openToDos(Database &db)
+std::unique_ptr<Recordset> openToDos(Database &db, int daysAhead)
 {
     QueryDef query = db.queryDef(QStringLiteral("QryToDoListReminder"));
     QString statement = query.sql();
     static const QRegularExpression select(QStringLiteral("^\\s*SELECT\\s"), QRegularExpression::CaseInsensitiveOption);
     if (const QRegularExpressionMatch m = select.match(statement); m.hasMatch())
         statement.replace(0, m.capturedLength(), QStringLiteral("SELECT ToDoID AS MvToDoID, "));
-    return std::make_unique<Recordset>(&db, Recordset::Source {statement, {{kDays, 0}}, {}}, RecordsetType::Snapshot);
+    return std::make_unique<Recordset>(&db, Recordset::Source {statement, {{kDays, daysAhead}}, {}},
+                                       RecordsetType::Snapshot);
 }
 
 QString appointmentBody(const QString &time, const QString &person, const QString &phone)
@@ -46,7 +47,10 @@ QString appointmentBody(const QString &time, const QString &person, const QStrin
 void addToDos(QList<DueItem> &items, Database &db, const ResidentSettings::Values &settings, const QTimeZone &zone)
 {
     const QDate today = Clock::today();
-    auto rows = openToDos(db);
+    // An appointment early tomorrow may be due tonight (00:10 less 15 minutes): tomorrow's are read
+    // too, and kept when their lead reaches back into today. The lead is at most a day.
+    auto rows = openToDos(db, settings.leadMinutes > 0 ? 1 : 0);
+    const QDateTime tomorrow = LocalMoment::at(today.addDays(1), QTime(0, 0), zone);
     const int idIx = rows->fieldIndex(QStringLiteral("MvToDoID"));
     for (; !rows->eof(); rows->moveNext()) {
         const QDate day = rows->value(QStringLiteral("FollowUpDate")).toDate();
@@ -66,6 +70,9 @@ void addToDos(QList<DueItem> &items, Database &db, const ResidentSettings::Value
                                             << settings.morningTime.toString(QStringLiteral("HH:mm"));
         item.due = time.isValid() ? LocalMoment::at(day, time, zone).addSecs(-60 * settings.leadMinutes)
                                   : LocalMoment::at(day, settings.morningTime, zone);
+        if (day > today && (!time.isValid() || item.due >= tomorrow))
+            continue;
+        item.nextDay = day > today;
         item.summary = text(rows->value(QStringLiteral("Description")));
         QString when = time.isValid() ? QLocale().toString(time, QLocale::ShortFormat) : timeText;
         if (item.overdue)

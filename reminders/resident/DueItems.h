@@ -30,6 +30,7 @@ struct DueItem {
     bool overdue = false;
     // An occasion of a day before today, missed while nothing ran: in none of today's lists.
     bool earlierDay = false;
+    bool nextDay = false; // an appointment of tomorrow whose lead time begins today
     qint64 toDoId = 0; // the to-do entry, 0 for an occasion
     QString occasion; // what the occasion is ("Birthday")
 };

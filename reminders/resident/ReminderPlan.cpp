@@ -71,8 +71,8 @@ QString ReminderPlan::todayText(const QList<DueItem> &items)
     QMap<QString, QString> spelling;
     int appointments = 0;
     for (const DueItem &item : items) {
-        if (item.earlierDay)
-            continue;
+        if (item.earlierDay || item.nextDay)
+            continue; // neither is today's
         if (item.kind == DueItem::Kind::Appointment) {
             ++appointments;
         } else {

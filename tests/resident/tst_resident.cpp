@@ -482,6 +482,27 @@ private Q_SLOTS:
         QCOMPARE(calls.at(1).summary, QStringLiteral("Anna Able: Birthday (turns 40)"));
     }
 
+    // An appointment at 00:10 with 15 minutes' lead is due at 23:55 the evening before; neither
+    // midnight nor its own time reminds it again.
+    void appointmentJustAfterMidnightIsDueTheEveningBefore()
+    {
+        WallClock::pinNow(berlin(QDate(2027, 3, 26), QTime(23, 30)));
+        addAppointment(QStringLiteral("Night train"), QDate(2027, 3, 27), QStringLiteral("00:10"));
+        serve();
+        m_resident->start();
+        QCOMPARE(m_resident->nextDue(), berlin(QDate(2027, 3, 26), QTime(23, 55)));
+        WallClock::pinNow(berlin(QDate(2027, 3, 26), QTime(23, 55)));
+        m_resident->check();
+        const auto call = notified(1).last();
+        QCOMPARE(call.summary, QStringLiteral("Night train"));
+        QCOMPARE(call.body, QStringLiteral("12:10 AM"));
+        WallClock::pinNow(berlin(QDate(2027, 3, 27), QTime(0, 0)));
+        m_resident->check();
+        WallClock::pinNow(berlin(QDate(2027, 3, 27), QTime(0, 10)));
+        m_resident->check();
+        QCOMPARE(notified(1).last().summary, QStringLiteral("Night train"));
+    }
+
     // Another program adds an appointment while the resident copy waits: the next check sees it.
     void changeWrittenWhileWaiting()
     {
