@@ -139,7 +139,11 @@ QList<DueItem> missedOccasions(Database &db, const ResidentSettings::Values &set
     const QDate today = Clock::today();
     if (!since.isValid())
         return items;
-    const QDate first = std::max(since.toTimeZone(zone).date(), today.addDays(-kMissedDays));
+    // Days whose morning came before the last look have nothing missed: a copy resident across
+    // midnight reads no occasion list for yesterday.
+    QDate first = std::max(since.toTimeZone(zone).date(), today.addDays(-kMissedDays));
+    while (first < today && LocalMoment::at(first, settings.morningTime, zone) <= since)
+        first = first.addDays(1);
     if (first >= today)
         return items;
     // The report's query gives each occasion's day in today's year as days from today, by the
