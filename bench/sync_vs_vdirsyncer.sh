@@ -42,6 +42,8 @@ timed() { # LABEL COMMAND...: "LABEL  seconds  peak KB"
 
 # Memvora: a generated book sent, then read into an empty one.
 "$build/bench/mvbench_generate" "$work/up" "$n" >/dev/null
+# vdirsyncer syncs the contacts alone: the generated to-dos stay out of Memvora's side too.
+"$mvdb" --dir "$work/up" sql "DELETE FROM TblToDoList" >/dev/null
 mkdir "$work/down" && "$mvdb" --dir "$work/down" init >/dev/null
 for book in up down; do
   "$mvdb" --dir "$work/$book" sync --setup "$url" --user memvora --password-command 'echo secret' >/dev/null
