@@ -1,15 +1,20 @@
 #include "options/SyncOptionsTab.h"
 
 #include "core/Messages.h"
-#include "sync/SyncAccount.h"
+#include "core/WaitCursor.h"
+#include "sync/AddressBookSync.h"
+#include "sync/CollectionChoice.h"
 #include "sync/SyncRun.h"
+#include "sync/ToDoSync.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -20,6 +25,15 @@ namespace {
 const QString kTitle = QStringLiteral("Memvora");
 constexpr int kDefaultMinutes = 30;
 constexpr int kMostMinutes = 24 * 60;
+// What a sync did before the user chose: the first one on the server, else one it makes.
+const QString kFirstOrNew = QStringLiteral("The first one there, or a new one named Memvora");
+
+bool refuse(const QString &text, QWidget *focus)
+{
+    Messages::show(text, Msg::OkOnly | Msg::Exclamation, kTitle);
+    focus->setFocus();
+    return false;
+}
 
 } // namespace
 
@@ -40,8 +54,24 @@ SyncOptionsTab::SyncOptionsTab(QWidget *parent) : QWidget(parent)
     m_txtUser = box("txtSyncUser");
     m_txtPassword = box("txtSyncPassword");
     m_txtPassword->setEchoMode(QLineEdit::Password);
+    const auto collections = [this](const char *name) {
+        auto *choice = new QComboBox(this);
+        choice->setObjectName(QLatin1String(name));
+        choice->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        connect(choice, &QComboBox::activated, this, &SyncOptionsTab::changed);
+        fillCollections(choice, {}, {});
+        return choice;
+    };
+    m_cboAddressBook = collections("cboSyncAddressBook");
+    m_cboToDoCalendar = collections("cboSyncToDoCalendar");
+    // What was listed belongs to the account it was listed for.
+    for (QLineEdit *edit : {m_txtServer, m_txtUser})
+        connect(edit, &QLineEdit::textEdited, this, &SyncOptionsTab::showKeptCollections);
+    auto *find = new QPushButton(QStringLiteral("&Find on the server"), this);
+    find->setObjectName(QStringLiteral("cmdSyncFind"));
+    connect(find, &QPushButton::clicked, this, &SyncOptionsTab::findCollections);
 
-    auto *account = new QGroupBox(QStringLiteral("Address book server (CardDAV)"), this);
+    auto *account = new QGroupBox(QStringLiteral("Server (CardDAV and CalDAV)"), this);
     account->setObjectName(QStringLiteral("FrameSyncAccount"));
     auto *form = new QFormLayout(account);
     form->addRow(QStringLiteral("&Server address:"), m_txtServer);
@@ -50,6 +80,14 @@ SyncOptionsTab::SyncOptionsTab(QWidget *parent) : QWidget(parent)
     auto *note = new QLabel(QStringLiteral("The password is kept in the desktop's secret store."), account);
     note->setWordWrap(true);
     form->addRow(note);
+    auto *findRow = new QHBoxLayout;
+    findRow->addWidget(find);
+    auto *findNote = new QLabel(QStringLiteral("lists the address books and calendars you have there."), account);
+    findNote->setWordWrap(true);
+    findRow->addWidget(findNote, 1);
+    form->addRow(findRow);
+    form->addRow(QStringLiteral("&Address book:"), m_cboAddressBook);
+    form->addRow(QStringLiteral("&To-do calendar:"), m_cboToDoCalendar);
 
     auto *automatic = new QGroupBox(QStringLiteral("Automatic synchronization"), this);
     automatic->setObjectName(QStringLiteral("FrameAutoSync"));
@@ -80,10 +118,14 @@ void SyncOptionsTab::load(Database &db)
     sync::SyncAccount account;
     QString none;
     const bool kept = sync::SyncAccount::load(db, account, none);
+    m_kept = kept ? account : sync::SyncAccount();
+    m_keptAddressBook = sync::chosenCollection(db, sync::AddressBookSync::kind()).toString();
+    m_keptToDoCalendar = sync::chosenCollection(db, sync::ToDoSync::kind()).toString();
     m_txtServer->setText(kept ? account.server.toString() : QString());
     m_txtUser->setText(account.user);
     m_txtPassword->clear();
     m_txtPassword->setPlaceholderText(kept ? QStringLiteral("(unchanged)") : QString());
+    showKeptCollections();
     const int minutes = sync::autoSyncMinutes(db);
     m_chkAutoSync->setChecked(minutes > 0);
     m_txtAutoMinutes->setValue(minutes > 0 ? minutes : kDefaultMinutes);
@@ -94,28 +136,37 @@ bool SyncOptionsTab::save(Database &db)
 {
     if (m_accountChanged && !saveAccount(db))
         return false;
+    // The choices always belong to the account typed (see showKeptCollections).
+    m_keptAddressBook = m_cboAddressBook->currentData().toString();
+    m_keptToDoCalendar = m_cboToDoCalendar->currentData().toString();
+    sync::chooseCollection(db, sync::AddressBookSync::kind(), QUrl(m_keptAddressBook));
+    sync::chooseCollection(db, sync::ToDoSync::kind(), QUrl(m_keptToDoCalendar));
     sync::setAutoSyncMinutes(db, m_chkAutoSync->isChecked() ? m_txtAutoMinutes->value() : 0);
     return true;
 }
 
-bool SyncOptionsTab::saveAccount(Database &db)
+bool SyncOptionsTab::typedAccount(sync::SyncAccount &account, bool &sameAccount) const
 {
-    const auto refuse = [](const QString &text, QWidget *focus) {
-        Messages::show(text, Msg::OkOnly | Msg::Exclamation, kTitle);
-        focus->setFocus();
-        return false;
-    };
-    sync::SyncAccount account;
-    QString error;
-    const bool kept = sync::SyncAccount::load(db, account, error);
     const QUrl server = QUrl::fromUserInput(m_txtServer->text().trimmed());
     const QString user = m_txtUser->text().trimmed();
     if (m_txtServer->text().trimmed().isEmpty())
         return refuse(QStringLiteral("Type the address of the server to synchronize with."), m_txtServer);
     if (user.isEmpty())
         return refuse(QStringLiteral("Type your user name on the server."), m_txtUser);
-    QString password = m_txtPassword->text();
-    const bool sameAccount = kept && account.server == server && account.user == user;
+    sameAccount = !m_kept.server.isEmpty() && m_kept.server == server && m_kept.user == user;
+    account = sameAccount ? m_kept : sync::SyncAccount();
+    account.server = server;
+    account.user = user;
+    return true;
+}
+
+bool SyncOptionsTab::saveAccount(Database &db)
+{
+    sync::SyncAccount account;
+    bool sameAccount = false;
+    if (!typedAccount(account, sameAccount))
+        return false;
+    const QString password = m_txtPassword->text();
     if (password.isEmpty()) {
         // The password kept for this very account stays; another account needs its own.
         if (!sameAccount)
@@ -124,14 +175,82 @@ bool SyncOptionsTab::saveAccount(Database &db)
         return true;
     }
     account.passwordCommand.clear(); // a typed password goes into the secret store
-    account.server = server;
-    account.user = user;
-    if (!sync::SyncAccount::save(db, account, password, error))
-        return refuse(error, m_txtServer);
+    QString error, noSecretStore;
+    if (!sync::SyncAccount::save(db, account, password, error, &noSecretStore))
+        return noSecretStore.isEmpty()
+            ? refuse(error, m_txtServer)
+            : refuse(QStringLiteral("There is no secret store on this desktop to keep the password in (%1). Start "
+                                    "the desktop's keyring and press OK again; nothing was saved.")
+                         .arg(noSecretStore),
+                     m_txtPassword);
+    m_kept = account;
     m_txtPassword->clear();
     m_txtPassword->setPlaceholderText(QStringLiteral("(unchanged)"));
     m_accountChanged = false;
     return true;
+}
+
+void SyncOptionsTab::findCollections()
+{
+    sync::SyncAccount account;
+    bool sameAccount = false;
+    if (!typedAccount(account, sameAccount))
+        return;
+    QString password = m_txtPassword->text();
+    QString error;
+    if (password.isEmpty()) {
+        if (!sameAccount) {
+            refuse(QStringLiteral("Type your password on the server."), m_txtPassword);
+            return;
+        }
+        if (!account.password(password, error)) {
+            refuse(error, m_txtPassword);
+            return;
+        }
+    }
+    sync::OfferedCollections found;
+    bool listed = false;
+    {
+        WaitCursor busy;
+        listed = sync::findCollections(account, password, found, error);
+    }
+    if (!listed) {
+        // The reasons may start as part of a sentence ("the server at ... does not answer").
+        Messages::show(QStringLiteral("Memvora could not list the address books and calendars on the server.")
+                           + Msg::lineBreak() + Msg::lineBreak() + error.left(1).toUpper() + error.mid(1),
+                       Msg::OkOnly | Msg::Exclamation, kTitle);
+        return;
+    }
+    fillCollections(m_cboAddressBook, found.addressBooks, m_cboAddressBook->currentData().toString());
+    fillCollections(m_cboToDoCalendar, found.toDoCalendars, m_cboToDoCalendar->currentData().toString());
+}
+
+void SyncOptionsTab::showKeptCollections()
+{
+    const bool kept = !m_kept.server.isEmpty() && m_kept.server == QUrl::fromUserInput(m_txtServer->text().trimmed())
+        && m_kept.user == m_txtUser->text().trimmed();
+    fillCollections(m_cboAddressBook, {}, kept ? m_keptAddressBook : QString());
+    fillCollections(m_cboToDoCalendar, {}, kept ? m_keptToDoCalendar : QString());
+}
+
+void SyncOptionsTab::fillCollections(QComboBox *box, const QList<sync::DavCollection::Offered> &offered,
+                                     const QString &current)
+{
+    box->clear();
+    box->addItem(kFirstOrNew, QString());
+    for (const sync::DavCollection::Offered &collection : offered) {
+        const QString path = collection.url.path();
+        box->addItem(collection.displayName.isEmpty() ? path
+                                                      : QStringLiteral("%1 (%2)").arg(collection.displayName, path),
+                     collection.url.toString());
+    }
+    int at = current.isEmpty() ? 0 : box->findData(current);
+    if (at < 0) {
+        // Chosen before, and not listed (yet): it stays chosen.
+        box->addItem(QUrl(current).path(), current);
+        at = box->count() - 1;
+    }
+    box->setCurrentIndex(at);
 }
 
 } // namespace mv

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "sync/DavCollection.h"
+#include "sync/SyncAccount.h"
+
 #include <QWidget>
 
 class QCheckBox;
+class QComboBox;
 class QLineEdit;
 class QSpinBox;
 
@@ -12,7 +16,8 @@ class Database;
 
 // The Synchronize tab of the options: the server account the book syncs with and the automatic
 // sync. The password goes into the desktop's secret store on saving, never into the data base;
-// the box stays empty and keeps the stored password unless something is typed into it.
+// the box stays empty and keeps the stored password unless something is typed into it. Find
+// lists the address books and calendars the server offers, to choose the ones to sync with.
 class SyncOptionsTab : public QWidget {
     Q_OBJECT
 public:
@@ -27,12 +32,25 @@ Q_SIGNALS:
 
 private:
     bool saveAccount(Database &db);
+    // The account typed into the boxes; false after a message when a box is left empty.
+    bool typedAccount(sync::SyncAccount &account, bool &sameAccount) const;
+    void findCollections();
+    // The collections chosen for the account kept, while it is the one typed; else Memvora's own way.
+    void showKeptCollections();
+    // The choices: Memvora's own way first, then `offered`, with `current` chosen.
+    static void fillCollections(QComboBox *box, const QList<sync::DavCollection::Offered> &offered,
+                                const QString &current);
 
     QLineEdit *m_txtServer;
     QLineEdit *m_txtUser;
     QLineEdit *m_txtPassword;
+    QComboBox *m_cboAddressBook;
+    QComboBox *m_cboToDoCalendar;
     QCheckBox *m_chkAutoSync;
     QSpinBox *m_txtAutoMinutes;
+    sync::SyncAccount m_kept; // as last loaded or saved; no server when none is set up
+    QString m_keptAddressBook; // its collections; empty: Memvora's own way
+    QString m_keptToDoCalendar;
     bool m_accountChanged = false;
 };
 

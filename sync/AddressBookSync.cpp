@@ -54,18 +54,34 @@ QString SyncReport::text() const
     return QStringLiteral("%1 sent, %2 received, %3 merged").arg(sent).arg(received).arg(merged);
 }
 
+CollectionKind AddressBookSync::kind()
+{
+    return {QStringLiteral("/.well-known/carddav"),
+            DavBodies::addressBookHome(),
+            &DavResponse::addressBookHome,
+            DavBodies::collections(),
+            [](const DavResponse &r) { return r.isAddressBook; },
+            "MKCOL",
+            DavBodies::makeAddressBook(QStringLiteral("Memvora")),
+            QStringLiteral("memvora/"),
+            &DavBodies::multiget,
+            &DavResponse::addressData,
+            QStringLiteral("AddressBookUrl"),
+            QStringLiteral("AddressBookToken"),
+            QStringLiteral("person"),
+            QStringLiteral("Finding the address book"),
+            QStringLiteral("Listing the address books"),
+            QStringLiteral("Making an address book on the server"),
+            QStringLiteral("Listing the address book"),
+            QStringLiteral("Listing the address book's changes"),
+            QStringLiteral("Fetching cards"),
+            QStringLiteral("Fetching a card")};
+}
+
 AddressBookSync::AddressBookSync(Database &db, DavClient &client, const QUrl &server)
     : m_store(db),
       m_samePerson(db, m_store),
-      m_collection(client, m_store, server,
-                   {QStringLiteral("/.well-known/carddav"), DavBodies::addressBookHome(), &DavResponse::addressBookHome,
-                    DavBodies::collections(), [](const DavResponse &r) { return r.isAddressBook; }, "MKCOL",
-                    DavBodies::makeAddressBook(QStringLiteral("Memvora")), QStringLiteral("memvora/"),
-                    &DavBodies::multiget, &DavResponse::addressData, QStringLiteral("AddressBookUrl"),
-                    QStringLiteral("AddressBookToken"), QStringLiteral("Finding the address book"),
-                    QStringLiteral("Listing the address books"), QStringLiteral("Making an address book on the server"),
-                    QStringLiteral("Listing the address book"), QStringLiteral("Listing the address book's changes"),
-                    QStringLiteral("Fetching cards"), QStringLiteral("Fetching a card")})
+      m_collection(client, m_store, server, kind())
 {}
 
 bool AddressBookSync::run(SyncReport &report, QString &error)

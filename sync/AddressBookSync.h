@@ -34,6 +34,9 @@ class AddressBookSync {
 public:
     AddressBookSync(Database &db, DavClient &client, const QUrl &server);
 
+    // Address books as a sync finds, lists and fetches them.
+    static CollectionKind kind();
+
     // False with the reason in `error` (in words, for the user); what was applied stays.
     bool run(SyncReport &report, QString &error);
 

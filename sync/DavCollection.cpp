@@ -5,6 +5,8 @@
 #include <QBuffer>
 #include <QSet>
 
+#include <algorithm>
+
 namespace mv::sync {
 
 namespace {
@@ -43,17 +45,19 @@ QString DavCollection::etagHeader(const QString &etag)
         : QLatin1Char('"') + etag + QLatin1Char('"');
 }
 
-bool DavCollection::findPrincipal(QUrl &principal, QString &error)
+namespace {
+
+bool findPrincipal(DavClient &client, const QUrl &server, const CollectionKind &kind, QUrl &principal, QString &error)
 {
     // The address the user gave first, then the well-known one (RFC 6764); a user who gave only
     // the host is best served by the well-known address first.
-    const QUrl wellKnown = m_server.resolved(QUrl(m_kind.wellKnownPath));
-    const bool hostOnly = m_server.path().isEmpty() || m_server.path() == QLatin1String("/");
-    const QList<QUrl> candidates = hostOnly ? QList<QUrl> {wellKnown, m_server} : QList<QUrl> {m_server, wellKnown};
+    const QUrl wellKnown = server.resolved(QUrl(kind.wellKnownPath));
+    const bool hostOnly = server.path().isEmpty() || server.path() == QLatin1String("/");
+    const QList<QUrl> candidates = hostOnly ? QList<QUrl> {wellKnown, server} : QList<QUrl> {server, wellKnown};
     for (const QUrl &candidate : candidates) {
-        const DavReply reply = m_client.propfind(candidate, 0, DavBodies::principal());
+        const DavReply reply = client.propfind(candidate, 0, DavBodies::principal());
         if (refusedOutright(reply)) {
-            error = DavClient::failure(reply, m_kind.finding);
+            error = DavClient::failure(reply, kind.finding);
             return false;
         }
         if (reply.status != 207)
@@ -72,7 +76,102 @@ bool DavCollection::findPrincipal(QUrl &principal, QString &error)
             return true;
         }
     }
-    principal = m_server;
+    principal = server;
+    return true;
+}
+
+// Whether the address given is the collection itself; false with `error` when the server
+// refused the asking.
+bool givenIsIt(DavClient &client, const QUrl &server, const CollectionKind &kind, DavResponse &it, QUrl &url,
+               QString &error)
+{
+    const DavReply reply = client.propfind(server, 0, kind.listQuery);
+    if (refusedOutright(reply)) {
+        error = DavClient::failure(reply, kind.finding);
+        return false;
+    }
+    QString token, xmlError;
+    bool isIt = false;
+    if (reply.status == 207)
+        parse(
+            reply.body,
+            [&](const DavResponse &r) {
+                if (!isIt && kind.fits(r)) {
+                    isIt = true;
+                    it = r;
+                }
+            },
+            token, xmlError);
+    url = isIt ? reply.url : QUrl();
+    return true;
+}
+
+// The home of the user's collections of this kind, and their listing (depth 1).
+bool listHome(DavClient &client, const QUrl &server, const CollectionKind &kind, QUrl &home, QList<DavResponse> &listed,
+              QString &error)
+{
+    QUrl principal;
+    if (!findPrincipal(client, server, kind, principal, error))
+        return false;
+    DavReply reply = client.propfind(principal, 0, kind.homeQuery);
+    QString token, xmlError;
+    home = principal;
+    if (reply.status == 207) {
+        QString found;
+        parse(
+            reply.body,
+            [&](const DavResponse &r) {
+                if (found.isEmpty())
+                    found = r.*kind.home;
+            },
+            token, xmlError);
+        if (!found.isEmpty())
+            home = reply.url.resolved(QUrl(found));
+    }
+    reply = client.propfind(home, 1, kind.listQuery);
+    if (reply.status != 207) {
+        error = DavClient::failure(reply, kind.listingAll);
+        return false;
+    }
+    if (!parse(
+            reply.body,
+            [&](const DavResponse &r) {
+                if (kind.fits(r))
+                    listed << r;
+            },
+            token, xmlError)) {
+        error = QStringLiteral("%1: %2").arg(kind.listingAll, xmlError);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool DavCollection::offered(DavClient &client, const QUrl &server, const CollectionKind &kind, QList<Offered> &found,
+                            QString &error)
+{
+    found.clear();
+    DavResponse given;
+    QUrl url;
+    if (!givenIsIt(client, server, kind, given, url, error))
+        return false;
+    QList<DavResponse> listed;
+    QUrl home = url;
+    if (url.isEmpty() && !listHome(client, server, kind, home, listed, error))
+        return false;
+    if (!url.isEmpty())
+        listed << given;
+    for (const DavResponse &r : std::as_const(listed)) {
+        QUrl at = url.isEmpty() ? home.resolved(QUrl(r.href)) : url;
+        if (!at.path().endsWith(QLatin1Char('/')))
+            at.setPath(at.path() + QLatin1Char('/'));
+        found.append({at, r.displayName});
+    }
+    std::sort(found.begin(), found.end(), [](const Offered &a, const Offered &b) {
+        const int byName = a.displayName.localeAwareCompare(b.displayName);
+        return byName != 0 ? byName < 0 : a.url.path() < b.url.path();
+    });
     return true;
 }
 
@@ -84,53 +183,15 @@ bool DavCollection::discover(QString &error)
         return true;
     }
     // The address given may be the collection itself.
-    DavReply reply = m_client.propfind(m_server, 0, m_kind.listQuery);
-    if (refusedOutright(reply)) {
-        error = DavClient::failure(reply, m_kind.finding);
+    DavResponse given;
+    if (!givenIsIt(m_client, m_server, m_kind, given, m_url, error))
         return false;
-    }
-    QString token, xmlError;
-    bool isIt = false;
-    if (reply.status == 207)
-        parse(
-            reply.body, [&](const DavResponse &r) { isIt |= m_kind.fits(r); }, token, xmlError);
-    if (isIt) {
-        m_url = reply.url;
-    } else {
-        QUrl principal;
-        if (!findPrincipal(principal, error))
+    if (m_url.isEmpty()) {
+        QUrl home;
+        QList<DavResponse> listed;
+        if (!listHome(m_client, m_server, m_kind, home, listed, error))
             return false;
-        reply = m_client.propfind(principal, 0, m_kind.homeQuery);
-        QUrl home = principal;
-        if (reply.status == 207) {
-            QString found;
-            parse(
-                reply.body,
-                [&](const DavResponse &r) {
-                    if (found.isEmpty())
-                        found = r.*m_kind.home;
-                },
-                token, xmlError);
-            if (!found.isEmpty())
-                home = reply.url.resolved(QUrl(found));
-        }
-        reply = m_client.propfind(home, 1, m_kind.listQuery);
-        if (reply.status != 207) {
-            error = DavClient::failure(reply, m_kind.listingAll);
-            return false;
-        }
-        QString href;
-        if (!parse(
-                reply.body,
-                [&](const DavResponse &r) {
-                    if (m_kind.fits(r) && href.isEmpty())
-                        href = r.href;
-                },
-                token, xmlError)) {
-            error = QStringLiteral("%1: %2").arg(m_kind.listingAll, xmlError);
-            return false;
-        }
-        if (href.isEmpty()) {
+        if (listed.isEmpty()) {
             // None there yet: Memvora makes one.
             QUrl made = home;
             if (!made.path().endsWith(QLatin1Char('/')))
@@ -144,7 +205,7 @@ bool DavCollection::discover(QString &error)
             }
             m_url = made;
         } else {
-            m_url = home.resolved(QUrl(href));
+            m_url = home.resolved(QUrl(listed.first().href));
         }
     }
     if (!m_url.path().endsWith(QLatin1Char('/')))

@@ -28,6 +28,7 @@ struct CollectionKind {
     QByteArray DavResponse::*data; // an item's text in a multiget's answer
     QString urlSetting; // MvSyncSettings names of the collection's URL and sync token
     QString tokenSetting;
+    QString itemKind; // the SyncStore kind of its items: "person", "todo"
     // How the messages name what is done: "Finding the address book", "Listing the address
     // books", "Making an address book on the server", "Listing the address book", "Listing
     // the address book's changes", "Fetching cards", "Fetching a card".
@@ -43,10 +44,19 @@ public:
         QString href;
         QString etag;
     };
+    // A collection the server offers the user.
+    struct Offered {
+        QUrl url;
+        QString displayName;
+    };
 
     DavCollection(DavClient &client, SyncStore &store, const QUrl &server, CollectionKind kind);
 
     bool discover(QString &error);
+    // Every collection of this kind the user has on the server, by display name, for the user to
+    // choose one; none made.
+    static bool offered(DavClient &client, const QUrl &server, const CollectionKind &kind, QList<Offered> &found,
+                        QString &error);
     // After a discovery that failed: the server has none of these collections and makes none
     // (it answered 405 or 501 to the making).
     bool absent() const { return m_absent; }
@@ -69,7 +79,6 @@ public:
     static QString etagHeader(const QString &etag);
 
 private:
-    bool findPrincipal(QUrl &principal, QString &error);
     bool listByEtags(QList<Listed> &changed, QStringList &removed, QString &error);
 
     DavClient &m_client;

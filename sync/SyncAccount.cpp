@@ -1,7 +1,6 @@
 #include "sync/SyncAccount.h"
 
 #include "core/engine/Database.h"
-#include "core/engine/Sqlite.h"
 #include "sync/SyncStore.h"
 
 #include <QEventLoop>
@@ -49,7 +48,8 @@ bool SyncAccount::load(Database &db, SyncAccount &account, QString &error)
     return true;
 }
 
-bool SyncAccount::save(Database &db, const SyncAccount &account, const QString &password, QString &error)
+bool SyncAccount::save(Database &db, const SyncAccount &account, const QString &password, QString &error,
+                       QString *noSecretStore)
 {
     if (!account.server.isValid()
         || (account.server.scheme() != QLatin1String("http") && account.server.scheme() != QLatin1String("https"))) {
@@ -63,6 +63,8 @@ bool SyncAccount::save(Database &db, const SyncAccount &account, const QString &
         job.setTextData(password);
         wait(job);
         if (job.error() != QKeychain::NoError) {
+            if (noSecretStore)
+                *noSecretStore = job.errorString().isEmpty() ? QStringLiteral("it did not answer") : job.errorString();
             error = QStringLiteral("The password cannot be kept: this machine has no secret store (%1). Give "
                                    "--password-command CMD, a command that prints the password, instead.")
                         .arg(job.errorString());
@@ -79,13 +81,10 @@ bool SyncAccount::save(Database &db, const SyncAccount &account, const QString &
     if (previous != account.server.toString() + QLatin1Char('\n') + account.user) {
         for (const char *name : {"AddressBookUrl", "AddressBookToken", "ToDoCalendarUrl", "ToDoCalendarToken"})
             store.setSetting(QLatin1String(name), QString());
-        // The copies of the other account's cards and to-dos are no base for this one (missing
-        // there, they would delete them here): every person and to-do goes to the new one.
+        // The copies of the other account's cards and to-dos are no base for this one.
         if (previous != QLatin1String("\n"))
-            sql::exec(db.handle(),
-                      QStringLiteral("DELETE FROM MvSyncItems; INSERT OR REPLACE INTO MvSyncChanges (Kind, ItemID) "
-                                     "SELECT 'person', NameID FROM TblNameAddress; INSERT OR REPLACE INTO "
-                                     "MvSyncChanges (Kind, ItemID) SELECT 'todo', ToDoID FROM TblToDoList"));
+            for (const char *kind : {"person", "todo"})
+                SyncStore(db, QLatin1String(kind)).startAfresh();
     }
     transaction.commit();
     return true;

@@ -21,8 +21,10 @@ struct SyncAccount {
     // The account kept in `db`; false with the reason when none is set up.
     static bool load(Database &db, SyncAccount &account, QString &error);
     // Keeps the account in `db`. With no command, `password` goes into the secret store; false
-    // with the reason, and nothing kept, when that cannot be done.
-    static bool save(Database &db, const SyncAccount &account, const QString &password, QString &error);
+    // with the reason, and nothing kept, when that cannot be done; when it was for want of a
+    // secret store, `noSecretStore` gets the store's own words.
+    static bool save(Database &db, const SyncAccount &account, const QString &password, QString &error,
+                     QString *noSecretStore = nullptr);
 
     // Trusts the one certificate of this fingerprint for the account kept in `db`.
     static bool trust(Database &db, const QString &fingerprint, QString &error);

@@ -52,9 +52,10 @@ void SyncStore::setSetting(const QString &name, const QString &value)
 {
     // A value written again unchanged touches no page, so a sync with nothing to do costs the
     // disk no journal and no flush for it.
-    sql::Statement st(m_db, QStringLiteral("INSERT INTO MvSyncSettings (Name, Value) VALUES (?1, ?2) "
-                                           "ON CONFLICT (Name) DO UPDATE SET Value = excluded.Value "
-                                           "WHERE Value IS NOT excluded.Value"));
+    sql::Statement st(m_db,
+                      QStringLiteral("INSERT INTO MvSyncSettings (Name, Value) VALUES (?1, ?2) "
+                                     "ON CONFLICT (Name) DO UPDATE SET Value = excluded.Value "
+                                     "WHERE Value IS NOT excluded.Value"));
     st.bind(1, name);
     st.bind(2, textOrNull(value));
     st.step();
@@ -163,6 +164,20 @@ void SyncStore::writeOccasions(qint64 nameId, const QList<ContactOccasion> &occa
 void SyncStore::deletePerson(qint64 nameId)
 {
     deleteRow(QStringLiteral("TblNameAddress"), QStringLiteral("NameID"), nameId);
+}
+
+void SyncStore::startAfresh()
+{
+    const bool people = m_kind == QLatin1String("person");
+    sql::Statement forget(m_db, QStringLiteral("DELETE FROM MvSyncItems WHERE Kind = ?1"));
+    forget.bind(1, m_kind);
+    forget.step();
+    sql::Statement send(m_db,
+                        QStringLiteral("INSERT OR REPLACE INTO MvSyncChanges (Kind, ItemID) SELECT ?1, %1 FROM %2")
+                            .arg(people ? QStringLiteral("NameID") : QStringLiteral("ToDoID"),
+                                 people ? QStringLiteral("TblNameAddress") : QStringLiteral("TblToDoList")));
+    send.bind(1, m_kind);
+    send.step();
 }
 
 void SyncStore::deleteRow(const QString &table, const QString &key, qint64 id)

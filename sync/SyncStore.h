@@ -72,6 +72,10 @@ public:
     // Clears the note of a change; with `seq`, only when nothing changed the person since.
     void clearChange(qint64 nameId, std::optional<qint64> seq = std::nullopt);
 
+    // The items of this kind go to another collection: the copies of the old one are no base for
+    // it (missing there, they would delete the items here), so every item is sent to it afresh.
+    void startAfresh();
+
     void addConflict(qint64 nameId, const QString &personName, const QString &field, const QString &localValue,
                      const QString &serverValue);
 

@@ -53,22 +53,35 @@ struct ToDos {
 
 } // namespace
 
+CollectionKind ToDoSync::kind()
+{
+    return {QStringLiteral("/.well-known/caldav"),
+            DavBodies::calendarHome(),
+            &DavResponse::calendarHome,
+            DavBodies::calendars(),
+            [](const DavResponse &r) {
+                return r.isCalendar && (r.components.isEmpty() || r.components.contains(QLatin1String("VTODO")));
+            },
+            "MKCALENDAR",
+            DavBodies::makeToDoCalendar(QStringLiteral("Memvora to-dos")),
+            QStringLiteral("memvora-todos/"),
+            &DavBodies::calendarMultiget,
+            &DavResponse::calendarData,
+            QStringLiteral("ToDoCalendarUrl"),
+            QStringLiteral("ToDoCalendarToken"),
+            QStringLiteral("todo"),
+            QStringLiteral("Finding the to-do calendar"),
+            QStringLiteral("Listing the calendars"),
+            QStringLiteral("Making a calendar for the to-dos on the server"),
+            QStringLiteral("Listing the to-do calendar"),
+            QStringLiteral("Listing the to-do calendar's changes"),
+            QStringLiteral("Fetching to-dos"),
+            QStringLiteral("Fetching a to-do")};
+}
+
 ToDoSync::ToDoSync(Database &db, DavClient &client, const QUrl &server)
     : m_store(db, QStringLiteral("todo")),
-      m_collection(
-          client, m_store, server,
-          {QStringLiteral("/.well-known/caldav"), DavBodies::calendarHome(), &DavResponse::calendarHome,
-           DavBodies::calendars(),
-           [](const DavResponse &r) {
-               return r.isCalendar && (r.components.isEmpty() || r.components.contains(QLatin1String("VTODO")));
-           },
-           "MKCALENDAR", DavBodies::makeToDoCalendar(QStringLiteral("Memvora to-dos")),
-           QStringLiteral("memvora-todos/"), &DavBodies::calendarMultiget, &DavResponse::calendarData,
-           QStringLiteral("ToDoCalendarUrl"), QStringLiteral("ToDoCalendarToken"),
-           QStringLiteral("Finding the to-do calendar"), QStringLiteral("Listing the calendars"),
-           QStringLiteral("Making a calendar for the to-dos on the server"),
-           QStringLiteral("Listing the to-do calendar"), QStringLiteral("Listing the to-do calendar's changes"),
-           QStringLiteral("Fetching to-dos"), QStringLiteral("Fetching a to-do")})
+      m_collection(client, m_store, server, kind())
 {}
 
 bool ToDoSync::run(SyncReport &report, QString &error)

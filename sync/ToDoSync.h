@@ -13,6 +13,9 @@ class ToDoSync {
 public:
     ToDoSync(Database &db, DavClient &client, const QUrl &server);
 
+    // Calendars that take to-dos as a sync finds, lists and fetches them.
+    static CollectionKind kind();
+
     // False with the reason in `error` (in words, for the user); what was applied stays. The
     // to-dos' counts, conflicts and problems are added to `report`.
     bool run(SyncReport &report, QString &error);

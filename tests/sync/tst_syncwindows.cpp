@@ -8,6 +8,7 @@
 #include "mainmenu/SyncCommand.h"
 #include "options/FrmOptions.h"
 #include "sync/DavClient.h"
+#include "sync/DavXml.h"
 #include "sync/SyncAccount.h"
 #include "sync/SyncRun.h"
 #include "tests/resident/PrivateBus.h"
@@ -16,6 +17,8 @@
 #include "tests/sync/RadicaleServer.h"
 
 #include <QAction>
+#include <QBuffer>
+#include <QComboBox>
 #include <QLabel>
 #include <QProcess>
 #include <QProgressDialog>
@@ -32,6 +35,7 @@ using namespace mv;
 namespace {
 
 const QString kPassword = QStringLiteral("secret");
+const QString kFirstOrNew = QStringLiteral("The first one there, or a new one named Memvora");
 constexpr int kSyncMs = 60000;
 
 } // namespace
@@ -75,6 +79,59 @@ class TestSyncWindows : public ProgramFixture {
         QVERIFY(!options.isVisible());
     }
 
+    // The Synchronize tab of an options window shown.
+    static QWidget *syncTab(FrmOptions &options)
+    {
+        options.show();
+        if (!QTest::qWaitForWindowExposed(&options))
+            return nullptr;
+        auto *tabs = options.findChild<QTabWidget *>(QStringLiteral("TabOptions"));
+        tabs->setCurrentIndex(tabs->count() - 1);
+        return tabs->currentWidget();
+    }
+
+    static QStringList choices(const QComboBox *box)
+    {
+        QStringList texts;
+        for (int i = 0; i < box->count(); ++i)
+            texts << box->itemText(i);
+        return texts;
+    }
+
+    // Options, Synchronize, Find; picks `addressBook` by the keyboard and leaves with OK. What
+    // Find offered for the address book and the to-do calendar comes back.
+    QList<QStringList> chooseAddressBook(const QString &addressBook)
+    {
+        FrmOptions options;
+        QWidget *tab = syncTab(options);
+        QTest::mouseClick(tab->findChild<QPushButton *>(QStringLiteral("cmdSyncFind")), Qt::LeftButton);
+        auto *books = tab->findChild<QComboBox *>(QStringLiteral("cboSyncAddressBook"));
+        auto *calendars = tab->findChild<QComboBox *>(QStringLiteral("cboSyncToDoCalendar"));
+        books->setFocus();
+        QTest::keyClick(books, Qt::Key_Home);
+        for (int i = 0; i < books->count() && books->currentText() != addressBook; ++i)
+            QTest::keyClick(books, Qt::Key_Down);
+        const QList<QStringList> offered {choices(books), {calendars->currentText()}};
+        QTest::mouseClick(options.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+        return offered;
+    }
+
+    // The cards in a collection of the server, as another program sees them.
+    int cardsIn(const QString &user, const QString &path)
+    {
+        sync::DavClient client(user, kPassword);
+        const sync::DavReply reply =
+            client.propfind(QUrl(m_server->url()).resolved(QUrl(path)), 1, sync::DavBodies::etags());
+        QBuffer body;
+        body.setData(reply.body);
+        body.open(QIODevice::ReadOnly);
+        int cards = 0;
+        QString token, error;
+        sync::readMultistatus(
+            body, [&](const sync::DavResponse &r) { cards += r.href.endsWith(QLatin1String(".vcf")); }, token, error);
+        return cards;
+    }
+
     void openMainMenu()
     {
         m_main = std::make_unique<FrmMainMenu>();
@@ -114,7 +171,7 @@ private Q_SLOTS:
         m_server = std::make_unique<RadicaleServer>(
             QStringList {QStringLiteral("anna:secret"), QStringLiteral("bo:secret"), QStringLiteral("cay:secret"),
                          QStringLiteral("dan:secret"), QStringLiteral("eli:secret"), QStringLiteral("fay:secret"),
-                         QStringLiteral("gil:secret")});
+                         QStringLiteral("gil:secret"), QStringLiteral("hal:secret"), QStringLiteral("ivy:secret")});
         QVERIFY2(m_server->ready(), "radicale did not start");
         // The secret store of the test's own, before anything in the test speaks to a bus.
         m_bus = std::make_unique<PrivateBus>();
@@ -242,6 +299,87 @@ private Q_SLOTS:
         QCOMPARE(bookState(), QStringLiteral("2||2"));
         QVERIFY(table(QStringLiteral("SELECT Value FROM MvSyncSettings WHERE Name = 'AddressBookUrl'"))
                     .contains(QStringLiteral("/gil/")));
+    }
+
+    // Two address books on the server: Find offers both, the person goes to the one chosen, and
+    // choosing the other one sends it there as well and deletes nothing here.
+    void chosenAddressBookGetsThePeople()
+    {
+        const QString user = QStringLiteral("hal");
+        sync::DavClient client(user, kPassword);
+        const QUrl server(m_server->url());
+        // Radicale makes the user's own folder when it is first asked for.
+        client.propfind(server.resolved(QUrl(QStringLiteral("/hal/"))), 0, sync::DavBodies::principal());
+        for (const QString &name : {QStringLiteral("Home"), QStringLiteral("Work")}) {
+            const sync::DavReply made =
+                client.send("MKCOL", server.resolved(QUrl(QStringLiteral("/hal/%1/").arg(name.toLower()))),
+                            sync::DavBodies::makeAddressBook(name));
+            QVERIFY2(made.ok(), qPrintable(sync::DavClient::failure(made, QStringLiteral("MKCOL"))));
+        }
+        setUpAccount(m_server->url(), user, kPassword);
+        addPeople(1);
+        openMainMenu();
+
+        QCOMPARE(
+            chooseAddressBook(QStringLiteral("Work (/hal/work/)")),
+            QList<QStringList>({{kFirstOrNew, QStringLiteral("Home (/hal/home/)"), QStringLiteral("Work (/hal/work/)")},
+                                {kFirstOrNew}}));
+        QCOMPARE(Messages::log().size(), 0);
+        synchronize();
+        QVERIFY2(status().endsWith(QStringLiteral(": 1 sent, 0 received, 0 merged")), qPrintable(status()));
+        QCOMPARE(cardsIn(user, QStringLiteral("/hal/work/")), 1);
+        QCOMPARE(cardsIn(user, QStringLiteral("/hal/home/")), 0);
+
+        // The calendar Memvora made for the to-dos is offered, and stays chosen.
+        QCOMPARE(
+            chooseAddressBook(QStringLiteral("Home (/hal/home/)")),
+            QList<QStringList>({{kFirstOrNew, QStringLiteral("Home (/hal/home/)"), QStringLiteral("Work (/hal/work/)")},
+                                {QStringLiteral("Memvora to-dos (/hal/memvora-todos/)")}}));
+        QCOMPARE(count(QStringLiteral("SELECT 1 FROM MvSyncItems")), 0);
+        QCOMPARE(count(QStringLiteral("SELECT 1 FROM MvSyncChanges WHERE Kind = 'person'")), 1);
+        synchronize();
+        QCOMPARE(Messages::log().size(), 0);
+        QVERIFY2(status().endsWith(QStringLiteral(": 1 sent, 0 received, 0 merged")), qPrintable(status()));
+        QCOMPARE(bookState(), QStringLiteral("1||1"));
+        QCOMPARE(cardsIn(user, QStringLiteral("/hal/home/")), 1);
+        QCOMPARE(cardsIn(user, QStringLiteral("/hal/work/")), 1);
+        QCOMPARE(table(QStringLiteral("SELECT Value FROM MvSyncSettings WHERE Name = 'AddressBookUrl'")),
+                 m_server->url() + QStringLiteral("hal/home/"));
+    }
+
+    void findFailureSaysWhy_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("text");
+        const QString down = QStringLiteral("http://127.0.0.1:%1/").arg(RadicaleServer::freePort());
+        const QString cannot =
+            QStringLiteral("Memvora could not list the address books and calendars on the server.\r\r");
+        QTest::newRow("no password") << "radicale" << QString() << "Type your password on the server.";
+        QTest::newRow("wrong password") << "radicale"
+                                        << "wrong"
+                                        << cannot
+                + "Finding the address book: the server refused the user name or password (HTTP 401)";
+        QTest::newRow("server down") << down << kPassword
+                                     << cannot + "The server at " + down.chopped(1)
+                + " does not answer (connection refused)";
+    }
+
+    void findFailureSaysWhy()
+    {
+        QFETCH(QString, server);
+        QFETCH(QString, password);
+        QFETCH(QString, text);
+        FrmOptions options;
+        QWidget *tab = syncTab(options);
+        typeInto(tab->findChild<QLineEdit *>(QStringLiteral("txtSyncServer")),
+                 server == QLatin1String("radicale") ? m_server->url() : server);
+        typeInto(tab->findChild<QLineEdit *>(QStringLiteral("txtSyncUser")), QStringLiteral("ivy"));
+        typeInto(tab->findChild<QLineEdit *>(QStringLiteral("txtSyncPassword")), password);
+        QTest::mouseClick(tab->findChild<QPushButton *>(QStringLiteral("cmdSyncFind")), Qt::LeftButton);
+        QCOMPARE(Messages::log().size(), 1);
+        MessageChecks::verify(Messages::log().first(), text, Msg::OkOnly, Msg::Exclamation, QStringLiteral("Memvora"));
+        QCOMPARE(choices(tab->findChild<QComboBox *>(QStringLiteral("cboSyncAddressBook"))), QStringList {kFirstOrNew});
     }
 
     // Turned on, the automatic sync runs at start unseen, tells only the status line, and comes

@@ -1,0 +1,54 @@
+#include "sync/CollectionChoice.h"
+
+#include "sync/AddressBookSync.h"
+#include "sync/DavClient.h"
+#include "sync/SyncAccount.h"
+#include "sync/SyncStore.h"
+#include "sync/ToDoSync.h"
+
+namespace mv::sync {
+
+namespace {
+
+QString withSlash(const QUrl &url)
+{
+    if (url.isEmpty())
+        return {};
+    QUrl folder = url;
+    if (!folder.path().endsWith(QLatin1Char('/')))
+        folder.setPath(folder.path() + QLatin1Char('/'));
+    return folder.toString();
+}
+
+} // namespace
+
+bool findCollections(const SyncAccount &account, const QString &password, OfferedCollections &found, QString &error)
+{
+    DavClient client(account.user, password);
+    client.trustCertificate(account.trustedCertificate);
+    return DavCollection::offered(client, account.server, AddressBookSync::kind(), found.addressBooks, error)
+        && DavCollection::offered(client, account.server, ToDoSync::kind(), found.toDoCalendars, error);
+}
+
+QUrl chosenCollection(Database &db, const CollectionKind &kind)
+{
+    return QUrl(SyncStore(db, kind.itemKind).setting(kind.urlSetting));
+}
+
+void chooseCollection(Database &db, const CollectionKind &kind, const QUrl &collection)
+{
+    SyncStore store(db, kind.itemKind);
+    const QString kept = store.setting(kind.urlSetting);
+    const QString chosen = withSlash(collection);
+    if (kept == chosen)
+        return;
+    SyncStore::Transaction transaction(store);
+    // Before the first sync with the account there is nothing synced to start afresh.
+    if (!kept.isEmpty())
+        store.startAfresh();
+    store.setSetting(kind.tokenSetting, QString());
+    store.setSetting(kind.urlSetting, chosen);
+    transaction.commit();
+}
+
+} // namespace mv::sync
