@@ -8,7 +8,6 @@
 
 #include <QDate>
 
-
 using namespace mv;
 
 namespace {
