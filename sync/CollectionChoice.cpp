@@ -8,20 +8,6 @@
 
 namespace mv::sync {
 
-namespace {
-
-QString withSlash(const QUrl &url)
-{
-    if (url.isEmpty())
-        return {};
-    QUrl folder = url;
-    if (!folder.path().endsWith(QLatin1Char('/')))
-        folder.setPath(folder.path() + QLatin1Char('/'));
-    return folder.toString();
-}
-
-} // namespace
-
 bool findCollections(const SyncAccount &account, const QString &password, OfferedCollections &found, QString &error)
 {
     DavClient client(account.user, password);
@@ -39,7 +25,7 @@ void chooseCollection(Database &db, const CollectionKind &kind, const QUrl &coll
 {
     SyncStore store(db, kind.itemKind);
     const QString kept = store.setting(kind.urlSetting);
-    const QString chosen = withSlash(collection);
+    const QString chosen = DavCollection::asFolder(collection).toString();
     if (kept == chosen)
         return;
     SyncStore::Transaction transaction(store);

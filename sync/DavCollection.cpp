@@ -163,16 +163,20 @@ bool DavCollection::offered(DavClient &client, const QUrl &server, const Collect
     if (!url.isEmpty())
         listed << given;
     for (const DavResponse &r : std::as_const(listed)) {
-        QUrl at = url.isEmpty() ? home.resolved(QUrl(r.href)) : url;
-        if (!at.path().endsWith(QLatin1Char('/')))
-            at.setPath(at.path() + QLatin1Char('/'));
-        found.append({at, r.displayName});
+        found.append({asFolder(url.isEmpty() ? home.resolved(QUrl(r.href)) : url), r.displayName});
     }
     std::sort(found.begin(), found.end(), [](const Offered &a, const Offered &b) {
         const int byName = a.displayName.localeAwareCompare(b.displayName);
         return byName != 0 ? byName < 0 : a.url.path() < b.url.path();
     });
     return true;
+}
+
+QUrl DavCollection::asFolder(QUrl url)
+{
+    if (!url.isEmpty() && !url.path().endsWith(QLatin1Char('/')))
+        url.setPath(url.path() + QLatin1Char('/'));
+    return url;
 }
 
 bool DavCollection::discover(QString &error)
@@ -193,10 +197,7 @@ bool DavCollection::discover(QString &error)
             return false;
         if (listed.isEmpty()) {
             // None there yet: Memvora makes one.
-            QUrl made = home;
-            if (!made.path().endsWith(QLatin1Char('/')))
-                made.setPath(made.path() + QLatin1Char('/'));
-            made = made.resolved(QUrl(m_kind.madeName));
+            const QUrl made = asFolder(home).resolved(QUrl(m_kind.madeName));
             const DavReply created = m_client.send(m_kind.makeMethod, made, m_kind.makeBody);
             if (!created.ok()) {
                 m_absent = created.status == 405 || created.status == 501;
@@ -208,8 +209,7 @@ bool DavCollection::discover(QString &error)
             m_url = home.resolved(QUrl(listed.first().href));
         }
     }
-    if (!m_url.path().endsWith(QLatin1Char('/')))
-        m_url.setPath(m_url.path() + QLatin1Char('/'));
+    m_url = asFolder(m_url);
     m_store.setSetting(m_kind.urlSetting, m_url.toString());
     return true;
 }

@@ -77,6 +77,8 @@ public:
 
     // The If-Match value of an ETag kept without its quotes.
     static QString etagHeader(const QString &etag);
+    // The address with its path ending in '/': how a collection's address is kept and compared.
+    static QUrl asFolder(QUrl url);
 
 private:
     bool listByEtags(QList<Listed> &changed, QStringList &removed, QString &error);
