@@ -68,6 +68,7 @@ CollectionKind AddressBookSync::kind()
             &DavResponse::addressData,
             QStringLiteral("AddressBookUrl"),
             QStringLiteral("AddressBookToken"),
+            QStringLiteral("AddressBookDate"),
             QStringLiteral("person"),
             QStringLiteral("Finding the address book"),
             QStringLiteral("Listing the address books"),

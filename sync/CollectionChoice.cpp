@@ -33,6 +33,7 @@ void chooseCollection(Database &db, const CollectionKind &kind, const QUrl &coll
     if (!kept.isEmpty())
         store.startAfresh();
     store.setSetting(kind.tokenSetting, QString());
+    store.setSetting(kind.dateSetting, QString());
     store.setSetting(kind.urlSetting, chosen);
     transaction.commit();
 }

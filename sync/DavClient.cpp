@@ -141,6 +141,7 @@ QList<DavReply> DavClient::sendTogether(const QList<DavRequest> &requests)
         result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         result.body = reply->readAll();
         result.etag = QString::fromUtf8(reply->rawHeader("ETag"));
+        result.date = QString::fromLatin1(reply->rawHeader("Date"));
         if (result.status == 0 || (reply->error() != QNetworkReply::NoError && reply->error() < 200)) {
             result.status = 0;
             result.error = m_cancelled
@@ -199,6 +200,7 @@ DavReply DavClient::exchange(const QByteArray &method, const QUrl &url, const QB
         result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         result.body = reply->readAll();
         result.etag = QString::fromUtf8(reply->rawHeader("ETag"));
+        result.date = QString::fromLatin1(reply->rawHeader("Date"));
         // A failure of the connection itself (not an HTTP status Qt names as an error), also one
         // met after the status line: an answer cut short is no answer.
         const bool transportFailed = reply->error() != QNetworkReply::NoError && reply->error() < 200;

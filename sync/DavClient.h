@@ -17,6 +17,7 @@ struct DavReply {
     int status = 0;
     QByteArray body;
     QString etag; // the ETag header
+    QString date; // the Date header: when the server answered, by its own clock
     QUrl url; // where the answer finally came from, after redirects
     QString error;
 

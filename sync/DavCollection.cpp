@@ -1,9 +1,12 @@
 #include "sync/DavCollection.h"
 
+#include "core/engine/WallClock.h"
 #include "sync/SyncStore.h"
 
 #include <QBuffer>
+#include <QLocale>
 #include <QSet>
+#include <QTimeZone>
 
 #include <algorithm>
 
@@ -13,6 +16,36 @@ namespace {
 
 // Items fetched per multiget.
 constexpr int kFetchBatch = 100;
+
+// How long the collection's date may stand in for its listing.
+constexpr qint64 kListAtLeastEverySecs = 3600;
+// The date of a collection whose date once missed a change: it is never asked again.
+const QString kDateUntrusted = QStringLiteral("untrusted");
+
+// What the last sync left for the next one: when it last listed the collection, and the
+// collection's date it may trust, if any ("2026-12-14T02:00:00Z\tMon, 14 Dec 2026 01:50:36 GMT").
+struct KeptDate {
+    QDateTime listedAt;
+    QString trusted;
+
+    static KeptDate read(const QString &kept)
+    {
+        const QStringList parts = kept.split(QLatin1Char('\t'));
+        if (parts.size() != 2)
+            return {};
+        return {QDateTime::fromString(parts[0], Qt::ISODate), parts[1]};
+    }
+    QString written() const { return listedAt.toString(Qt::ISODate) + QLatin1Char('\t') + trusted; }
+};
+
+// An HTTP date, "Sun, 06 Nov 1994 08:49:37 GMT" (RFC 7231's only form to send); invalid when
+// it is none.
+QDateTime httpDate(const QString &text)
+{
+    QDateTime when = QLocale::c().toDateTime(text, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"));
+    when.setTimeZone(QTimeZone::utc());
+    return when;
+}
 
 bool parse(const QByteArray &body, const std::function<void(const DavResponse &)> &each, QString &token, QString &error)
 {
@@ -291,6 +324,10 @@ bool DavCollection::listChanges(QList<Listed> &changed, QStringList &removed, QS
             error = QStringLiteral("%1: %2").arg(m_kind.listingChanges, xmlError);
             return false;
         }
+        // The collection's date stood still although items changed: it is no guide to this one.
+        if (!token.isEmpty() && (!changed.isEmpty() || !removed.isEmpty()) && !m_modified.isEmpty()
+            && KeptDate::read(m_store.setting(m_kind.dateSetting)).trusted == m_modified)
+            m_store.setSetting(m_kind.dateSetting, kDateUntrusted);
         // A listing from no token is the whole collection: what it lacks is gone.
         if (token.isEmpty())
             for (auto it = known.begin(); it != known.end(); ++it)
@@ -299,6 +336,51 @@ bool DavCollection::listChanges(QList<Listed> &changed, QStringList &removed, QS
         return true;
     }
     return false;
+}
+
+bool DavCollection::unchangedSinceListed()
+{
+    m_modified.clear();
+    m_answeredAt.clear();
+    const QString kept = m_store.setting(m_kind.dateSetting);
+    if (kept == kDateUntrusted)
+        return false;
+    const DavReply reply = m_client.propfind(m_url, 0, DavBodies::lastModified());
+    if (reply.status != 207)
+        return false; // the listing after tells what is wrong
+    QString token, xmlError;
+    parse(
+        reply.body,
+        [&](const DavResponse &r) {
+            if (m_modified.isEmpty())
+                m_modified = r.lastModified;
+        },
+        token, xmlError);
+    m_answeredAt = reply.date;
+    // Without a sync token the listing compares every ETag; the date is trusted only on a
+    // server that keeps the collection's changes itself.
+    const KeptDate last = KeptDate::read(kept);
+    const QDateTime now = WallClock::now();
+    return !m_store.setting(m_kind.tokenSetting).isEmpty() && last.listedAt.isValid() && last.listedAt <= now
+        && last.listedAt.secsTo(now) < kListAtLeastEverySecs && !m_modified.isEmpty() && last.trusted == m_modified;
+}
+
+void DavCollection::keepDate(bool listed, bool wrote)
+{
+    const QString kept = m_store.setting(m_kind.dateSetting);
+    if (kept == kDateUntrusted)
+        return;
+    KeptDate next = KeptDate::read(kept);
+    if (listed)
+        next.listedAt = WallClock::now();
+    // A change in the same second as the date would not move it: the date tells something only
+    // when it is two seconds older than the answer that gave it (so every later change falls in a
+    // later second), and only when this sync wrote nothing after asking it.
+    const QDateTime modified = httpDate(m_modified);
+    const QDateTime answered = httpDate(m_answeredAt);
+    next.trusted =
+        !wrote && modified.isValid() && answered.isValid() && modified.secsTo(answered) >= 2 ? m_modified : QString();
+    m_store.setSetting(m_kind.dateSetting, next.listedAt.isValid() ? next.written() : QString());
 }
 
 void DavCollection::keepToken(const QString &token)

@@ -28,6 +28,7 @@ struct CollectionKind {
     QByteArray DavResponse::*data; // an item's text in a multiget's answer
     QString urlSetting; // MvSyncSettings names of the collection's URL and sync token
     QString tokenSetting;
+    QString dateSetting; // what the collection's date may tell the next sync: see unchangedSinceListed()
     QString itemKind; // the SyncStore kind of its items: "person", "todo"
     // How the messages name what is done: "Finding the address book", "Listing the address
     // books", "Making an address book on the server", "Listing the address book", "Listing
@@ -64,6 +65,17 @@ public:
     QUrl urlOf(const QString &href) const { return m_server.resolved(QUrl(href)); }
     QString path() const { return m_url.path(); }
 
+    // Whether nothing in the collection changed since a sync listed it, as the date of its latest
+    // change that the server keeps for it (getlastmodified) tells, asked at the sync's start. A
+    // sync with nothing new is so spared the whole listing, which costs a server as much as the
+    // collection is large. The date is trusted only as far as it can tell: never about a change in
+    // its own second, and never again once a listing finds a change it did not show; a listing at
+    // least every hour finds that out.
+    bool unchangedSinceListed();
+    // After a sync that ended well: what the collection's date may tell the next one. `listed`:
+    // this sync listed the changes; `wrote`: it wrote to the collection, after the date was asked.
+    void keepDate(bool listed, bool wrote);
+
     // What changed on the server since the last sync, and the token to keep once it is applied.
     bool listChanges(QList<Listed> &changed, QStringList &removed, QString &newToken, QString &error);
     void keepToken(const QString &token);
@@ -89,6 +101,8 @@ private:
     CollectionKind m_kind;
     QUrl m_url;
     bool m_absent = false;
+    QString m_modified; // the collection's date, as the server wrote it, at this sync's start
+    QString m_answeredAt; // the Date of that answer
 };
 
 } // namespace mv::sync

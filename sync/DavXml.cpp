@@ -91,6 +91,8 @@ void readPropstat(QXmlStreamReader &xml, DavResponse &response)
                     found.displayName = xml.readElementText();
                 else if (name == QLatin1String("sync-token"))
                     found.syncToken = xml.readElementText().trimmed();
+                else if (name == QLatin1String("getlastmodified"))
+                    found.lastModified = xml.readElementText().trimmed();
                 else
                     xml.skipCurrentElement();
             }
@@ -121,6 +123,8 @@ void readPropstat(QXmlStreamReader &xml, DavResponse &response)
         response.displayName = found.displayName;
     if (!found.syncToken.isEmpty())
         response.syncToken = found.syncToken;
+    if (!found.lastModified.isEmpty())
+        response.lastModified = found.lastModified;
 }
 
 DavResponse readResponse(QXmlStreamReader &xml)
@@ -243,6 +247,11 @@ QByteArray etags()
         xml.writeEmptyElement(kDav, QStringLiteral("getetag"));
         xml.writeEmptyElement(kDav, QStringLiteral("resourcetype"));
     });
+}
+
+QByteArray lastModified()
+{
+    return propfind([](QXmlStreamWriter &xml) { xml.writeEmptyElement(kDav, QStringLiteral("getlastmodified")); });
 }
 
 QByteArray syncCollection(const QString &token)

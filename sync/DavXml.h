@@ -29,6 +29,7 @@ struct DavResponse {
     bool isCollection = false;
     QString displayName;
     QString syncToken;
+    QString lastModified; // getlastmodified, an HTTP date
 };
 
 // Reads a multistatus body as it arrives, a response at a time, so a listing of many thousands
@@ -45,6 +46,7 @@ QByteArray addressBookHome(); // PROPFIND addressbook-home-set
 QByteArray collections(); // PROPFIND resourcetype, displayname
 QByteArray etags(); // PROPFIND getetag
 QByteArray syncCollection(const QString &token); // REPORT sync-collection, getetag
+QByteArray lastModified(); // PROPFIND getlastmodified
 QByteArray multiget(const QList<QString> &hrefs); // REPORT addressbook-multiget
 QByteArray makeAddressBook(const QString &displayName); // extended MKCOL
 QByteArray calendarHome(); // PROPFIND calendar-home-set

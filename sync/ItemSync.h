@@ -58,6 +58,20 @@ private:
             error.clear();
             return true;
         }
+        const bool listing = !m_collection.unchangedSinceListed();
+        if (listing && !applyServerChanges(report, error))
+            return false;
+        if (!sendNew(report, error))
+            return false;
+        for (const SyncStore::Change &change : m_store.changes())
+            if (!push(change, report, error))
+                return false;
+        m_collection.keepDate(listing, m_wrote);
+        return true;
+    }
+
+    bool applyServerChanges(SyncReport &report, QString &error)
+    {
         QList<DavCollection::Listed> changed;
         QStringList removed;
         QString newToken;
@@ -80,12 +94,15 @@ private:
             batch.commit();
         }
         m_collection.keepToken(newToken);
-        if (!sendNew(report, error))
-            return false;
-        for (const SyncStore::Change &change : m_store.changes())
-            if (!push(change, report, error))
-                return false;
         return true;
+    }
+
+    // A write to the collection, noted: after it, the collection's date tells nothing.
+    DavReply write(const QByteArray &method, const QString &href, const QByteArray &text,
+                   const std::pair<QByteArray, QByteArray> &condition)
+    {
+        m_wrote = true;
+        return m_collection.client().send(method, m_collection.urlOf(href), text, {condition});
     }
 
     // New items sent at once: the server stores them while the next are on the wire.
@@ -227,6 +244,7 @@ private:
             QList<DavRequest> requests;
             for (const Sent &s : std::as_const(batch))
                 requests.append({"PUT", m_collection.urlOf(s.href), s.text, {{"If-None-Match", "*"}}});
+            m_wrote = true;
             const QList<DavReply> replies = m_collection.client().sendTogether(requests);
             SyncStore::Transaction transaction(m_store);
             for (qsizetype i = 0; i < batch.size(); ++i) {
@@ -289,8 +307,7 @@ private:
             if (!here) {
                 if (item) {
                     const DavReply reply =
-                        m_collection.client().send("DELETE", m_collection.urlOf(item->href), {},
-                                                   {{"If-Match", DavCollection::etagHeader(item->etag).toUtf8()}});
+                        write("DELETE", item->href, {}, {"If-Match", DavCollection::etagHeader(item->etag).toUtf8()});
                     // Changed on the server first: the changed item comes back.
                     if (reply.status == 412)
                         return fetchAndApply(item->href, report, error);
@@ -313,8 +330,7 @@ private:
                     attempt == 0 ? uidOf(change.nameId) : QUuid::createUuid().toString(QUuid::WithoutBraces);
                 const QString href = hrefOf(uid);
                 const QByteArray text = m_items.create(local, m_items.uidPrefix + uid);
-                const DavReply reply =
-                    m_collection.client().send("PUT", m_collection.urlOf(href), text, {{"If-None-Match", "*"}});
+                const DavReply reply = write("PUT", href, text, {"If-None-Match", "*"});
                 if (reply.status == 412) {
                     QString etag;
                     QByteArray there;
@@ -350,8 +366,7 @@ private:
             }
             const QByteArray text = m_items.patch(item->body, base, local);
             const DavReply reply =
-                m_collection.client().send("PUT", m_collection.urlOf(item->href), text,
-                                           {{"If-Match", DavCollection::etagHeader(item->etag).toUtf8()}});
+                write("PUT", item->href, text, {"If-Match", DavCollection::etagHeader(item->etag).toUtf8()});
             if (reply.status == 412) {
                 // The server changed it first: fetched, merged, and tried again.
                 if (!fetchAndApply(item->href, report, error))
@@ -380,6 +395,7 @@ private:
     Items &m_items;
     SyncStore &m_store;
     DavCollection &m_collection;
+    bool m_wrote = false; // this sync wrote to the collection
 };
 
 } // namespace mv::sync

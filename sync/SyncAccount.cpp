@@ -79,7 +79,8 @@ bool SyncAccount::save(Database &db, const SyncAccount &account, const QString &
     store.setSetting(kCommand, account.passwordCommand);
     // Another server or user is another address book: it is found again, listed from the start.
     if (previous != account.server.toString() + QLatin1Char('\n') + account.user) {
-        for (const char *name : {"AddressBookUrl", "AddressBookToken", "ToDoCalendarUrl", "ToDoCalendarToken"})
+        for (const char *name : {"AddressBookUrl", "AddressBookToken", "AddressBookDate", "ToDoCalendarUrl",
+                                 "ToDoCalendarToken", "ToDoCalendarDate"})
             store.setSetting(QLatin1String(name), QString());
         // The copies of the other account's cards and to-dos are no base for this one.
         if (previous != QLatin1String("\n"))

@@ -69,6 +69,7 @@ CollectionKind ToDoSync::kind()
             &DavResponse::calendarData,
             QStringLiteral("ToDoCalendarUrl"),
             QStringLiteral("ToDoCalendarToken"),
+            QStringLiteral("ToDoCalendarDate"),
             QStringLiteral("todo"),
             QStringLiteral("Finding the to-do calendar"),
             QStringLiteral("Listing the calendars"),

@@ -50,6 +50,7 @@ private Q_SLOTS:
     void deletionAndChangeKeepTheChangedPerson_data();
     void deletionAndChangeKeepTheChangedPerson();
     void serverChangedBetweenListingAndWrite();
+    void collectionDateNeverHidesAChange();
     void serverCardKeepsWhatMemvoraDoesNotKnow();
     void killedSyncEndsAsAnUninterruptedOne();
     void randomEditsConverge();
@@ -75,7 +76,7 @@ void TestCardDavSync::initTestCase()
     // Each test syncs an address book of its own user.
     QStringList users;
     for (const char *user :
-         {"anna", "berit", "carl", "dag", "eva", "finn", "gro", "ida", "jon", "kari", "lena", "nora"})
+         {"anna", "berit", "carl", "dag", "eva", "finn", "gro", "ida", "jon", "kari", "lena", "nora", "olle"})
         users << QLatin1String(user) + QLatin1Char(':') + kPassword;
     m_server = std::make_unique<RadicaleServer>(users);
     QVERIFY2(m_server->ready(), "radicale did not start");
@@ -346,6 +347,98 @@ void TestCardDavSync::serverCardKeepsWhatMemvoraDoesNotKnow()
 
 // Without a command, the password read from standard input goes into the desktop's secret store
 // (a real one: gnome-keyring on a private session bus) and never into the data base.
+namespace {
+
+// The server's files of a collection: the folder, its properties and one file per item. Their
+// times are the collection's date on Radicale.
+QStringList collectionFiles(const QString &folder)
+{
+    QStringList files {folder};
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden))
+        files << dir.filePath(name);
+    return files;
+}
+
+void setFileTimes(const QStringList &files, const QDateTime &when)
+{
+    for (const QString &path : files) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite) || QFileInfo(path).isDir());
+        if (QFileInfo(path).isDir())
+            QVERIFY(QProcess::execute(QStringLiteral("touch"), {QStringLiteral("-d"), when.toString(Qt::ISODate), path})
+                    == 0);
+        else
+            QVERIFY(file.setFileTime(when, QFileDevice::FileModificationTime));
+    }
+}
+
+// Another client's change that leaves the collection's date as it was: what a server whose date
+// does not follow its items shows, and a change in the same second as the date.
+void changeBehindTheDate(const QString &card, const QByteArray &from, const QByteArray &to)
+{
+    QFile file(card);
+    const QDateTime was = QFileInfo(card).lastModified();
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray text = file.readAll();
+    file.close();
+    QVERIFY(text.contains(from));
+    text.replace(from, to);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+    QVERIFY(file.flush());
+    QVERIFY(file.setFileTime(was, QFileDevice::FileModificationTime));
+}
+
+} // namespace
+
+// A sync with nothing new on the server asks the collection's date and lists nothing; the date
+// never hides a change: not one made in the date's own second, and not on a server whose date
+// missed a change once (found by the listing made at least every hour, and then never trusted).
+void TestCardDavSync::collectionDateNeverHidesAChange()
+{
+    Book a, b;
+    a.setUp(m_server->url(), QStringLiteral("olle"));
+    b.setUp(m_server->url(), QStringLiteral("olle"));
+    a.sql(QStringLiteral("INSERT INTO TblNameAddress (FirstName, LastName, City) VALUES ('Anna', 'Able', 'Ystad')"));
+    a.sync(QStringLiteral("1 sent, 0 received, 0 merged"));
+    const QString folder = m_server->folder() + QStringLiteral("/collections/collection-root/olle/memvora");
+    const QStringList files = collectionFiles(folder);
+    QCOMPARE(files.filter(QStringLiteral(".vcf")).size(), 1);
+    const QString card = files.filter(QStringLiteral(".vcf")).first();
+
+    // A date in the second of the server's answer (here: after it) may share it with a change
+    // to come, so it is not trusted: the change behind it is listed and received.
+    setFileTimes(files, QDateTime::currentDateTimeUtc().addSecs(30));
+    b.sync(QStringLiteral("0 sent, 1 received, 0 merged"));
+    changeBehindTheDate(card, "Ystad", "Lund");
+    b.sync(QStringLiteral("0 sent, 1 received, 0 merged"));
+    QCOMPARE(personField(b, QStringLiteral("City"), QStringLiteral("Anna")), QStringLiteral("Lund"));
+
+    // An old date is trusted: a change moves it and is received.
+    setFileTimes(files, QDateTime::currentDateTimeUtc().addDays(-1));
+    a.sync(QStringLiteral("0 sent, 1 received, 0 merged"));
+    b.sync(QStringLiteral("0 sent, 0 received, 0 merged"));
+    a.sql(QStringLiteral("UPDATE TblNameAddress SET City = 'Malmö' WHERE FirstName = 'Anna'"));
+    a.sync(QStringLiteral("1 sent, 0 received, 0 merged"));
+    b.sync(QStringLiteral("0 sent, 1 received, 0 merged"));
+    QCOMPARE(personField(b, QStringLiteral("City"), QStringLiteral("Anna")), QStringLiteral("Malmö"));
+
+    // A change that does not move the trusted date waits for the hourly listing (the last one
+    // moved an hour back), which finds it; from then on the date is not asked again.
+    setFileTimes(files, QDateTime::currentDateTimeUtc().addDays(-1));
+    b.sync(QStringLiteral("0 sent, 0 received, 0 merged"));
+    changeBehindTheDate(card, "Malmö", "Umeå");
+    b.sync(QStringLiteral("0 sent, 0 received, 0 merged"));
+    b.sql(QStringLiteral("UPDATE MvSyncSettings SET Value = '2000-01-01T00:00:00Z' || substr(Value, 21) "
+                         "WHERE Name = 'AddressBookDate'"));
+    b.sync(QStringLiteral("0 sent, 1 received, 0 merged"));
+    QCOMPARE(personField(b, QStringLiteral("City"), QStringLiteral("Anna")), QStringLiteral("Umeå"));
+    changeBehindTheDate(card, "Umeå", "Visby");
+    b.sync(QStringLiteral("0 sent, 1 received, 0 merged"));
+    QCOMPARE(personField(b, QStringLiteral("City"), QStringLiteral("Anna")), QStringLiteral("Visby"));
+}
+
 // A sync killed at any moment and run again ends as one uninterrupted run: every person once on
 // the server, none lost, nothing left to send.
 void TestCardDavSync::killedSyncEndsAsAnUninterruptedOne()
