@@ -338,16 +338,21 @@ bool DavCollection::listChanges(QList<Listed> &changed, QStringList &removed, QS
     return false;
 }
 
-bool DavCollection::unchangedSinceListed()
+bool DavCollection::askDate(bool &unchanged, QString &error)
 {
+    unchanged = false;
     m_modified.clear();
     m_answeredAt.clear();
     const QString kept = m_store.setting(m_kind.dateSetting);
     if (kept == kDateUntrusted)
-        return false;
+        return true;
     const DavReply reply = m_client.propfind(m_url, 0, DavBodies::lastModified());
+    if (!reply.error.isEmpty()) {
+        error = DavClient::failure(reply, m_kind.listingChanges); // no answer: none to the listing either
+        return false;
+    }
     if (reply.status != 207)
-        return false; // the listing after tells what is wrong
+        return true; // the listing after tells what is wrong
     QString token, xmlError;
     parse(
         reply.body,
@@ -361,8 +366,9 @@ bool DavCollection::unchangedSinceListed()
     // server that keeps the collection's changes itself.
     const KeptDate last = KeptDate::read(kept);
     const QDateTime now = WallClock::now();
-    return !m_store.setting(m_kind.tokenSetting).isEmpty() && last.listedAt.isValid() && last.listedAt <= now
+    unchanged = !m_store.setting(m_kind.tokenSetting).isEmpty() && last.listedAt.isValid() && last.listedAt <= now
         && last.listedAt.secsTo(now) < kListAtLeastEverySecs && !m_modified.isEmpty() && last.trusted == m_modified;
+    return true;
 }
 
 void DavCollection::keepDate(bool listed, bool wrote)

@@ -28,7 +28,7 @@ struct CollectionKind {
     QByteArray DavResponse::*data; // an item's text in a multiget's answer
     QString urlSetting; // MvSyncSettings names of the collection's URL and sync token
     QString tokenSetting;
-    QString dateSetting; // what the collection's date may tell the next sync: see unchangedSinceListed()
+    QString dateSetting; // what the collection's date may tell the next sync: see askDate()
     QString itemKind; // the SyncStore kind of its items: "person", "todo"
     // How the messages name what is done: "Finding the address book", "Listing the address
     // books", "Making an address book on the server", "Listing the address book", "Listing
@@ -65,13 +65,13 @@ public:
     QUrl urlOf(const QString &href) const { return m_server.resolved(QUrl(href)); }
     QString path() const { return m_url.path(); }
 
-    // Whether nothing in the collection changed since a sync listed it, as the date of its latest
-    // change that the server keeps for it (getlastmodified) tells, asked at the sync's start. A
-    // sync with nothing new is so spared the whole listing, which costs a server as much as the
-    // collection is large. The date is trusted only as far as it can tell: never about a change in
-    // its own second, and never again once a listing finds a change it did not show; a listing at
-    // least every hour finds that out.
-    bool unchangedSinceListed();
+    // Asks the collection's date: the date of its latest change the server keeps for it
+    // (getlastmodified). `unchanged`: by that date nothing changed since a sync listed it, so
+    // this sync is spared the whole listing, which costs a server as much as the collection is
+    // large. The date is trusted only as far as it can tell: never about a change in its own
+    // second, and never again once a listing finds a change it did not show; a listing at least
+    // every hour finds that out. False with `error` when the server gives no answer.
+    bool askDate(bool &unchanged, QString &error);
     // After a sync that ended well: what the collection's date may tell the next one. `listed`:
     // this sync listed the changes; `wrote`: it wrote to the collection, after the date was asked.
     void keepDate(bool listed, bool wrote);

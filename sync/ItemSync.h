@@ -58,7 +58,10 @@ private:
             error.clear();
             return true;
         }
-        const bool listing = !m_collection.unchangedSinceListed();
+        bool unchanged = false;
+        if (!m_collection.askDate(unchanged, error))
+            return false;
+        const bool listing = !unchanged;
         if (listing && !applyServerChanges(report, error))
             return false;
         if (!sendNew(report, error))
