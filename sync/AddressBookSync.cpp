@@ -20,6 +20,7 @@ struct People {
     SamePersonFinder &samePerson;
     const QString noun = QStringLiteral("card");
     const QString extension = QStringLiteral(".vcf");
+    const QByteArray mediaType = "text/vcard; charset=utf-8";
     const QString uidPrefix = QStringLiteral("urn:uuid:");
 
     bool read(const QByteArray &text, Record &record) const { return CardPatch::read(text, record); }

@@ -102,10 +102,9 @@ QNetworkRequest DavClient::requestFor(const QByteArray &verb, const QUrl &target
     request.setRawHeader("User-Agent", "Memvora");
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setTransferTimeout(kTimeoutMs);
-    if (!body.isEmpty())
-        request.setHeader(QNetworkRequest::ContentTypeHeader,
-                          verb == "PUT" ? QByteArrayLiteral("text/vcard; charset=utf-8")
-                                        : QByteArrayLiteral("application/xml; charset=utf-8"));
+    // The XML of PROPFIND and REPORT; an item sent says what it is among `headers`.
+    if (!body.isEmpty() && verb != "PUT")
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/xml; charset=utf-8"));
     for (const auto &[name, value] : headers)
         request.setRawHeader(name, value);
     return request;

@@ -19,7 +19,7 @@ namespace mv::sync {
 // `Items` knows one kind: its record type, how its text reads, is made and is patched, how two
 // records merge, and its rows in the book:
 //   using Record; static bool optional (a server without such collections is no failure);
-//   QString noun ("card"), extension (".vcf"), uidPrefix;
+//   QString noun ("card"), extension (".vcf"), uidPrefix; QByteArray mediaType ("text/vcard; ...");
 //   bool read(text, Record &); QByteArray create(record, uid); QByteArray patch(text, before, after);
 //   bool same(a, b); auto merge(base, local, server) -> {merged, conflicts};
 //   bool readLocal(id, Record &); qint64 add(record); void write(id, record); void remove(id);
@@ -105,7 +105,8 @@ private:
                    const std::pair<QByteArray, QByteArray> &condition)
     {
         m_wrote = true;
-        return m_collection.client().send(method, m_collection.urlOf(href), text, {condition});
+        return m_collection.client().send(method, m_collection.urlOf(href), text,
+                                          {condition, {"Content-Type", m_items.mediaType}});
     }
 
     // New items sent at once: the server stores them while the next are on the wire.
@@ -246,7 +247,10 @@ private:
         const auto flush = [&]() {
             QList<DavRequest> requests;
             for (const Sent &s : std::as_const(batch))
-                requests.append({"PUT", m_collection.urlOf(s.href), s.text, {{"If-None-Match", "*"}}});
+                requests.append({"PUT",
+                                 m_collection.urlOf(s.href),
+                                 s.text,
+                                 {{"If-None-Match", "*"}, {"Content-Type", m_items.mediaType}}});
             m_wrote = true;
             const QList<DavReply> replies = m_collection.client().sendTogether(requests);
             SyncStore::Transaction transaction(m_store);

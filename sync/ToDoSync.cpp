@@ -18,6 +18,7 @@ struct ToDos {
     SyncStore &store;
     const QString noun = QStringLiteral("to-do");
     const QString extension = QStringLiteral(".ics");
+    const QByteArray mediaType = "text/calendar; charset=utf-8";
     const QString uidPrefix = {}; // the UID is the name itself
 
     bool read(const QByteArray &text, Record &entry) const { return ToDoPatch::read(text, entry); }

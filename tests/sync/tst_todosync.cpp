@@ -60,6 +60,7 @@ private Q_SLOTS:
     void datesOfOtherPrograms();
     void firstCalendarOfToDosIsUsed();
     void serverWithoutCalendars();
+    void itemsAreSentAsWhatTheyAre();
 
 private:
     std::unique_ptr<RadicaleServer> m_server;
@@ -70,7 +71,7 @@ void TestToDoSync::initTestCase()
     if (QStandardPaths::findExecutable(QStringLiteral("radicale")).isEmpty())
         QFAIL("radicale is not installed: scripts/install-deps.sh installs it");
     QStringList users;
-    for (const char *user : {"ola", "pia", "rut", "siv", "tor", "ulf", "vera", "wenche", "yngve"})
+    for (const char *user : {"ola", "pia", "rut", "siv", "tor", "ulf", "vera", "wenche", "yngve", "zara"})
         users << QLatin1String(user) + QLatin1Char(':') + kPassword;
     m_server = std::make_unique<RadicaleServer>(users);
     QVERIFY2(m_server->ready(), "radicale did not start");
@@ -275,6 +276,37 @@ void TestToDoSync::serverWithoutCalendars()
     QCOMPARE(a.value(QStringLiteral("SELECT group_concat(Kind) FROM MvSyncChanges")), QStringLiteral("todo"));
     QCOMPARE(a.value(QStringLiteral("SELECT Value FROM MvSyncSettings WHERE Name = 'ToDoCalendarUrl'")), QString());
     QCOMPARE(a.value(QStringLiteral("SELECT count(*) FROM TblToDoList")), QStringLiteral("1"));
+}
+
+// A card goes to the server as a vCard, a to-do as an iCalendar object: a server may refuse, or
+// keep wrongly, an item that says it is what it is not.
+void TestToDoSync::itemsAreSentAsWhatTheyAre()
+{
+    QStringList sent; // the kind of each item sent, and what its request said it is
+    FixedAnswerServer server(orRadicale(m_server->url(), [&sent](const QByteArray &request) {
+        if (request.startsWith("PUT ")) {
+            const QByteArray path = request.mid(4, request.indexOf(' ', 4) - 4);
+            QByteArray type;
+            for (const QByteArray &line : request.left(request.indexOf("\r\n\r\n")).split('\n'))
+                if (line.toLower().startsWith("content-type:"))
+                    type = line.mid(13).trimmed();
+            sent << QString::fromUtf8(path.mid(path.lastIndexOf('.')) + ' ' + type);
+        }
+        return QByteArray();
+    }));
+    Book a;
+    a.setUp(server.url(), QStringLiteral("zara"));
+    a.sql(QStringLiteral("INSERT INTO TblNameAddress (FirstName, LastName) VALUES ('Per', 'Lund')"));
+    a.sql(QStringLiteral("INSERT INTO TblToDoList (EntryDate, Description) VALUES ('2026-12-01', 'Call Per')"));
+    const MvdbOutput out = syncServedHere(a);
+    QVERIFY2(out.exitCode == 0, qPrintable(out.errors));
+    QCOMPARE(out.lines.value(0), QStringLiteral("2 sent, 0 received, 0 merged"));
+    a.sql(QStringLiteral("UPDATE TblToDoList SET Description = 'Call Per Lund'"));
+    QCOMPARE(syncServedHere(a).lines.value(0), QStringLiteral("1 sent, 0 received, 0 merged"));
+    QCOMPARE(sent,
+             (QStringList {QStringLiteral(".vcf text/vcard; charset=utf-8"),
+                           QStringLiteral(".ics text/calendar; charset=utf-8"),
+                           QStringLiteral(".ics text/calendar; charset=utf-8")}));
 }
 
 QTEST_GUILESS_MAIN(TestToDoSync)
