@@ -160,8 +160,8 @@ private Q_SLOTS:
                    + ownToDoLines());
     }
 
-    // Set up and chosen in one command; the to-dos kept in the book only until a calendar is
-    // chosen for them.
+    // Set up and chosen in one command; the to-dos kept in the book only, with another account
+    // too, until a calendar is chosen for them.
     void toDosInTheBookOnly()
     {
         Book a;
@@ -182,11 +182,19 @@ private Q_SLOTS:
         QCOMPARE(a.value(QStringLiteral("SELECT group_concat(Kind) FROM MvSyncChanges")), QStringLiteral("todo"));
         QCOMPARE(setting(a, QStringLiteral("ToDoCalendarUrl")), QStringLiteral("none"));
 
+        // Another account: the address book of the old one is no choice there; none stays none.
+        a.setUp(m_server->url(), QStringLiteral("edda"));
+        QCOMPARE(setting(a, QStringLiteral("AddressBookUrl")), QString());
+        QCOMPARE(setting(a, QStringLiteral("ToDoCalendarUrl")), QStringLiteral("none"));
+        a.sync(QStringLiteral("1 sent, 0 received, 0 merged"));
+        QCOMPARE(itemsIn(QStringLiteral("edda"), QStringLiteral("/edda/memvora/")), 1);
+        QCOMPARE(itemsIn(QStringLiteral("edda"), QStringLiteral("/edda/memvora-todos/")), -1);
+
         expect(a.mvdb({QStringLiteral("sync"), QStringLiteral("--to-do-calendar"), QStringLiteral("first")}),
                {QStringLiteral("To-do calendar: ") + kFirst});
         a.sync(QStringLiteral("1 sent, 0 received, 0 merged"));
-        QCOMPARE(itemsIn(QStringLiteral("cid"), QStringLiteral("/cid/memvora-todos/")), 1);
-        QCOMPARE(itemsIn(QStringLiteral("cid"), QStringLiteral("/cid/memvora/")), 1);
+        QCOMPARE(itemsIn(QStringLiteral("edda"), QStringLiteral("/edda/memvora-todos/")), 1);
+        QCOMPARE(itemsIn(QStringLiteral("cid"), QStringLiteral("/cid/memvora-todos/")), -1);
     }
 
     void badChoicesChangeNothing_data()
