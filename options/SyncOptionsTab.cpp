@@ -135,11 +135,16 @@ bool SyncOptionsTab::save(Database &db)
 {
     if (m_accountChanged && !saveAccount(db))
         return false;
-    // The choices always belong to the account typed (see showKeptCollections).
-    m_keptAddressBook = m_cboAddressBook->currentData().toString();
-    m_keptToDoCalendar = m_cboToDoCalendar->currentData().toString();
-    sync::chooseCollection(db, sync::AddressBookSync::kind(), m_keptAddressBook);
-    sync::chooseCollection(db, sync::ToDoSync::kind(), m_keptToDoCalendar);
+    // The choices always belong to the account typed (see showKeptCollections). Only one the user
+    // changed is kept: a sync that ran while the window was open keeps the collection it found.
+    const auto choose = [&db](const QComboBox *box, QString &kept, const sync::CollectionKind &kind) {
+        const QString chosen = box->currentData().toString();
+        if (chosen != kept)
+            sync::chooseCollection(db, kind, chosen);
+        kept = chosen;
+    };
+    choose(m_cboAddressBook, m_keptAddressBook, sync::AddressBookSync::kind());
+    choose(m_cboToDoCalendar, m_keptToDoCalendar, sync::ToDoSync::kind());
     sync::setAutoSyncMinutes(db, m_chkAutoSync->isChecked() ? m_txtAutoMinutes->value() : 0);
     return true;
 }

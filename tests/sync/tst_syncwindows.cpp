@@ -18,6 +18,7 @@
 #include "tests/sync/ServerItems.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QProcess>
@@ -180,7 +181,7 @@ private Q_SLOTS:
                          QStringLiteral("dan:secret"), QStringLiteral("eli:secret"), QStringLiteral("fay:secret"),
                          QStringLiteral("gil:secret"), QStringLiteral("hal:secret"), QStringLiteral("ivy:secret"),
                          QStringLiteral("jo:secret"), QStringLiteral("kim:secret"), QStringLiteral("lou:secret"),
-                         QStringLiteral("max:secret")});
+                         QStringLiteral("max:secret"), QStringLiteral("ned:secret")});
         QVERIFY2(m_server->ready(), "radicale did not start");
         // The secret store of the test's own, before anything in the test speaks to a bus.
         m_bus = std::make_unique<PrivateBus>();
@@ -493,6 +494,28 @@ private Q_SLOTS:
         QVERIFY2(status().endsWith(QStringLiteral(": 1 sent, 0 received, 0 merged")), qPrintable(status()));
         QCOMPARE(setting(QStringLiteral("AddressBookUrl")), other.url() + QStringLiteral("max/memvora/"));
         QCOMPARE(cardsIn(user, QStringLiteral("/max/work/")), 0);
+    }
+
+    // A sync that ran while the options were open (the automatic one) keeps the address book it
+    // found when OK leaves them with another option changed and the choice not: nothing is sent
+    // afresh.
+    void syncWhileTheOptionsAreOpen()
+    {
+        setUpAccount(m_server->url(), QStringLiteral("ned"), kPassword);
+        addPeople(1);
+        FrmOptions options;
+        QWidget *tab = syncTab(options);
+        QCOMPARE(tab->findChild<QComboBox *>(QStringLiteral("cboSyncAddressBook"))->currentText(), kFirstOrNew);
+        const sync::SyncOutcome outcome = sync::syncBook(*Connection::instance().database());
+        QVERIFY2(outcome.done, qPrintable(outcome.error));
+        // Another option changed, so OK keeps the tab.
+        QTest::mouseClick(tab->findChild<QCheckBox *>(QStringLiteral("chkAutoSync")), Qt::LeftButton);
+        QTest::mouseClick(options.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+        QVERIFY(!options.isVisible());
+        QCOMPARE(Messages::log().size(), 0);
+        QCOMPARE(setting(QStringLiteral("AddressBookUrl")), m_server->url() + QStringLiteral("ned/memvora/"));
+        QCOMPARE(bookState(), QStringLiteral("1||1"));
+        QCOMPARE(sync::autoSyncMinutes(*Connection::instance().database()), 30);
     }
 
     void findFailureSaysWhy_data()
