@@ -33,6 +33,7 @@
 #include <QGuiApplication>
 #include <QTextStream>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <memory>
@@ -284,7 +285,7 @@ bool readChoice(CollectionArgument &argument, const QUrl &server)
         }
     }
     if (!given.startsWith(QLatin1Char('/')) && !given.contains(QLatin1String("://"))) {
-        err() << "mvdb sync: " << argument.option << " takes a path or "
+        err() << "mvdb sync: " << argument.option << " takes a path, "
               << (argument.toDos ? "first, new or none" : "first or new") << ", not " << given << '\n';
         return false;
     }
@@ -297,6 +298,35 @@ QString whereIs(const QUrl &collection, const QUrl &server)
 {
     return collection.adjusted(QUrl::RemovePath) == server.adjusted(QUrl::RemovePath) ? collection.path()
                                                                                       : collection.toString();
+}
+
+// Whether the server has the collections given by their paths; false after saying why. The
+// password is asked for only then, unless it was `typed` already.
+bool serverHas(const std::array<CollectionArgument, 2> &collections, const mv::sync::SyncAccount &account, bool typed,
+               QString &password, mv::sync::OfferedCollections &offered)
+{
+    const auto byPath = [](const CollectionArgument &collection) {
+        return collection.given && !mv::sync::isOwnChoice(collection.choice);
+    };
+    if (std::none_of(collections.begin(), collections.end(), byPath))
+        return true;
+    QString error;
+    if ((!typed && !account.password(password, error))
+        || !mv::sync::findCollections(account, password, offered, error)) {
+        err() << "mvdb sync: " << error << '\n';
+        return false;
+    }
+    for (const CollectionArgument &collection : collections) {
+        if (byPath(collection)
+            && !mv::sync::offeredAt(collection.toDos ? offered.toDoCalendars : offered.addressBooks,
+                                    QUrl(collection.choice))) {
+            err() << "mvdb sync: The server has no " << (collection.toDos ? "calendar for to-dos" : "address book")
+                  << " at " << *collection.given
+                  << " (mvdb sync --collections lists the ones it has); nothing was changed\n";
+            return false;
+        }
+    }
+    return true;
 }
 
 // Sets up the account a book syncs with, and the collections it syncs with: both, or either.
@@ -339,38 +369,15 @@ int setUpSync(mv::Database &db, const QStringList &args)
     } else if (hasAccount && kept.server == account.server) {
         account.trustedCertificate = kept.trustedCertificate;
     }
-    bool pathGiven = false;
-    for (CollectionArgument &collection : collections) {
+    for (CollectionArgument &collection : collections)
         if (collection.given && !readChoice(collection, account.server))
             return usage();
-        pathGiven = pathGiven || (collection.given && !mv::sync::isOwnChoice(collection.choice));
-    }
-    QString password;
-    if (accountGiven && account.passwordCommand.isEmpty())
-        password = readPassword(account.user);
+    const bool typed = accountGiven && account.passwordCommand.isEmpty();
+    QString password = typed ? readPassword(account.user) : QString();
     // A path is checked with the server before anything is kept.
     mv::sync::OfferedCollections offered;
-    if (pathGiven) {
-        if ((!accountGiven || !account.passwordCommand.isEmpty()) && !account.password(password, error)) {
-            err() << "mvdb sync: " << error << '\n';
-            return 1;
-        }
-        if (!mv::sync::findCollections(account, password, offered, error)) {
-            err() << "mvdb sync: " << error << '\n';
-            return 1;
-        }
-    }
-    for (const CollectionArgument &collection : collections) {
-        const QList<mv::sync::DavCollection::Offered> &ones =
-            collection.toDos ? offered.toDoCalendars : offered.addressBooks;
-        if (collection.given && !mv::sync::isOwnChoice(collection.choice)
-            && !mv::sync::offeredAt(ones, QUrl(collection.choice))) {
-            err() << "mvdb sync: The server has no " << (collection.toDos ? "calendar for to-dos" : "address book")
-                  << " at " << *collection.given
-                  << " (mvdb sync --collections lists the ones it has); nothing was changed\n";
-            return 1;
-        }
-    }
+    if (!serverHas(collections, account, typed, password, offered))
+        return 1;
     if (accountGiven) {
         if (!mv::sync::SyncAccount::save(db, account, password, error)) {
             err() << "mvdb sync: " << error << '\n';

@@ -118,6 +118,15 @@ private Q_SLOTS:
                             QStringLiteral("* address book\t/bea/work/\tWork")}
                    + ownLines() + QStringList {QStringLiteral("* to-do calendar\t/bea/memvora-todos/\tMemvora to-dos")}
                    + ownToDoLines());
+
+        // Deleted by another program, the one chosen is still listed, as not there.
+        QVERIFY(
+            sync::DavClient(QStringLiteral("bea"), kPassword).send("DELETE", at(QStringLiteral("/bea/work/"))).ok());
+        expect(a.mvdb({QStringLiteral("sync"), QStringLiteral("--collections")}),
+               QStringList {QStringLiteral("  address book\t/bea/home/\tHome"),
+                            QStringLiteral("* address book\t/bea/work/\t(not on the server)")}
+                   + ownLines() + QStringList {QStringLiteral("* to-do calendar\t/bea/memvora-todos/\tMemvora to-dos")}
+                   + ownToDoLines());
     }
 
     // "new" makes a new collection at the next sync under a name not taken yet, and the sync
@@ -225,9 +234,9 @@ private Q_SLOTS:
             << 1 << "connection refused";
         QTest::newRow("none for the people")
             << QStringList {QStringLiteral("--address-book"), QStringLiteral("none")} << 2
-            << "mvdb sync: --address-book takes a path or first or new, not none\n" + usage;
+            << "mvdb sync: --address-book takes a path, first or new, not none\n" + usage;
         QTest::newRow("unknown word") << QStringList {QStringLiteral("--to-do-calendar"), QStringLiteral("latest")} << 2
-                                      << "mvdb sync: --to-do-calendar takes a path or first, new or none, not latest\n"
+                                      << "mvdb sync: --to-do-calendar takes a path, first, new or none, not latest\n"
                 + usage;
         QTest::newRow("no value") << QStringList {QStringLiteral("--address-book")} << 2 << usage;
         QTest::newRow("list and choose") << QStringList {QStringLiteral("--collections"),
