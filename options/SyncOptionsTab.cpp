@@ -25,8 +25,6 @@ namespace {
 const QString kTitle = QStringLiteral("Memvora");
 constexpr int kDefaultMinutes = 30;
 constexpr int kMostMinutes = 24 * 60;
-// What a sync did before the user chose: the first one on the server, else one it makes.
-const QString kFirstOrNew = QStringLiteral("The first one there, or a new one named Memvora");
 
 bool refuse(const QString &text, QWidget *focus)
 {
@@ -59,11 +57,12 @@ SyncOptionsTab::SyncOptionsTab(QWidget *parent) : QWidget(parent)
         choice->setObjectName(QLatin1String(name));
         choice->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         connect(choice, &QComboBox::activated, this, &SyncOptionsTab::changed);
-        fillCollections(choice, {}, {});
         return choice;
     };
     m_cboAddressBook = collections("cboSyncAddressBook");
     m_cboToDoCalendar = collections("cboSyncToDoCalendar");
+    fillCollections(m_cboAddressBook, {}, {});
+    fillCollections(m_cboToDoCalendar, {}, {});
     // What was listed belongs to the account it was listed for.
     for (QLineEdit *edit : {m_txtServer, m_txtUser})
         connect(edit, &QLineEdit::textEdited, this, &SyncOptionsTab::showKeptCollections);
@@ -119,8 +118,8 @@ void SyncOptionsTab::load(Database &db)
     QString none;
     const bool kept = sync::SyncAccount::load(db, account, none);
     m_kept = kept ? account : sync::SyncAccount();
-    m_keptAddressBook = sync::chosenCollection(db, sync::AddressBookSync::kind()).toString();
-    m_keptToDoCalendar = sync::chosenCollection(db, sync::ToDoSync::kind()).toString();
+    m_keptAddressBook = sync::chosenCollection(db, sync::AddressBookSync::kind());
+    m_keptToDoCalendar = sync::chosenCollection(db, sync::ToDoSync::kind());
     m_txtServer->setText(kept ? account.server.toString() : QString());
     m_txtUser->setText(account.user);
     m_txtPassword->clear();
@@ -136,11 +135,16 @@ bool SyncOptionsTab::save(Database &db)
 {
     if (m_accountChanged && !saveAccount(db))
         return false;
-    // The choices always belong to the account typed (see showKeptCollections).
-    m_keptAddressBook = m_cboAddressBook->currentData().toString();
-    m_keptToDoCalendar = m_cboToDoCalendar->currentData().toString();
-    sync::chooseCollection(db, sync::AddressBookSync::kind(), QUrl(m_keptAddressBook));
-    sync::chooseCollection(db, sync::ToDoSync::kind(), QUrl(m_keptToDoCalendar));
+    // The choices always belong to the account typed (see showKeptCollections). Only one the user
+    // changed is kept: a sync that ran while the window was open keeps the collection it found.
+    const auto choose = [&db](const QComboBox *box, QString &kept, const sync::CollectionKind &kind) {
+        const QString chosen = box->currentData().toString();
+        if (chosen != kept)
+            sync::chooseCollection(db, kind, chosen);
+        kept = chosen;
+    };
+    choose(m_cboAddressBook, m_keptAddressBook, sync::AddressBookSync::kind());
+    choose(m_cboToDoCalendar, m_keptToDoCalendar, sync::ToDoSync::kind());
     sync::setAutoSyncMinutes(db, m_chkAutoSync->isChecked() ? m_txtAutoMinutes->value() : 0);
     return true;
 }
@@ -221,33 +225,59 @@ void SyncOptionsTab::findCollections()
                        Msg::OkOnly | Msg::Exclamation, kTitle);
         return;
     }
+    showFound(found, account.user);
+}
+
+void SyncOptionsTab::showFound(const sync::OfferedCollections &found, const QString &user)
+{
     fillCollections(m_cboAddressBook, found.addressBooks, m_cboAddressBook->currentData().toString());
     fillCollections(m_cboToDoCalendar, found.toDoCalendars, m_cboToDoCalendar->currentData().toString());
+    // Without a word the lists would look as they did before Find, as if it had not run.
+    const bool noBook = found.addressBooks.isEmpty();
+    const bool noCalendar = found.toDoCalendars.isEmpty()
+        && m_cboToDoCalendar->currentData().toString() != sync::DavCollection::noCollection;
+    if (noBook || noCalendar)
+        Messages::show(noBook && noCalendar
+                           ? QStringLiteral("The server has no address book and no calendar for to-dos for %1 yet. "
+                                            "Memvora makes them, named Memvora and Memvora to-dos, at the next sync.")
+                                 .arg(user)
+                           : noBook ? QStringLiteral("The server has no address book for %1 yet. Memvora makes one, "
+                                                     "named Memvora, at the next sync.")
+                                          .arg(user)
+                                    : QStringLiteral("The server has no calendar for to-dos for %1 yet. Memvora "
+                                                     "makes one, named Memvora to-dos, at the next sync.")
+                                          .arg(user),
+                       Msg::OkOnly | Msg::Information, kTitle);
 }
 
 void SyncOptionsTab::showKeptCollections()
 {
     const bool kept = !m_kept.server.isEmpty() && m_kept.server == QUrl::fromUserInput(m_txtServer->text().trimmed())
         && m_kept.user == m_txtUser->text().trimmed();
-    fillCollections(m_cboAddressBook, {}, kept ? m_keptAddressBook : QString());
-    fillCollections(m_cboToDoCalendar, {}, kept ? m_keptToDoCalendar : QString());
+    // A collection belongs to its server; a new one or none suits any.
+    const auto choice = [kept](const QComboBox *box, const QString &keptChoice) {
+        const QString current = box->currentData().toString();
+        return kept ? keptChoice : sync::isOwnChoice(current) ? current : QString();
+    };
+    fillCollections(m_cboAddressBook, {}, choice(m_cboAddressBook, m_keptAddressBook));
+    fillCollections(m_cboToDoCalendar, {}, choice(m_cboToDoCalendar, m_keptToDoCalendar));
 }
 
 void SyncOptionsTab::fillCollections(QComboBox *box, const QList<sync::DavCollection::Offered> &offered,
                                      const QString &current)
 {
     box->clear();
-    box->addItem(kFirstOrNew, QString());
-    for (const sync::DavCollection::Offered &collection : offered) {
-        const QString path = collection.url.path();
-        box->addItem(collection.displayName.isEmpty() ? path
-                                                      : QStringLiteral("%1 (%2)").arg(collection.displayName, path),
-                     collection.url.toString());
-    }
+    for (const QString &own : sync::ownChoices(box == m_cboToDoCalendar))
+        box->addItem(sync::choiceText(own), own);
+    // The server's own below a line, apart from the ways Memvora has.
+    if (!offered.isEmpty())
+        box->insertSeparator(box->count());
+    for (const sync::DavCollection::Offered &collection : offered)
+        box->addItem(sync::choiceText(collection.url.toString(), offered), collection.url.toString());
     int at = current.isEmpty() ? 0 : box->findData(current);
     if (at < 0) {
         // Chosen before, and not listed (yet): it stays chosen.
-        box->addItem(QUrl(current).path(), current);
+        box->addItem(sync::choiceText(current), current);
         at = box->count() - 1;
     }
     box->setCurrentIndex(at);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sync/DavCollection.h"
+#include "sync/CollectionChoice.h"
 #include "sync/SyncAccount.h"
 
 #include <QWidget>
@@ -37,9 +37,10 @@ private:
     void findCollections();
     // The collections chosen for the account kept, while it is the one typed; else Memvora's own way.
     void showKeptCollections();
-    // The choices: Memvora's own way first, then `offered`, with `current` chosen.
-    static void fillCollections(QComboBox *box, const QList<sync::DavCollection::Offered> &offered,
-                                const QString &current);
+    // What Find found for `user` in the lists; a message when the server has none of a kind.
+    void showFound(const sync::OfferedCollections &found, const QString &user);
+    // The choices: Memvora's own ways first, then `offered`, with `current` chosen.
+    void fillCollections(QComboBox *box, const QList<sync::DavCollection::Offered> &offered, const QString &current);
 
     QLineEdit *m_txtServer;
     QLineEdit *m_txtUser;
@@ -49,7 +50,7 @@ private:
     QCheckBox *m_chkAutoSync;
     QSpinBox *m_txtAutoMinutes;
     sync::SyncAccount m_kept; // as last loaded or saved; no server when none is set up
-    QString m_keptAddressBook; // its collections; empty: Memvora's own way
+    QString m_keptAddressBook; // its collections' choices (see sync::chosenCollection)
     QString m_keptToDoCalendar;
     bool m_accountChanged = false;
 };

@@ -16,16 +16,25 @@ bool findCollections(const SyncAccount &account, const QString &password, Offere
         && DavCollection::offered(client, account.server, ToDoSync::kind(), found.toDoCalendars, error);
 }
 
-QUrl chosenCollection(Database &db, const CollectionKind &kind)
+const DavCollection::Offered *offeredAt(const QList<DavCollection::Offered> &offered, const QUrl &url)
 {
-    return QUrl(SyncStore(db, kind.itemKind).setting(kind.urlSetting));
+    const QUrl folder = DavCollection::asFolder(url);
+    for (const DavCollection::Offered &collection : offered)
+        if (collection.url == folder)
+            return &collection;
+    return nullptr;
 }
 
-void chooseCollection(Database &db, const CollectionKind &kind, const QUrl &collection)
+QString chosenCollection(Database &db, const CollectionKind &kind)
+{
+    return SyncStore(db, kind.itemKind).setting(kind.urlSetting);
+}
+
+void chooseCollection(Database &db, const CollectionKind &kind, const QString &choice)
 {
     SyncStore store(db, kind.itemKind);
     const QString kept = store.setting(kind.urlSetting);
-    const QString chosen = DavCollection::asFolder(collection).toString();
+    const QString chosen = isOwnChoice(choice) ? choice : DavCollection::asFolder(QUrl(choice)).toString();
     if (kept == chosen)
         return;
     SyncStore::Transaction transaction(store);
@@ -36,6 +45,34 @@ void chooseCollection(Database &db, const CollectionKind &kind, const QUrl &coll
     store.setSetting(kind.dateSetting, QString());
     store.setSetting(kind.urlSetting, chosen);
     transaction.commit();
+}
+
+QStringList ownChoices(bool toDos)
+{
+    QStringList choices {QString(), DavCollection::makeNew};
+    if (toDos)
+        choices << DavCollection::noCollection;
+    return choices;
+}
+
+bool isOwnChoice(const QString &choice)
+{
+    return choice.isEmpty() || choice == DavCollection::makeNew || choice == DavCollection::noCollection;
+}
+
+QString choiceText(const QString &choice, const QList<DavCollection::Offered> &offered)
+{
+    if (choice.isEmpty())
+        return QStringLiteral("The first one there (or a new one if there is none)");
+    if (choice == DavCollection::makeNew)
+        return QStringLiteral("A new one made by Memvora");
+    if (choice == DavCollection::noCollection)
+        return QStringLiteral("None: keep the to-dos in the book only");
+    const QString path = QUrl(choice).path();
+    const DavCollection::Offered *collection = offeredAt(offered, QUrl(choice));
+    return !collection || collection->displayName.isEmpty()
+        ? path
+        : QStringLiteral("%1 (%2)").arg(collection->displayName, path);
 }
 
 } // namespace mv::sync

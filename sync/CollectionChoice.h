@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 namespace mv {
@@ -23,13 +24,25 @@ struct OfferedCollections {
 
 // Asks the server with `account` and `password`; false with the reason in words when it cannot.
 bool findCollections(const SyncAccount &account, const QString &password, OfferedCollections &found, QString &error);
+// The one of `offered` at `url`; null when the server offers none there.
+const DavCollection::Offered *offeredAt(const QList<DavCollection::Offered> &offered, const QUrl &url);
 
-// The collection of `kind` the book syncs with; empty before the first sync, when the sync
-// takes the first one the server has or makes its own.
-QUrl chosenCollection(Database &db, const CollectionKind &kind);
-// Syncs the items of `kind` with `collection` from now on (empty: the first one there, or one
-// Memvora makes). Another one than the one synced before gets every item afresh, as another
-// account does, and none is taken for deleted.
-void chooseCollection(Database &db, const CollectionKind &kind, const QUrl &collection);
+// How the book picks its collection of `kind`, as kept: empty, the first one there (or one
+// Memvora makes when there is none); DavCollection::makeNew, a new one at the next sync;
+// DavCollection::noCollection, none (the to-dos only); else the collection's address, found
+// or made by the last sync, or chosen by the user.
+QString chosenCollection(Database &db, const CollectionKind &kind);
+// Syncs the items of `kind` as `choice` says from now on. Another choice than the one synced
+// before gets every item afresh, as another account does, and none is taken for deleted.
+void chooseCollection(Database &db, const CollectionKind &kind, const QString &choice);
+
+// The choices that are no collection of the server: the first one there, a new one, and for
+// the to-dos none.
+QStringList ownChoices(bool toDos);
+bool isOwnChoice(const QString &choice);
+// A choice in the user's words: "The first one there (or a new one if there is none)", "A new
+// one made by Memvora", "None: keep the to-dos in the book only", or a collection's "Work
+// (/anna/work/)"; one not offered (any more) by its path alone.
+QString choiceText(const QString &choice, const QList<DavCollection::Offered> &offered = {});
 
 } // namespace mv::sync

@@ -139,9 +139,10 @@ bool givenIsIt(DavClient &client, const QUrl &server, const CollectionKind &kind
     return true;
 }
 
-// The home of the user's collections of this kind, and their listing (depth 1).
+// The home of the user's collections of this kind, and their listing (depth 1); with `taken`,
+// the paths of everything in the home, of whatever kind.
 bool listHome(DavClient &client, const QUrl &server, const CollectionKind &kind, QUrl &home, QList<DavResponse> &listed,
-              QString &error)
+              QString &error, QSet<QString> *taken = nullptr)
 {
     QUrl principal;
     if (!findPrincipal(client, server, kind, principal, error))
@@ -169,6 +170,8 @@ bool listHome(DavClient &client, const QUrl &server, const CollectionKind &kind,
     if (!parse(
             reply.body,
             [&](const DavResponse &r) {
+                if (taken)
+                    taken->insert(DavCollection::asFolder(home.resolved(QUrl(r.href))).path());
                 if (kind.fits(r))
                     listed << r;
             },
@@ -200,7 +203,8 @@ bool DavCollection::offered(DavClient &client, const QUrl &server, const Collect
     }
     std::sort(found.begin(), found.end(), [](const Offered &a, const Offered &b) {
         const int byName = a.displayName.localeAwareCompare(b.displayName);
-        return byName != 0 ? byName < 0 : a.url.path() < b.url.path();
+        // "/anna/memvora/" before "/anna/memvora-2/"
+        return byName != 0 ? byName < 0 : a.url.path().chopped(1) < b.url.path().chopped(1);
     });
     return true;
 }
@@ -215,35 +219,48 @@ QUrl DavCollection::asFolder(QUrl url)
 bool DavCollection::discover(QString &error)
 {
     const QString kept = m_store.setting(m_kind.urlSetting);
-    if (!kept.isEmpty()) {
+    const bool anew = kept == makeNew;
+    if (!kept.isEmpty() && !anew) {
         m_url = QUrl(kept);
         return true;
     }
     // The address given may be the collection itself.
     DavResponse given;
-    if (!givenIsIt(m_client, m_server, m_kind, given, m_url, error))
+    if (!anew && !givenIsIt(m_client, m_server, m_kind, given, m_url, error))
         return false;
     if (m_url.isEmpty()) {
         QUrl home;
         QList<DavResponse> listed;
-        if (!listHome(m_client, m_server, m_kind, home, listed, error))
+        QSet<QString> taken;
+        if (!listHome(m_client, m_server, m_kind, home, listed, error, &taken))
             return false;
-        if (listed.isEmpty()) {
-            // None there yet: Memvora makes one.
-            const QUrl made = asFolder(home).resolved(QUrl(m_kind.madeName));
-            const DavReply created = m_client.send(m_kind.makeMethod, made, m_kind.makeBody);
-            if (!created.ok()) {
-                m_absent = created.status == 405 || created.status == 501;
-                error = DavClient::failure(created, m_kind.making);
+        if (listed.isEmpty() || anew) {
+            // None there yet, or the user asked for a new one: Memvora makes one.
+            if (!make(home, taken, error))
                 return false;
-            }
-            m_url = made;
         } else {
             m_url = home.resolved(QUrl(listed.first().href));
         }
     }
     m_url = asFolder(m_url);
+    // Kept at once: a sync stopped after the making syncs with the one made, and makes no other.
     m_store.setSetting(m_kind.urlSetting, m_url.toString());
+    return true;
+}
+
+bool DavCollection::make(const QUrl &home, const QSet<QString> &taken, QString &error)
+{
+    const QString name = m_kind.madeName.chopped(1);
+    QUrl made = asFolder(home).resolved(QUrl(m_kind.madeName));
+    for (int n = 2; taken.contains(made.path()); ++n)
+        made = asFolder(home).resolved(QUrl(QStringLiteral("%1-%2/").arg(name).arg(n)));
+    const DavReply created = m_client.send(m_kind.makeMethod, made, m_kind.makeBody);
+    if (!created.ok()) {
+        m_absent = created.status == 405 || created.status == 501;
+        error = DavClient::failure(created, m_kind.making);
+        return false;
+    }
+    m_url = made;
     return true;
 }
 

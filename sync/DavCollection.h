@@ -4,6 +4,7 @@
 #include "sync/DavXml.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -23,7 +24,7 @@ struct CollectionKind {
     std::function<bool(const DavResponse &)> fits; // a collection Memvora may use
     QByteArray makeMethod; // "MKCOL", "MKCALENDAR"
     QByteArray makeBody;
-    QString madeName; // the collection Memvora makes when there is none: "memvora/"
+    QString madeName; // the collection Memvora makes: "memvora/", else "memvora-2/" ... when taken
     std::function<QByteArray(const QList<QString> &)> multiget;
     QByteArray DavResponse::*data; // an item's text in a multiget's answer
     QString urlSetting; // MvSyncSettings names of the collection's URL and sync token
@@ -50,6 +51,12 @@ public:
         QUrl url;
         QString displayName;
     };
+
+    // What the kept address of the collection may hold instead of one: a new collection Memvora
+    // makes at the next sync (its address is kept after), or none at all, the items staying in the
+    // book. Empty: the first one there, or one Memvora makes when there is none.
+    static inline const QString makeNew = QStringLiteral("new");
+    static inline const QString noCollection = QStringLiteral("none");
 
     DavCollection(DavClient &client, SyncStore &store, const QUrl &server, CollectionKind kind);
 
@@ -93,6 +100,8 @@ public:
     static QUrl asFolder(QUrl url);
 
 private:
+    // Makes a collection of this kind in `home` under a name none of `taken` has.
+    bool make(const QUrl &home, const QSet<QString> &taken, QString &error);
     bool listByEtags(QList<Listed> &changed, QStringList &removed, QString &error);
 
     DavClient &m_client;

@@ -1,6 +1,7 @@
 #include "sync/SyncAccount.h"
 
 #include "core/engine/Database.h"
+#include "sync/CollectionChoice.h"
 #include "sync/SyncStore.h"
 
 #include <QEventLoop>
@@ -79,9 +80,14 @@ bool SyncAccount::save(Database &db, const SyncAccount &account, const QString &
     store.setSetting(kCommand, account.passwordCommand);
     // Another server or user is another address book: it is found again, listed from the start.
     if (previous != account.server.toString() + QLatin1Char('\n') + account.user) {
-        for (const char *name : {"AddressBookUrl", "AddressBookToken", "AddressBookDate", "ToDoCalendarUrl",
-                                 "ToDoCalendarToken", "ToDoCalendarDate"})
+        for (const char *name : {"AddressBookToken", "AddressBookDate", "ToDoCalendarToken", "ToDoCalendarDate"})
             store.setSetting(QLatin1String(name), QString());
+        // A new one, or none, is no collection of the old server: that choice stays.
+        for (const char *name : {"AddressBookUrl", "ToDoCalendarUrl"}) {
+            const QString kept = store.setting(QLatin1String(name));
+            if (kept.isEmpty() || !isOwnChoice(kept))
+                store.setSetting(QLatin1String(name), QString());
+        }
         // The copies of the other account's cards and to-dos are no base for this one.
         if (previous != QLatin1String("\n"))
             for (const char *kind : {"person", "todo"})

@@ -88,6 +88,9 @@ ToDoSync::ToDoSync(Database &db, DavClient &client, const QUrl &server)
 
 bool ToDoSync::run(SyncReport &report, QString &error)
 {
+    // The user keeps the to-dos in the book only: the server is not asked for a calendar.
+    if (m_store.setting(kind().urlSetting) == DavCollection::noCollection)
+        return true;
     ToDos toDos {m_store};
     ItemSync<ToDos> sync(toDos, m_store, m_collection);
     return sync.run(report, error);

@@ -7,8 +7,9 @@
 namespace mv::sync {
 
 // Keeps the book's to-dos in step with one CalDAV calendar, by the rules the address book
-// follows (see ItemSync): the first calendar of the user's calendar home that takes to-dos,
-// or one Memvora makes (MKCALENDAR) when there is none.
+// follows (see ItemSync): the calendar the user chose, else the first calendar of the user's
+// calendar home that takes to-dos, or one Memvora makes (MKCALENDAR) when there is none; or
+// none at all when the user keeps the to-dos in the book only.
 class ToDoSync {
 public:
     ToDoSync(Database &db, DavClient &client, const QUrl &server);

@@ -20,8 +20,11 @@
 #include "interchange/BookImport.h"
 #include "interchange/formats/ContactFile.h"
 #include "printouts/engine/Report.h"
+#include "sync/AddressBookSync.h"
+#include "sync/CollectionChoice.h"
 #include "sync/SyncAccount.h"
 #include "sync/SyncRun.h"
+#include "sync/ToDoSync.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -30,6 +33,8 @@
 #include <QGuiApplication>
 #include <QTextStream>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -63,7 +68,9 @@ const char kUsage[] = "usage: mvdb [--dir DIR] tables\n"
                       "       mvdb [--dir DIR] compact\n"
                       "       mvdb [--dir DIR] repair\n"
                       "       mvdb [--dir DIR] sync\n"
-                      "       mvdb [--dir DIR] sync --setup URL --user NAME [--password-command CMD]\n"
+                      "       mvdb [--dir DIR] sync --setup URL --user NAME [--password-command CMD] [COLLECTION ...]\n"
+                      "       mvdb [--dir DIR] sync COLLECTION [COLLECTION]\n"
+                      "       mvdb [--dir DIR] sync --collections\n"
                       "       mvdb [--dir DIR] sync --trust SHA256-FINGERPRINT\n"
                       "       mvdb --help | --version\n"
                       "DIR is the folder of Memvora.mdb and MVSYSTEM.MDW; without it, the programs' data folder.\n"
@@ -73,7 +80,11 @@ const char kUsage[] = "usage: mvdb [--dir DIR] tables\n"
                       "backup, restore, compact and repair do what the Utilities program does, with the same\n"
                       "checks: backup replaces FILE if it exists; restore takes FILE only when it is a whole\n"
                       "Memvora backup; restore, compact and repair are refused while a program has the data base\n"
-                      "open. Their messages go to standard error, and any refusal ends with exit code 1.\n";
+                      "open. Their messages go to standard error, and any refusal ends with exit code 1.\n"
+                      "COLLECTION is --address-book PATH|first|new or --to-do-calendar PATH|first|new|none: what\n"
+                      "the sync uses from then on, the one at PATH on the server (sync --collections lists them, the\n"
+                      "chosen ones marked *), the first one there (Memvora makes one where there is none), a new one\n"
+                      "Memvora makes at the next sync, or for the to-dos none: they stay in the book only.\n";
 
 int usage()
 {
@@ -250,12 +261,84 @@ QString readPassword(const QString &user)
     return password;
 }
 
-// Sets up the account a book syncs with. The password comes on standard input, never on the
-// command line, and goes into the secret store; with --password-command, that command is kept
-// instead and prints the password at each sync.
+// What --address-book and --to-do-calendar name: a collection by its path (or address), or one
+// of Memvora's own ways by its word.
+struct CollectionArgument {
+    const char *option;
+    mv::sync::CollectionKind kind;
+    bool toDos;
+    std::optional<QString> given; // as typed
+    QString choice; // as the data base keeps it (see chosenCollection)
+};
+
+// The word by which mvdb names one of Memvora's own ways ("first", "new", "none").
+QString ownChoiceWord(const QString &choice) { return choice.isEmpty() ? QStringLiteral("first") : choice; }
+
+// The choice `given` stands for; false when it is neither a path nor a word `argument` takes.
+bool readChoice(CollectionArgument &argument, const QUrl &server)
+{
+    const QString &given = *argument.given;
+    for (const QString &own : mv::sync::ownChoices(argument.toDos)) {
+        if (given == ownChoiceWord(own)) {
+            argument.choice = own;
+            return true;
+        }
+    }
+    if (!given.startsWith(QLatin1Char('/')) && !given.contains(QLatin1String("://"))) {
+        err() << "mvdb sync: " << argument.option << " takes a path, "
+              << (argument.toDos ? "first, new or none" : "first or new") << ", not " << given << '\n';
+        return false;
+    }
+    argument.choice = mv::sync::DavCollection::asFolder(server.resolved(QUrl(given))).toString();
+    return true;
+}
+
+// Where a collection of the server is: its path, or its whole address when it is elsewhere.
+QString whereIs(const QUrl &collection, const QUrl &server)
+{
+    return collection.adjusted(QUrl::RemovePath) == server.adjusted(QUrl::RemovePath) ? collection.path()
+                                                                                      : collection.toString();
+}
+
+// Whether the server has the collections given by their paths; false after saying why. The
+// password is asked for only then, unless it was `typed` already.
+bool serverHas(const std::array<CollectionArgument, 2> &collections, const mv::sync::SyncAccount &account, bool typed,
+               QString &password, mv::sync::OfferedCollections &offered)
+{
+    const auto byPath = [](const CollectionArgument &collection) {
+        return collection.given && !mv::sync::isOwnChoice(collection.choice);
+    };
+    if (std::none_of(collections.begin(), collections.end(), byPath))
+        return true;
+    QString error;
+    if ((!typed && !account.password(password, error))
+        || !mv::sync::findCollections(account, password, offered, error)) {
+        err() << "mvdb sync: " << error << '\n';
+        return false;
+    }
+    for (const CollectionArgument &collection : collections) {
+        if (byPath(collection)
+            && !mv::sync::offeredAt(collection.toDos ? offered.toDoCalendars : offered.addressBooks,
+                                    QUrl(collection.choice))) {
+            err() << "mvdb sync: The server has no " << (collection.toDos ? "calendar for to-dos" : "address book")
+                  << " at " << *collection.given
+                  << " (mvdb sync --collections lists the ones it has); nothing was changed\n";
+            return false;
+        }
+    }
+    return true;
+}
+
+// Sets up the account a book syncs with, and the collections it syncs with: both, or either.
+// The password comes on standard input, never on the command line, and goes into the secret
+// store; with --password-command, that command is kept instead and prints the password at each
+// sync. A collection named by its path must be one the server has; else nothing is changed.
 int setUpSync(mv::Database &db, const QStringList &args)
 {
     mv::sync::SyncAccount account;
+    std::array<CollectionArgument, 2> collections {
+        CollectionArgument {"--address-book", mv::sync::AddressBookSync::kind(), false, {}, {}},
+        CollectionArgument {"--to-do-calendar", mv::sync::ToDoSync::kind(), true, {}, {}}};
     for (qsizetype i = 0; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--setup"))
             account.server = QUrl(args[i + 1]);
@@ -263,20 +346,84 @@ int setUpSync(mv::Database &db, const QStringList &args)
             account.user = args[i + 1];
         else if (args[i] == QLatin1String("--password-command"))
             account.passwordCommand = args[i + 1];
+        else if (args[i] == QLatin1String(collections[0].option))
+            collections[0].given = args[i + 1];
+        else if (args[i] == QLatin1String(collections[1].option))
+            collections[1].given = args[i + 1];
         else
             return usage();
     }
-    if (args.size() % 2 != 0 || account.server.isEmpty() || account.user.isEmpty())
+    const bool accountGiven =
+        !account.server.isEmpty() || !account.user.isEmpty() || !account.passwordCommand.isEmpty();
+    if (args.size() % 2 != 0 || (accountGiven && (account.server.isEmpty() || account.user.isEmpty())))
         return usage();
-    QString password;
-    if (account.passwordCommand.isEmpty())
-        password = readPassword(account.user);
     QString error;
-    if (!mv::sync::SyncAccount::save(db, account, password, error)) {
+    mv::sync::SyncAccount kept;
+    const bool hasAccount = mv::sync::SyncAccount::load(db, kept, error);
+    if (!accountGiven) {
+        if (!hasAccount) {
+            err() << "mvdb sync: " << error << '\n';
+            return 1;
+        }
+        account = kept;
+    } else if (hasAccount && kept.server == account.server) {
+        account.trustedCertificate = kept.trustedCertificate;
+    }
+    for (CollectionArgument &collection : collections)
+        if (collection.given && !readChoice(collection, account.server))
+            return usage();
+    const bool typed = accountGiven && account.passwordCommand.isEmpty();
+    QString password = typed ? readPassword(account.user) : QString();
+    // A path is checked with the server before anything is kept.
+    mv::sync::OfferedCollections offered;
+    if (!serverHas(collections, account, typed, password, offered))
+        return 1;
+    if (accountGiven) {
+        if (!mv::sync::SyncAccount::save(db, account, password, error)) {
+            err() << "mvdb sync: " << error << '\n';
+            return 1;
+        }
+        out() << "Sync account set up: " << account.user << " at " << account.server.toString() << '\n';
+    }
+    for (const CollectionArgument &collection : collections) {
+        if (!collection.given)
+            continue;
+        mv::sync::chooseCollection(db, collection.kind, collection.choice);
+        out() << (collection.toDos ? "To-do calendar: " : "Address book: ")
+              << mv::sync::choiceText(collection.choice,
+                                      collection.toDos ? offered.toDoCalendars : offered.addressBooks)
+              << '\n';
+    }
+    return 0;
+}
+
+// The address books and to-do calendars the server has, and Memvora's own ways, one a line: the
+// chosen ones marked with *, each with what --address-book or --to-do-calendar takes for it.
+int listCollections(mv::Database &db)
+{
+    mv::sync::SyncAccount account;
+    QString password, error;
+    mv::sync::OfferedCollections offered;
+    if (!mv::sync::SyncAccount::load(db, account, error) || !account.password(password, error)
+        || !mv::sync::findCollections(account, password, offered, error)) {
         err() << "mvdb sync: " << error << '\n';
         return 1;
     }
-    out() << "Sync account set up: " << account.user << " at " << account.server.toString() << '\n';
+    const auto list = [&](const char *noun, const mv::sync::CollectionKind &kind,
+                          const QList<mv::sync::DavCollection::Offered> &ones, bool toDos) {
+        const QString chosen = mv::sync::chosenCollection(db, kind);
+        const auto line = [&](const QString &choice, const QString &name, const QString &given) {
+            out() << (choice == chosen ? "* " : "  ") << noun << '\t' << given << '\t' << name << '\n';
+        };
+        for (const mv::sync::DavCollection::Offered &collection : ones)
+            line(collection.url.toString(), collection.displayName, whereIs(collection.url, account.server));
+        if (!mv::sync::isOwnChoice(chosen) && !mv::sync::offeredAt(ones, QUrl(chosen)))
+            line(chosen, QStringLiteral("(not on the server)"), whereIs(QUrl(chosen), account.server));
+        for (const QString &own : mv::sync::ownChoices(toDos))
+            line(own, mv::sync::choiceText(own), ownChoiceWord(own));
+    };
+    list("address book", mv::sync::AddressBookSync::kind(), offered.addressBooks, false);
+    list("to-do calendar", mv::sync::ToDoSync::kind(), offered.toDoCalendars, true);
     return 0;
 }
 
@@ -293,6 +440,8 @@ int syncBook(mv::Database &db, const QStringList &args)
         out() << "The certificate " << args[1].toUpper() << " is trusted for this account\n";
         return 0;
     }
+    if (args == QStringList {QStringLiteral("--collections")})
+        return listCollections(db);
     if (!args.isEmpty())
         return setUpSync(db, args);
     const mv::sync::SyncOutcome outcome = mv::sync::syncBook(db);

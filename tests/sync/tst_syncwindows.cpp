@@ -15,9 +15,10 @@
 #include "tests/support/MessageChecks.h"
 #include "tests/support/ProgramFixture.h"
 #include "tests/sync/RadicaleServer.h"
+#include "tests/sync/ServerItems.h"
 
 #include <QAction>
-#include <QBuffer>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QProcess>
@@ -35,7 +36,11 @@ using namespace mv;
 namespace {
 
 const QString kPassword = QStringLiteral("secret");
-const QString kFirstOrNew = QStringLiteral("The first one there, or a new one named Memvora");
+const QString kFirstOrNew = QStringLiteral("The first one there (or a new one if there is none)");
+const QString kNew = QStringLiteral("A new one made by Memvora");
+const QString kNone = QStringLiteral("None: keep the to-dos in the book only");
+// How the tests write the line between Memvora's own ways and the server's collections.
+const QString kLine = QStringLiteral("----");
 constexpr int kSyncMs = 60000;
 
 } // namespace
@@ -94,8 +99,24 @@ class TestSyncWindows : public ProgramFixture {
     {
         QStringList texts;
         for (int i = 0; i < box->count(); ++i)
-            texts << box->itemText(i);
+            texts << (box->itemData(i, Qt::AccessibleDescriptionRole) == QLatin1String("separator") ? kLine
+                                                                                                    : box->itemText(i));
         return texts;
+    }
+
+    // Picks the choice of that text by the keyboard, as a user does.
+    static void pick(QComboBox *box, const QString &text)
+    {
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Home);
+        for (int i = 0; i < box->count() && box->currentText() != text; ++i)
+            QTest::keyClick(box, Qt::Key_Down);
+        QCOMPARE(box->currentText(), text);
+    }
+
+    QString setting(const QString &name) const
+    {
+        return table(QStringLiteral("SELECT Value FROM MvSyncSettings WHERE Name = '%1'").arg(name));
     }
 
     // Options, Synchronize, Find; picks `addressBook` by the keyboard and leaves with OK. What
@@ -107,10 +128,7 @@ class TestSyncWindows : public ProgramFixture {
         QTest::mouseClick(tab->findChild<QPushButton *>(QStringLiteral("cmdSyncFind")), Qt::LeftButton);
         auto *books = tab->findChild<QComboBox *>(QStringLiteral("cboSyncAddressBook"));
         auto *calendars = tab->findChild<QComboBox *>(QStringLiteral("cboSyncToDoCalendar"));
-        books->setFocus();
-        QTest::keyClick(books, Qt::Key_Home);
-        for (int i = 0; i < books->count() && books->currentText() != addressBook; ++i)
-            QTest::keyClick(books, Qt::Key_Down);
+        pick(books, addressBook);
         const QList<QStringList> offered {choices(books), {calendars->currentText()}};
         QTest::mouseClick(options.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
         return offered;
@@ -119,17 +137,7 @@ class TestSyncWindows : public ProgramFixture {
     // The cards in a collection of the server, as another program sees them.
     int cardsIn(const QString &user, const QString &path)
     {
-        sync::DavClient client(user, kPassword);
-        const sync::DavReply reply =
-            client.propfind(QUrl(m_server->url()).resolved(QUrl(path)), 1, sync::DavBodies::etags());
-        QBuffer body;
-        body.setData(reply.body);
-        body.open(QIODevice::ReadOnly);
-        int cards = 0;
-        QString token, error;
-        sync::readMultistatus(
-            body, [&](const sync::DavResponse &r) { cards += r.href.endsWith(QLatin1String(".vcf")); }, token, error);
-        return cards;
+        return itemsOnServer(user, kPassword, QUrl(m_server->url()).resolved(QUrl(path)));
     }
 
     void openMainMenu()
@@ -171,7 +179,9 @@ private Q_SLOTS:
         m_server = std::make_unique<RadicaleServer>(
             QStringList {QStringLiteral("anna:secret"), QStringLiteral("bo:secret"), QStringLiteral("cay:secret"),
                          QStringLiteral("dan:secret"), QStringLiteral("eli:secret"), QStringLiteral("fay:secret"),
-                         QStringLiteral("gil:secret"), QStringLiteral("hal:secret"), QStringLiteral("ivy:secret")});
+                         QStringLiteral("gil:secret"), QStringLiteral("hal:secret"), QStringLiteral("ivy:secret"),
+                         QStringLiteral("jo:secret"), QStringLiteral("kim:secret"), QStringLiteral("lou:secret"),
+                         QStringLiteral("max:secret"), QStringLiteral("ned:secret")});
         QVERIFY2(m_server->ready(), "radicale did not start");
         // The secret store of the test's own, before anything in the test speaks to a bus.
         m_bus = std::make_unique<PrivateBus>();
@@ -320,31 +330,192 @@ private Q_SLOTS:
         addPeople(1);
         openMainMenu();
 
-        QCOMPARE(
-            chooseAddressBook(QStringLiteral("Work (/hal/work/)")),
-            QList<QStringList>({{kFirstOrNew, QStringLiteral("Home (/hal/home/)"), QStringLiteral("Work (/hal/work/)")},
-                                {kFirstOrNew}}));
-        QCOMPARE(Messages::log().size(), 0);
+        QCOMPARE(chooseAddressBook(QStringLiteral("Work (/hal/work/)")),
+                 QList<QStringList>({{kFirstOrNew, kNew, kLine, QStringLiteral("Home (/hal/home/)"),
+                                      QStringLiteral("Work (/hal/work/)")},
+                                     {kFirstOrNew}}));
+        // A calendar for the to-dos is made by the sync, as Find says.
+        QCOMPARE(MessageChecks::texts(Messages::log()),
+                 QStringList {QStringLiteral("The server has no calendar for to-dos for hal yet. Memvora makes one, "
+                                             "named Memvora to-dos, at the next sync.")});
         synchronize();
         QVERIFY2(status().endsWith(QStringLiteral(": 1 sent, 0 received, 0 merged")), qPrintable(status()));
         QCOMPARE(cardsIn(user, QStringLiteral("/hal/work/")), 1);
         QCOMPARE(cardsIn(user, QStringLiteral("/hal/home/")), 0);
 
         // The calendar Memvora made for the to-dos is offered, and stays chosen.
-        QCOMPARE(
-            chooseAddressBook(QStringLiteral("Home (/hal/home/)")),
-            QList<QStringList>({{kFirstOrNew, QStringLiteral("Home (/hal/home/)"), QStringLiteral("Work (/hal/work/)")},
-                                {QStringLiteral("Memvora to-dos (/hal/memvora-todos/)")}}));
+        QCOMPARE(chooseAddressBook(QStringLiteral("Home (/hal/home/)")),
+                 QList<QStringList>({{kFirstOrNew, kNew, kLine, QStringLiteral("Home (/hal/home/)"),
+                                      QStringLiteral("Work (/hal/work/)")},
+                                     {QStringLiteral("Memvora to-dos (/hal/memvora-todos/)")}}));
         QCOMPARE(count(QStringLiteral("SELECT 1 FROM MvSyncItems")), 0);
         QCOMPARE(count(QStringLiteral("SELECT 1 FROM MvSyncChanges WHERE Kind = 'person'")), 1);
         synchronize();
-        QCOMPARE(Messages::log().size(), 0);
+        QCOMPARE(Messages::log().size(), 1);
         QVERIFY2(status().endsWith(QStringLiteral(": 1 sent, 0 received, 0 merged")), qPrintable(status()));
         QCOMPARE(bookState(), QStringLiteral("1||1"));
         QCOMPARE(cardsIn(user, QStringLiteral("/hal/home/")), 1);
         QCOMPARE(cardsIn(user, QStringLiteral("/hal/work/")), 1);
         QCOMPARE(table(QStringLiteral("SELECT Value FROM MvSyncSettings WHERE Name = 'AddressBookUrl'")),
                  m_server->url() + QStringLiteral("hal/home/"));
+    }
+
+    // "A new one made by Memvora" makes one at the next sync, under a name not taken, and syncs
+    // with it from then on; "None" keeps the to-dos in the book.
+    void newAddressBookAndNoCalendarChosen()
+    {
+        setUpAccount(m_server->url(), QStringLiteral("jo"), kPassword);
+        addPeople(1);
+        sql(QStringLiteral("INSERT INTO TblToDoList (Description) VALUES ('Wind the clock')"));
+        openMainMenu();
+        synchronize();
+        QVERIFY2(status().endsWith(QStringLiteral(": 2 sent, 0 received, 0 merged")), qPrintable(status()));
+        {
+            FrmOptions options;
+            QWidget *tab = syncTab(options);
+            auto *books = tab->findChild<QComboBox *>(QStringLiteral("cboSyncAddressBook"));
+            auto *calendars = tab->findChild<QComboBox *>(QStringLiteral("cboSyncToDoCalendar"));
+            // Before Find, the ones synced with are shown by their paths.
+            QCOMPARE(choices(books), QStringList({kFirstOrNew, kNew, QStringLiteral("/jo/memvora/")}));
+            QCOMPARE(books->currentText(), QStringLiteral("/jo/memvora/"));
+            QCOMPARE(choices(calendars), QStringList({kFirstOrNew, kNew, kNone, QStringLiteral("/jo/memvora-todos/")}));
+            pick(books, kNew);
+            pick(calendars, kNone);
+            QTest::mouseClick(options.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+        }
+        QCOMPARE(Messages::log().size(), 0);
+        QCOMPARE(setting(QStringLiteral("AddressBookUrl")), QStringLiteral("new"));
+        QCOMPARE(setting(QStringLiteral("ToDoCalendarUrl")), QStringLiteral("none"));
+
+        synchronize();
+        QCOMPARE(Messages::log().size(), 0);
+        QVERIFY2(status().endsWith(QStringLiteral(": 1 sent, 0 received, 0 merged")), qPrintable(status()));
+        QCOMPARE(setting(QStringLiteral("AddressBookUrl")), m_server->url() + QStringLiteral("jo/memvora-2/"));
+        QCOMPARE(cardsIn(QStringLiteral("jo"), QStringLiteral("/jo/memvora-2/")), 1);
+        QCOMPARE(table(QStringLiteral("SELECT Kind FROM MvSyncChanges")), QStringLiteral("todo"));
+        synchronize();
+        QVERIFY2(status().endsWith(QStringLiteral(": 0 sent, 0 received, 0 merged")), qPrintable(status()));
+
+        FrmOptions options;
+        QWidget *tab = syncTab(options);
+        QTest::mouseClick(tab->findChild<QPushButton *>(QStringLiteral("cmdSyncFind")), Qt::LeftButton);
+        auto *books = tab->findChild<QComboBox *>(QStringLiteral("cboSyncAddressBook"));
+        QCOMPARE(choices(books),
+                 QStringList({kFirstOrNew, kNew, kLine, QStringLiteral("Memvora (/jo/memvora/)"),
+                              QStringLiteral("Memvora (/jo/memvora-2/)")}));
+        QCOMPARE(books->currentText(), QStringLiteral("Memvora (/jo/memvora-2/)"));
+        QCOMPARE(tab->findChild<QComboBox *>(QStringLiteral("cboSyncToDoCalendar"))->currentText(), kNone);
+        QCOMPARE(Messages::log().size(), 0);
+    }
+
+    // Find on a server that has none of a kind yet says so, and that the sync makes them.
+    void findWhereThereAreNone_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QStringList>("addressBooks");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("nothing") << "kim" << QStringList {kFirstOrNew, kNew}
+                                 << "The server has no address book and no calendar for to-dos for kim yet. Memvora "
+                                    "makes them, named Memvora and Memvora to-dos, at the next sync.";
+        QTest::newRow("no calendar") << "lou"
+                                     << QStringList {kFirstOrNew, kNew, kLine, QStringLiteral("Lou (/lou/lou/)")}
+                                     << "The server has no calendar for to-dos for lou yet. Memvora makes one, named "
+                                        "Memvora to-dos, at the next sync.";
+    }
+
+    void findWhereThereAreNone()
+    {
+        QFETCH(QString, user);
+        QFETCH(QStringList, addressBooks);
+        QFETCH(QString, text);
+        sync::DavClient client(user, kPassword);
+        const QUrl home = QUrl(m_server->url()).resolved(QUrl(QStringLiteral("/%1/").arg(user)));
+        client.propfind(home, 0, sync::DavBodies::principal());
+        if (addressBooks.size() > 2)
+            QVERIFY(client
+                        .send("MKCOL", home.resolved(QUrl(user + QLatin1Char('/'))),
+                              sync::DavBodies::makeAddressBook(QStringLiteral("Lou")))
+                        .ok());
+        FrmOptions options;
+        QWidget *tab = syncTab(options);
+        typeInto(tab->findChild<QLineEdit *>(QStringLiteral("txtSyncServer")), m_server->url());
+        typeInto(tab->findChild<QLineEdit *>(QStringLiteral("txtSyncUser")), user);
+        typeInto(tab->findChild<QLineEdit *>(QStringLiteral("txtSyncPassword")), kPassword);
+        QTest::mouseClick(tab->findChild<QPushButton *>(QStringLiteral("cmdSyncFind")), Qt::LeftButton);
+        QCOMPARE(Messages::log().size(), 1);
+        MessageChecks::verify(Messages::log().first(), text, Msg::OkOnly, Msg::Information, QStringLiteral("Memvora"));
+        QCOMPARE(choices(tab->findChild<QComboBox *>(QStringLiteral("cboSyncAddressBook"))), addressBooks);
+        QCOMPARE(choices(tab->findChild<QComboBox *>(QStringLiteral("cboSyncToDoCalendar"))),
+                 QStringList({kFirstOrNew, kNew, kNone}));
+    }
+
+    // A collection chosen on one server is no choice on another one typed after it: the sync
+    // there takes its first one; a new one or none suits any server and stays.
+    void choiceBelongsToItsServer()
+    {
+        RadicaleServer other({QStringLiteral("max:secret")});
+        QVERIFY2(other.ready(), "the second radicale did not start");
+        const QString user = QStringLiteral("max");
+        sync::DavClient client(user, kPassword);
+        const QUrl home = QUrl(m_server->url()).resolved(QUrl(QStringLiteral("/max/")));
+        client.propfind(home, 0, sync::DavBodies::principal());
+        for (const QString &name : {QStringLiteral("home"), QStringLiteral("work")})
+            QVERIFY(
+                client
+                    .send("MKCOL", home.resolved(QUrl(name + QLatin1Char('/'))), sync::DavBodies::makeAddressBook(name))
+                    .ok());
+        setUpAccount(m_server->url(), user, kPassword);
+        addPeople(1);
+
+        FrmOptions options;
+        QWidget *tab = syncTab(options);
+        auto *books = tab->findChild<QComboBox *>(QStringLiteral("cboSyncAddressBook"));
+        auto *calendars = tab->findChild<QComboBox *>(QStringLiteral("cboSyncToDoCalendar"));
+        QTest::mouseClick(tab->findChild<QPushButton *>(QStringLiteral("cmdSyncFind")), Qt::LeftButton);
+        // Nothing but the address books: no calendar for to-dos yet.
+        QCOMPARE(Messages::log().size(), 1);
+        pick(books, QStringLiteral("work (/max/work/)"));
+        pick(calendars, kNone);
+        typeInto(tab->findChild<QLineEdit *>(QStringLiteral("txtSyncServer")), other.url());
+        QCOMPARE(choices(books), QStringList({kFirstOrNew, kNew}));
+        QCOMPARE(books->currentText(), kFirstOrNew);
+        QCOMPARE(calendars->currentText(), kNone);
+        typeInto(tab->findChild<QLineEdit *>(QStringLiteral("txtSyncPassword")), kPassword);
+        QTest::mouseClick(options.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+        QVERIFY(!options.isVisible());
+        QCOMPARE(Messages::log().size(), 1);
+        QCOMPARE(table(QStringLiteral("SELECT Name, Value FROM MvSyncSettings WHERE Name IN ('ServerUrl', "
+                                      "'AddressBookUrl', 'ToDoCalendarUrl') ORDER BY Name")),
+                 QStringLiteral("AddressBookUrl|\nServerUrl|%1\nToDoCalendarUrl|none").arg(other.url()));
+
+        openMainMenu();
+        synchronize();
+        QCOMPARE(Messages::log().size(), 1);
+        QVERIFY2(status().endsWith(QStringLiteral(": 1 sent, 0 received, 0 merged")), qPrintable(status()));
+        QCOMPARE(setting(QStringLiteral("AddressBookUrl")), other.url() + QStringLiteral("max/memvora/"));
+        QCOMPARE(cardsIn(user, QStringLiteral("/max/work/")), 0);
+    }
+
+    // A sync that ran while the options were open (the automatic one) keeps the address book it
+    // found when OK leaves them with another option changed and the choice not: nothing is sent
+    // afresh.
+    void syncWhileTheOptionsAreOpen()
+    {
+        setUpAccount(m_server->url(), QStringLiteral("ned"), kPassword);
+        addPeople(1);
+        FrmOptions options;
+        QWidget *tab = syncTab(options);
+        QCOMPARE(tab->findChild<QComboBox *>(QStringLiteral("cboSyncAddressBook"))->currentText(), kFirstOrNew);
+        const sync::SyncOutcome outcome = sync::syncBook(*Connection::instance().database());
+        QVERIFY2(outcome.done, qPrintable(outcome.error));
+        // Another option changed, so OK keeps the tab.
+        QTest::mouseClick(tab->findChild<QCheckBox *>(QStringLiteral("chkAutoSync")), Qt::LeftButton);
+        QTest::mouseClick(options.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+        QVERIFY(!options.isVisible());
+        QCOMPARE(Messages::log().size(), 0);
+        QCOMPARE(setting(QStringLiteral("AddressBookUrl")), m_server->url() + QStringLiteral("ned/memvora/"));
+        QCOMPARE(bookState(), QStringLiteral("1||1"));
+        QCOMPARE(sync::autoSyncMinutes(*Connection::instance().database()), 30);
     }
 
     void findFailureSaysWhy_data()
@@ -379,7 +550,8 @@ private Q_SLOTS:
         QTest::mouseClick(tab->findChild<QPushButton *>(QStringLiteral("cmdSyncFind")), Qt::LeftButton);
         QCOMPARE(Messages::log().size(), 1);
         MessageChecks::verify(Messages::log().first(), text, Msg::OkOnly, Msg::Exclamation, QStringLiteral("Memvora"));
-        QCOMPARE(choices(tab->findChild<QComboBox *>(QStringLiteral("cboSyncAddressBook"))), QStringList {kFirstOrNew});
+        QCOMPARE(choices(tab->findChild<QComboBox *>(QStringLiteral("cboSyncAddressBook"))),
+                 QStringList({kFirstOrNew, kNew}));
     }
 
     // Turned on, the automatic sync runs at start unseen, tells only the status line, and comes
