@@ -40,36 +40,7 @@ timed() { # LABEL COMMAND...: "LABEL  seconds  peak KB"
   printf '%-34s %8s s %8s KB\n' "$label" "$seconds" "$kb"
 }
 
-# The short syncs are the median of five runs, each after PREPARE (shell text, not timed).
-median5() { # LABEL PREPARE COMMAND...
-  local label=$1 prepare=$2
-  shift 2
-  : >"$work/runs"
-  for _ in 1 2 3 4 5; do
-    eval "$prepare"
-    /usr/bin/time -f "%e %M" -o "$work/time" "$@" >/dev/null 2>&1
-    cat "$work/time" >>"$work/runs"
-  done
-  read -r seconds kb < <(sort -n "$work/runs" | sed -n 3p)
-  printf '%-34s %8s s %8s KB  (median of 5)\n' "$label" "$seconds" "$kb"
-}
-# One person changed between syncs, as a user does between two automatic syncs: the sync before
-# the change (not timed) ran two seconds after the last one.
-change=0
-mvdb_change() {
-  sleep 2
-  "$mvdb" --dir "$work/down" sync >/dev/null
-  change=$((change + 1))
-  "$mvdb" --dir "$work/down" sql "UPDATE TblNameAddress SET City = 'Lund $change' WHERE NameID = (SELECT min(NameID) FROM TblNameAddress)" >/dev/null
-}
-vdir_change() {
-  sleep 2
-  vdirsyncer -c "$work/vd-down/config" sync >/dev/null 2>&1
-  change=$((change + 1))
-  sed -i "s/^FN:.*/FN:Changed Person $change/" "$(ls "$work"/vd-down/book/*.vcf | head -1)"
-}
-
-# Memvora: a generated book sent, then read into an empty one.
+# Memvora: a generated book to be sent, then read into an empty one.
 "$build/bench/mvbench_generate" "$work/up" "$n" >/dev/null
 # vdirsyncer syncs the contacts alone: the generated to-dos stay out of Memvora's side too.
 "$mvdb" --dir "$work/up" sql "DELETE FROM TblToDoList" >/dev/null
@@ -77,12 +48,8 @@ mkdir "$work/down" && "$mvdb" --dir "$work/down" init >/dev/null
 for book in up down; do
   "$mvdb" --dir "$work/$book" sync --setup "$url" --user memvora --password-command 'echo secret' >/dev/null
 done
-timed "mvdb sync: first upload" "$mvdb" --dir "$work/up" sync
-timed "mvdb sync: first download" "$mvdb" --dir "$work/down" sync
-median5 "mvdb sync: nothing to do" : "$mvdb" --dir "$work/down" sync
-median5 "mvdb sync: one change" mvdb_change "$mvdb" --dir "$work/down" sync
 
-# vdirsyncer: the same people as one file each, sent and read back into an empty folder.
+# vdirsyncer: the same people as one file each, to be sent and read back into an empty folder.
 "$mvdb" --dir "$work/up" export --vcard3 "$work/all.vcf" >/dev/null
 mkdir -p "$work/vd-up/book" "$work/vd-down/book"
 python3 - "$work/all.vcf" "$work/vd-up/book" <<'PY'
@@ -114,7 +81,48 @@ password = "secret"
 CONF
   (yes || :) | vdirsyncer -c "$work/vd-$side/config" discover >/dev/null 2>&1 # yes ends by SIGPIPE
 done
+
+# The short syncs: five runs of each tool, taken in turns so that both meet the same load on the
+# machine, each run after PREPARE (shell text, not timed); the median of each.
+turn() { # LABEL PREPARE COMMAND...: one run of one tool
+  eval "$2"
+  /usr/bin/time -f "%e %M" -o "$work/time" "${@:3}" >/dev/null 2>&1
+  cat "$work/time" >>"$work/runs-$1"
+}
+median_of() { # LABEL
+  read -r seconds kb < <(sort -n "$work/runs-$1" | sed -n 3p)
+  printf '%-34s %8s s %8s KB  (median of 5)\n' "$1" "$seconds" "$kb"
+}
+# One person changed between syncs, as a user does between two automatic syncs: the sync before
+# the change (not timed) ran two seconds after the one before it.
+change=0
+mvdb_change() {
+  sleep 2
+  "$mvdb" --dir "$work/down" sync >/dev/null
+  change=$((change + 1))
+  "$mvdb" --dir "$work/down" sql "UPDATE TblNameAddress SET City = 'Lund $change' WHERE NameID = (SELECT min(NameID) FROM TblNameAddress)" >/dev/null
+}
+vdir_change() {
+  sleep 2
+  vdirsyncer -c "$work/vd-down/config" sync >/dev/null 2>&1
+  change=$((change + 1))
+  sed -i "s/^FN:.*/FN:Changed Person $change/" "$(ls "$work"/vd-down/book/*.vcf | head -1)"
+}
+
+# Each step by one tool, then the other.
+timed "mvdb sync: first upload" "$mvdb" --dir "$work/up" sync
 timed "vdirsyncer sync: first upload" vdirsyncer -c "$work/vd-up/config" sync
+timed "mvdb sync: first download" "$mvdb" --dir "$work/down" sync
 timed "vdirsyncer sync: first download" vdirsyncer -c "$work/vd-down/config" sync
-median5 "vdirsyncer sync: nothing to do" : vdirsyncer -c "$work/vd-down/config" sync
-median5 "vdirsyncer sync: one change" vdir_change vdirsyncer -c "$work/vd-down/config" sync
+for _ in 1 2 3 4 5; do
+  turn "mvdb sync: nothing to do" : "$mvdb" --dir "$work/down" sync
+  turn "vdirsyncer sync: nothing to do" : vdirsyncer -c "$work/vd-down/config" sync
+done
+median_of "mvdb sync: nothing to do"
+median_of "vdirsyncer sync: nothing to do"
+for _ in 1 2 3 4 5; do
+  turn "mvdb sync: one change" mvdb_change "$mvdb" --dir "$work/down" sync
+  turn "vdirsyncer sync: one change" vdir_change vdirsyncer -c "$work/vd-down/config" sync
+done
+median_of "mvdb sync: one change"
+median_of "vdirsyncer sync: one change"
