@@ -42,6 +42,7 @@ public:
 
     // The address book's URL, found (RFC 6764) or made on the first sync and kept after.
     QUrl addressBook() const { return m_collection.url(); }
+    DavCollection &collection() { return m_collection; }
 
 private:
     SyncStore m_store;

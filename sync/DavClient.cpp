@@ -124,6 +124,7 @@ QList<DavReply> DavClient::sendTogether(const QList<DavRequest> &requests)
     for (const DavRequest &r : requests) {
         QNetworkReply *reply =
             m_network.sendCustomRequest(requestFor(r.method, r.url, r.body, r.headers), r.method, r.body);
+        watchCertificate(reply);
         QObject::connect(reply, &QNetworkReply::finished, &loop, [&open, &loop] {
             if (--open == 0)
                 loop.quit();
@@ -134,23 +135,52 @@ QList<DavReply> DavClient::sendTogether(const QList<DavRequest> &requests)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     QList<DavReply> results;
     for (qsizetype i = 0; i < replies.size(); ++i) {
-        QNetworkReply *reply = replies[i];
-        DavReply result;
-        result.url = requests[i].url;
-        result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        result.body = reply->readAll();
-        result.etag = QString::fromUtf8(reply->rawHeader("ETag"));
-        result.date = QString::fromLatin1(reply->rawHeader("Date"));
-        if (result.status == 0 || (reply->error() != QNetworkReply::NoError && reply->error() < 200)) {
-            result.status = 0;
-            result.error = m_cancelled
-                ? cancelled()
-                : QStringLiteral("the connection to the server failed: %1").arg(reply->errorString());
-        }
-        results << result;
-        reply->deleteLater();
+        results << answerOf(replies[i], requests[i].url);
+        replies[i]->deleteLater();
     }
     return results;
+}
+
+// What the server answered to a finished request; when no answer came (the connection failed,
+// also after the status line: an answer cut short is no answer), why, in words.
+DavReply DavClient::answerOf(QNetworkReply *reply, const QUrl &target) const
+{
+    DavReply result;
+    result.url = target;
+    result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    result.body = reply->readAll();
+    result.etag = QString::fromUtf8(reply->rawHeader("ETag"));
+    result.date = QString::fromLatin1(reply->rawHeader("Date"));
+    // A failure of the connection itself, not an HTTP status Qt names as an error.
+    const bool transportFailed = reply->error() != QNetworkReply::NoError && reply->error() < 200;
+    if (result.status == 0 || transportFailed) {
+        result.status = 0;
+        result.error = noAnswer(reply, target);
+    }
+    return result;
+}
+
+QString DavClient::noAnswer(QNetworkReply *reply, const QUrl &target) const
+{
+    switch (reply->error()) {
+    case QNetworkReply::ConnectionRefusedError:
+        return QStringLiteral("the server at %1 does not answer (connection refused)")
+            .arg(target.adjusted(QUrl::RemovePath | QUrl::RemoveQuery).toString());
+    case QNetworkReply::HostNotFoundError:
+        return QStringLiteral("the server %1 is not known (host not found)").arg(target.host());
+    case QNetworkReply::OperationCanceledError:
+        if (m_cancelled)
+            return cancelled();
+        [[fallthrough]];
+    case QNetworkReply::TimeoutError:
+        return QStringLiteral("the server at %1 did not answer within %2 seconds")
+            .arg(target.host())
+            .arg(kTimeoutMs / 1000);
+    case QNetworkReply::SslHandshakeFailedError:
+        return QStringLiteral("the server's certificate was refused: %1 (SHA-256 fingerprint %2)")
+            .arg(m_refusedReason.isEmpty() ? reply->errorString() : m_refusedReason, m_refusedFingerprint);
+    default: return QStringLiteral("the connection to the server failed: %1").arg(reply->errorString());
+    }
 }
 
 DavReply DavClient::send(const QByteArray &method, const QUrl &url, const QByteArray &body,
@@ -196,43 +226,9 @@ DavReply DavClient::exchange(const QByteArray &method, const QUrl &url, const QB
             read(stream);
         }
         waitForEnd(reply);
-        result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        result.body = reply->readAll();
-        result.etag = QString::fromUtf8(reply->rawHeader("ETag"));
-        result.date = QString::fromLatin1(reply->rawHeader("Date"));
-        // A failure of the connection itself (not an HTTP status Qt names as an error), also one
-        // met after the status line: an answer cut short is no answer.
-        const bool transportFailed = reply->error() != QNetworkReply::NoError && reply->error() < 200;
-        if (result.status == 0 || transportFailed) {
-            result.status = 0;
-            switch (reply->error()) {
-            case QNetworkReply::ConnectionRefusedError:
-                result.error = QStringLiteral("the server at %1 does not answer (connection refused)")
-                                   .arg(target.adjusted(QUrl::RemovePath | QUrl::RemoveQuery).toString());
-                break;
-            case QNetworkReply::HostNotFoundError:
-                result.error = QStringLiteral("the server %1 is not known (host not found)").arg(target.host());
-                break;
-            case QNetworkReply::OperationCanceledError:
-                if (m_cancelled) {
-                    result.error = cancelled();
-                    break;
-                }
-                [[fallthrough]];
-            case QNetworkReply::TimeoutError:
-                result.error = QStringLiteral("the server at %1 did not answer within %2 seconds")
-                                   .arg(target.host())
-                                   .arg(kTimeoutMs / 1000);
-                break;
-            case QNetworkReply::SslHandshakeFailedError:
-                result.error =
-                    QStringLiteral("the server's certificate was refused: %1 (SHA-256 fingerprint %2)")
-                        .arg(m_refusedReason.isEmpty() ? reply->errorString() : m_refusedReason, m_refusedFingerprint);
-                break;
-            default: result.error = QStringLiteral("the connection to the server failed: %1").arg(reply->errorString());
-            }
+        result = answerOf(reply, target);
+        if (!result.error.isEmpty())
             return result;
-        }
         if (!isRedirect(result.status))
             return result;
         const QUrl next = target.resolved(QUrl(QString::fromUtf8(reply->rawHeader("Location"))));

@@ -80,6 +80,8 @@ private:
     QNetworkAccessManager m_network;
     // Qt refuses a certificate that does not verify; only the one the user trusted passes.
     void watchCertificate(QNetworkReply *reply);
+    DavReply answerOf(QNetworkReply *reply, const QUrl &target) const;
+    QString noAnswer(QNetworkReply *reply, const QUrl &target) const;
 
     QByteArray m_authorization;
     QString m_trusted; // SHA-256 fingerprint, "AB:CD:..."

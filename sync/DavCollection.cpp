@@ -363,7 +363,10 @@ bool DavCollection::askDate(bool &unchanged, QString &error)
     const QString kept = m_store.setting(m_kind.dateSetting);
     if (kept == kDateUntrusted)
         return true;
-    const DavReply reply = m_client.propfind(m_url, 0, DavBodies::lastModified());
+    const DavReply reply = m_datesAnswer && m_datesAnswer->first == m_url
+        ? m_datesAnswer->second
+        : m_client.propfind(m_url, 0, DavBodies::lastModified());
+    m_datesAnswer.reset();
     if (!reply.error.isEmpty()) {
         error = DavClient::failure(reply, m_kind.listingChanges); // no answer: none to the listing either
         return false;
@@ -386,6 +389,25 @@ bool DavCollection::askDate(bool &unchanged, QString &error)
     unchanged = !m_store.setting(m_kind.tokenSetting).isEmpty() && last.listedAt.isValid() && last.listedAt <= now
         && last.listedAt.secsTo(now) < kListAtLeastEverySecs && !m_modified.isEmpty() && last.trusted == m_modified;
     return true;
+}
+
+void DavCollection::askDatesTogether(DavClient &client, const QList<DavCollection *> &collections)
+{
+    QList<DavCollection *> asking;
+    QList<DavRequest> requests;
+    for (DavCollection *collection : collections) {
+        const QString kept = collection->m_store.setting(collection->m_kind.urlSetting);
+        if (kept.isEmpty() || kept == makeNew || kept == noCollection
+            || collection->m_store.setting(collection->m_kind.dateSetting) == kDateUntrusted)
+            continue;
+        asking << collection;
+        requests.append({"PROPFIND", QUrl(kept), DavBodies::lastModified(), {{"Depth", "0"}}});
+    }
+    if (requests.size() < 2)
+        return; // one is asked as well where it is needed
+    const QList<DavReply> replies = client.sendTogether(requests);
+    for (qsizetype i = 0; i < asking.size(); ++i)
+        asking[i]->m_datesAnswer.emplace(requests[i].url, replies[i]);
 }
 
 void DavCollection::keepDate(bool listed, bool wrote)

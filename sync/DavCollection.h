@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <optional>
 
 namespace mv::sync {
 
@@ -79,6 +80,9 @@ public:
     // second, and never again once a listing finds a change it did not show; a listing at least
     // every hour finds that out. False with `error` when the server gives no answer.
     bool askDate(bool &unchanged, QString &error);
+    // Asks the dates of the collections found at an earlier sync all at once, for askDate() to
+    // take: a sync of several collections with nothing new waits for one answer, not for each.
+    static void askDatesTogether(DavClient &client, const QList<DavCollection *> &collections);
     // After a sync that ended well: what the collection's date may tell the next one. `listed`:
     // this sync listed the changes; `wrote`: it wrote to the collection, after the date was asked.
     void keepDate(bool listed, bool wrote);
@@ -112,6 +116,7 @@ private:
     bool m_absent = false;
     QString m_modified; // the collection's date, as the server wrote it, at this sync's start
     QString m_answeredAt; // the Date of that answer
+    std::optional<std::pair<QUrl, DavReply>> m_datesAnswer; // asked together with others' dates, for that address
 };
 
 } // namespace mv::sync

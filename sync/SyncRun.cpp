@@ -41,6 +41,7 @@ SyncOutcome syncBook(Database &db, const SyncAccount &account, const QString &pa
         inUse(&client);
     AddressBookSync book(db, client, account.server);
     ToDoSync toDos(db, client, account.server);
+    DavCollection::askDatesTogether(client, {&book.collection(), &toDos.collection()});
     outcome.done = book.run(outcome.report, outcome.error) && toDos.run(outcome.report, outcome.error);
     if (inUse)
         inUse(nullptr);

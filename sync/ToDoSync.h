@@ -23,6 +23,7 @@ public:
 
     // The calendar's URL, found (RFC 6764, RFC 4791) or made on the first sync and kept after.
     QUrl calendar() const { return m_collection.url(); }
+    DavCollection &collection() { return m_collection; }
 
 private:
     SyncStore m_store;

@@ -805,8 +805,10 @@ void TestCardDavSync::certificateTrustedOnlyWhenNamed()
     QCOMPARE(out.lines,
              QStringList {QStringLiteral("The certificate %1 is trusted for this account").arg(fingerprint)});
     a.sync(QStringLiteral("0 sent, 0 received, 0 merged"));
-    a.sql(QStringLiteral("INSERT INTO TblNameAddress (FirstName, LastName) VALUES ('Nils', 'Ek')"));
-    a.sync(QStringLiteral("1 sent, 0 received, 0 merged"));
+    // Several sent at once go on connections of their own, each trusting the same certificate.
+    a.sql(QStringLiteral("INSERT INTO TblNameAddress (FirstName, LastName) VALUES ('Nils', 'Ek'), ('Olga', 'Ek'), "
+                         "('Per', 'Ek')"));
+    a.sync(QStringLiteral("3 sent, 0 received, 0 merged"));
 
     out = a.mvdb({QStringLiteral("sync"), QStringLiteral("--trust"), QStringLiteral("AB:CD")});
     QCOMPARE(out.exitCode, 1);
