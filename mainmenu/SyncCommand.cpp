@@ -77,6 +77,9 @@ void SyncCommand::start(bool shown)
         return;
     }
     m_shown = shown;
+    // The sync before may be the one whose end runs this (its certificate was just trusted).
+    if (m_job)
+        m_job.release()->deleteLater();
     m_job = std::make_unique<sync::SyncJob>(Connection::instance().dataBasePath());
     connect(m_job.get(), &sync::SyncJob::finished, this, &SyncCommand::finish);
     m_status->setText(QStringLiteral("Synchronizing..."));
@@ -116,17 +119,42 @@ void SyncCommand::finish(const sync::SyncOutcome &outcome)
     const bool shown = m_shown;
     m_shown = false;
     showStatus();
-    if (shown && !outcome.done && !outcome.cancelled)
+    if (!shown || outcome.done || outcome.cancelled)
+        return;
+    if (outcome.refusedCertificate.isEmpty())
         fail(outcome.error);
+    else if (trustRefused(outcome.error, outcome.refusedCertificate))
+        start(true);
+}
+
+QString SyncCommand::failure(const QString &reason)
+{
+    // The sync's reasons may start as part of a sentence ("the server at ... does not answer").
+    return QStringLiteral("Memvora could not synchronize with the server.") + Msg::lineBreak() + Msg::lineBreak()
+        + reason.left(1).toUpper() + reason.mid(1);
 }
 
 void SyncCommand::fail(const QString &reason)
 {
-    // The sync's reasons may start as part of a sentence ("the server at ... does not answer").
-    const QString sentence = reason.left(1).toUpper() + reason.mid(1);
-    Messages::show(QStringLiteral("Memvora could not synchronize with the server.") + Msg::lineBreak()
-                       + Msg::lineBreak() + sentence,
-                   Msg::OkOnly | Msg::Exclamation, kTitle);
+    Messages::show(failure(reason), Msg::OkOnly | Msg::Exclamation, kTitle);
+}
+
+bool SyncCommand::trustRefused(const QString &reason, const QString &fingerprint)
+{
+    Database *db = dataBase();
+    sync::SyncAccount account;
+    QString error;
+    if (!db || !sync::SyncAccount::load(*db, account, error))
+        return false;
+    if (Messages::show(failure(reason) + Msg::lineBreak() + Msg::lineBreak() + account.trustQuestion(),
+                       Msg::YesNo | Msg::Question | Msg::DefaultButton2, kTitle)
+        != Msg::Yes)
+        return false;
+    if (!sync::SyncAccount::trust(*db, fingerprint, error)) {
+        fail(error);
+        return false;
+    }
+    return true;
 }
 
 void SyncCommand::schedule(bool now)

@@ -37,7 +37,11 @@ private:
     void start(bool shown);
     void showProgress();
     void finish(const sync::SyncOutcome &outcome);
+    static QString failure(const QString &reason);
     void fail(const QString &reason);
+    // Asks whether to trust the server's certificate that was refused for `reason`; true once
+    // it is trusted for the account, for the sync to run again.
+    bool trustRefused(const QString &reason, const QString &fingerprint);
 
     QWidget *m_window;
     QLabel *m_status;

@@ -4,6 +4,7 @@
 #include "core/WaitCursor.h"
 #include "sync/AddressBookSync.h"
 #include "sync/CollectionChoice.h"
+#include "sync/DavClient.h"
 #include "sync/SyncRun.h"
 #include "sync/ToDoSync.h"
 
@@ -64,9 +65,11 @@ SyncOptionsTab::SyncOptionsTab(QWidget *parent) : QWidget(parent)
     };
     m_cboAddressBook = collections("cboSyncAddressBook");
     m_cboToDoCalendar = collections("cboSyncToDoCalendar");
-    // What was listed belongs to the account it was listed for.
-    for (QLineEdit *edit : {m_txtServer, m_txtUser})
+    // What was listed, and the certificate trusted for it, belong to the account it was listed for.
+    for (QLineEdit *edit : {m_txtServer, m_txtUser}) {
         connect(edit, &QLineEdit::textEdited, this, &SyncOptionsTab::showKeptCollections);
+        connect(edit, &QLineEdit::textEdited, this, [this] { m_trusted.clear(); });
+    }
     auto *find = new QPushButton(QStringLiteral("&Find on the server"), this);
     find->setObjectName(QStringLiteral("cmdSyncFind"));
     connect(find, &QPushButton::clicked, this, &SyncOptionsTab::findCollections);
@@ -125,6 +128,7 @@ void SyncOptionsTab::load(Database &db)
     m_txtUser->setText(account.user);
     m_txtPassword->clear();
     m_txtPassword->setPlaceholderText(kept ? QStringLiteral("(unchanged)") : QString());
+    m_trusted.clear();
     showKeptCollections();
     const int minutes = sync::autoSyncMinutes(db);
     m_chkAutoSync->setChecked(minutes > 0);
@@ -136,6 +140,13 @@ bool SyncOptionsTab::save(Database &db)
 {
     if (m_accountChanged && !saveAccount(db))
         return false;
+    if (!m_trusted.isEmpty()) {
+        QString error;
+        if (!sync::SyncAccount::trust(db, m_trusted, error))
+            return refuse(error, m_txtServer);
+        m_kept.trustedCertificate = m_trusted;
+        m_trusted.clear();
+    }
     // The choices always belong to the account typed (see showKeptCollections).
     m_keptAddressBook = m_cboAddressBook->currentData().toString();
     m_keptToDoCalendar = m_cboToDoCalendar->currentData().toString();
@@ -208,17 +219,32 @@ void SyncOptionsTab::findCollections()
             return;
         }
     }
+    if (!m_trusted.isEmpty())
+        account.trustedCertificate = m_trusted;
     sync::OfferedCollections found;
     bool listed = false;
+    QString refused;
     {
         WaitCursor busy;
-        listed = sync::findCollections(account, password, found, error);
+        sync::DavClient client(account.user, password);
+        client.trustCertificate(account.trustedCertificate);
+        listed = sync::findCollections(client, account.server, found, error);
+        refused = client.refusedCertificate();
     }
     if (!listed) {
         // The reasons may start as part of a sentence ("the server at ... does not answer").
-        Messages::show(QStringLiteral("Memvora could not list the address books and calendars on the server.")
-                           + Msg::lineBreak() + Msg::lineBreak() + error.left(1).toUpper() + error.mid(1),
-                       Msg::OkOnly | Msg::Exclamation, kTitle);
+        const QString failure = QStringLiteral("Memvora could not list the address books and calendars on the server.")
+            + Msg::lineBreak() + Msg::lineBreak() + error.left(1).toUpper() + error.mid(1);
+        if (refused.isEmpty()) {
+            Messages::show(failure, Msg::OkOnly | Msg::Exclamation, kTitle);
+        } else if (Messages::show(failure + Msg::lineBreak() + Msg::lineBreak() + account.trustQuestion(),
+                                  Msg::YesNo | Msg::Question | Msg::DefaultButton2, kTitle)
+                   == Msg::Yes) {
+            // Kept with the account on OK; the Find needs it at once.
+            m_trusted = refused;
+            Q_EMIT changed();
+            findCollections();
+        }
         return;
     }
     fillCollections(m_cboAddressBook, found.addressBooks, m_cboAddressBook->currentData().toString());

@@ -12,6 +12,7 @@ class Database;
 
 namespace mv::sync {
 
+class DavClient;
 struct SyncAccount;
 
 // The address books and the calendars that take to-dos the user has on the server, for the user
@@ -23,6 +24,8 @@ struct OfferedCollections {
 
 // Asks the server with `account` and `password`; false with the reason in words when it cannot.
 bool findCollections(const SyncAccount &account, const QString &password, OfferedCollections &found, QString &error);
+// The same through a client of the caller's, which can cancel it and tells a refused certificate.
+bool findCollections(DavClient &client, const QUrl &server, OfferedCollections &found, QString &error);
 
 // The collection of `kind` the book syncs with; empty before the first sync, when the sync
 // takes the first one the server has or makes its own.

@@ -45,6 +45,8 @@ SyncOutcome syncBook(Database &db, const SyncAccount &account, const QString &pa
     if (inUse)
         inUse(nullptr);
     outcome.cancelled = !outcome.done && outcome.error.endsWith(DavClient::cancelled());
+    if (!outcome.done)
+        outcome.refusedCertificate = client.refusedCertificate();
     SyncStore store(db);
     SyncStore::Transaction status(store); // one flush of the disk for the status line, not two
     store.setSetting(kLastSync, QDateTime::currentDateTimeUtc().toString(Qt::ISODate));

@@ -28,6 +28,9 @@ struct SyncOutcome {
     bool cancelled = false;
     SyncReport report;
     QString error; // in words, for the user, when not done
+    // The SHA-256 fingerprint ("AB:CD:...") of the server's certificate when the sync failed
+    // because it does not verify: the one the user may choose to trust.
+    QString refusedCertificate;
 };
 
 // One sync of the book with the account kept in `db`; its time and what it did (or why it

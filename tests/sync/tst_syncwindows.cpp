@@ -132,6 +132,38 @@ class TestSyncWindows : public ProgramFixture {
         return cards;
     }
 
+    // Address books of `user`'s on the server, made as another program makes them.
+    static void makeAddressBooks(sync::DavClient &client, const QString &server, const QString &user,
+                                 const QStringList &names)
+    {
+        const QUrl base(server);
+        // Radicale makes the user's own folder when it is first asked for.
+        client.propfind(base.resolved(QUrl(QStringLiteral("/%1/").arg(user))), 0, sync::DavBodies::principal());
+        for (const QString &name : names) {
+            const sync::DavReply made =
+                client.send("MKCOL", base.resolved(QUrl(QStringLiteral("/%1/%2/").arg(user, name.toLower()))),
+                            sync::DavBodies::makeAddressBook(name));
+            QVERIFY2(made.ok(), qPrintable(sync::DavClient::failure(made, QStringLiteral("MKCOL"))));
+        }
+    }
+
+    // A failure for a certificate that does not verify (self-signed), as the window that
+    // failed (`failed`) words it, with the question whether to trust it for anna.
+    static QString trustQuestion(const QString &failed, const RadicaleServer &server)
+    {
+        return failed
+            + QStringLiteral("\r\rThe server's certificate was refused: The certificate is self-signed, and untrusted "
+                             "(SHA-256 fingerprint %1)\r\rTrust this one certificate from now on for anna at %2? "
+                             "Answer Yes only when the fingerprint above is the one of your server's certificate; "
+                             "every other certificate stays refused.")
+                  .arg(server.fingerprint(), server.url());
+    }
+
+    QString trusted() const
+    {
+        return table(QStringLiteral("SELECT Value FROM MvSyncSettings WHERE Name = 'TrustedCertificate'"));
+    }
+
     void openMainMenu()
     {
         m_main = std::make_unique<FrmMainMenu>();
@@ -307,15 +339,7 @@ private Q_SLOTS:
     {
         const QString user = QStringLiteral("hal");
         sync::DavClient client(user, kPassword);
-        const QUrl server(m_server->url());
-        // Radicale makes the user's own folder when it is first asked for.
-        client.propfind(server.resolved(QUrl(QStringLiteral("/hal/"))), 0, sync::DavBodies::principal());
-        for (const QString &name : {QStringLiteral("Home"), QStringLiteral("Work")}) {
-            const sync::DavReply made =
-                client.send("MKCOL", server.resolved(QUrl(QStringLiteral("/hal/%1/").arg(name.toLower()))),
-                            sync::DavBodies::makeAddressBook(name));
-            QVERIFY2(made.ok(), qPrintable(sync::DavClient::failure(made, QStringLiteral("MKCOL"))));
-        }
+        makeAddressBooks(client, m_server->url(), user, {QStringLiteral("Home"), QStringLiteral("Work")});
         setUpAccount(m_server->url(), user, kPassword);
         addPeople(1);
         openMainMenu();
@@ -380,6 +404,86 @@ private Q_SLOTS:
         QCOMPARE(Messages::log().size(), 1);
         MessageChecks::verify(Messages::log().first(), text, Msg::OkOnly, Msg::Exclamation, QStringLiteral("Memvora"));
         QCOMPARE(choices(tab->findChild<QComboBox *>(QStringLiteral("cboSyncAddressBook"))), QStringList {kFirstOrNew});
+    }
+
+    // A certificate that does not verify: File > Synchronize says why, shows its fingerprint and
+    // asks whether to trust it. No changes nothing; Yes keeps it for the account and syncs. The
+    // server under another certificate later is refused and asked about again.
+    void refusedCertificateTrustedFromTheWindow()
+    {
+        RadicaleServer tls({QStringLiteral("anna:") + kPassword}, true);
+        QVERIFY(tls.ready());
+        const QString first = tls.fingerprint();
+        const QString cannot = QStringLiteral("Memvora could not synchronize with the server.");
+        setUpAccount(tls.url(), QStringLiteral("anna"), kPassword);
+        addPeople(1);
+        const QString before = bookState();
+        openMainMenu();
+
+        Messages::queueAnswer(Msg::No);
+        synchronize();
+        QCOMPARE(Messages::log().size(), 1);
+        MessageChecks::verify(Messages::log().first(), trustQuestion(cannot, tls), Msg::YesNo, Msg::Question,
+                              QStringLiteral("Memvora"), Msg::DefaultButton2);
+        QCOMPARE(trusted(), QString());
+        QCOMPARE(bookState(), before);
+
+        Messages::clearLog();
+        Messages::queueAnswer(Msg::Yes);
+        synchronize();
+        QCOMPARE(MessageChecks::texts(Messages::log()), QStringList {trustQuestion(cannot, tls)});
+        QCOMPARE(trusted(), first);
+        QVERIFY2(status().endsWith(QStringLiteral(": 1 sent, 0 received, 0 merged")), qPrintable(status()));
+        QCOMPARE(bookState(), QStringLiteral("1||1"));
+
+        tls.renewCertificate();
+        QVERIFY(tls.ready());
+        QVERIFY(tls.fingerprint() != first);
+        Messages::clearLog();
+        Messages::queueAnswer(Msg::No);
+        synchronize();
+        QCOMPARE(MessageChecks::texts(Messages::log()), QStringList {trustQuestion(cannot, tls)});
+        QCOMPARE(trusted(), first);
+    }
+
+    void findTrustsARefusedCertificate_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("offered");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("yes") << Msg::Yes << QStringList {kFirstOrNew, QStringLiteral("Home (/anna/home/)")} << true;
+        QTest::newRow("no") << Msg::No << QStringList {kFirstOrNew} << false;
+    }
+
+    // Find on a server whose certificate does not verify asks as File > Synchronize does; Yes
+    // lists what is there and the certificate is kept with the account on OK.
+    void findTrustsARefusedCertificate()
+    {
+        QFETCH(int, answer);
+        QFETCH(QStringList, offered);
+        QFETCH(bool, kept);
+        RadicaleServer tls({QStringLiteral("anna:") + kPassword}, true);
+        QVERIFY(tls.ready());
+        sync::DavClient client(QStringLiteral("anna"), kPassword);
+        client.trustCertificate(tls.fingerprint());
+        makeAddressBooks(client, tls.url(), QStringLiteral("anna"), {QStringLiteral("Home")});
+
+        FrmOptions options;
+        QWidget *tab = syncTab(options);
+        typeInto(tab->findChild<QLineEdit *>(QStringLiteral("txtSyncServer")), tls.url());
+        typeInto(tab->findChild<QLineEdit *>(QStringLiteral("txtSyncUser")), QStringLiteral("anna"));
+        typeInto(tab->findChild<QLineEdit *>(QStringLiteral("txtSyncPassword")), kPassword);
+        Messages::queueAnswer(answer);
+        QTest::mouseClick(tab->findChild<QPushButton *>(QStringLiteral("cmdSyncFind")), Qt::LeftButton);
+        QCOMPARE(Messages::log().size(), 1);
+        MessageChecks::verify(
+            Messages::log().first(),
+            trustQuestion(QStringLiteral("Memvora could not list the address books and calendars on the server."), tls),
+            Msg::YesNo, Msg::Question, QStringLiteral("Memvora"), Msg::DefaultButton2);
+        QCOMPARE(choices(tab->findChild<QComboBox *>(QStringLiteral("cboSyncAddressBook"))), offered);
+        QTest::mouseClick(options.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+        QVERIFY(!options.isVisible());
+        QCOMPARE(trusted(), kept ? tls.fingerprint() : QString());
     }
 
     // Turned on, the automatic sync runs at start unseen, tells only the status line, and comes
