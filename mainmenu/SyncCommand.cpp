@@ -70,10 +70,12 @@ void SyncCommand::start(bool shown)
         return;
     }
     if (!account.password(password, error)) {
+        ignoringErrors(lcMainMenu(), "Noting the failed sync", [&] { sync::noteSync(*db, error); });
+        showStatus();
         if (shown)
-            fail(error);
-        else
-            m_status->setText(error);
+            fail(account.passwordCommand.isEmpty() ? error + Msg::lineBreak() + Msg::lineBreak()
+                         + QStringLiteral("Type the password again in Options, on the Synchronize tab.")
+                                                   : error);
         return;
     }
     m_shown = shown;

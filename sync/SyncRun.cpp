@@ -25,8 +25,12 @@ SyncOutcome syncBook(Database &db)
     SyncOutcome outcome;
     SyncAccount account;
     QString password;
-    if (!SyncAccount::load(db, account, outcome.error) || !account.password(password, outcome.error))
+    if (!SyncAccount::load(db, account, outcome.error))
         return outcome;
+    if (!account.password(password, outcome.error)) {
+        noteSync(db, outcome.error);
+        return outcome;
+    }
     return syncBook(db, account, password);
 }
 
@@ -47,15 +51,20 @@ SyncOutcome syncBook(Database &db, const SyncAccount &account, const QString &pa
     outcome.cancelled = !outcome.done && outcome.error.endsWith(DavClient::cancelled());
     if (!outcome.done)
         outcome.refusedCertificate = client.refusedCertificate();
+    noteSync(db,
+             outcome.done            ? outcome.report.text()
+                 : outcome.cancelled ? QStringLiteral("cancelled after %1").arg(outcome.report.text())
+                                     : outcome.error);
+    return outcome;
+}
+
+void noteSync(Database &db, const QString &summary)
+{
     SyncStore store(db);
     SyncStore::Transaction status(store); // one flush of the disk for the status line, not two
     store.setSetting(kLastSync, QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
-    store.setSetting(kLastSummary,
-                     outcome.done            ? outcome.report.text()
-                         : outcome.cancelled ? QStringLiteral("cancelled after %1").arg(outcome.report.text())
-                                             : outcome.error);
+    store.setSetting(kLastSummary, summary);
     status.commit();
-    return outcome;
 }
 
 LastSync lastSync(Database &db)

@@ -23,7 +23,7 @@ struct SyncAccount;
 
 // How one sync ended.
 struct SyncOutcome {
-    bool ran = false; // false: no account, or no password; nothing was noted
+    bool ran = false; // false: no account (nothing was noted), or no password
     bool done = false;
     bool cancelled = false;
     SyncReport report;
@@ -40,6 +40,10 @@ SyncOutcome syncBook(Database &db);
 // sync talks to the server, and null once it is done, for a cancel from another thread.
 SyncOutcome syncBook(Database &db, const SyncAccount &account, const QString &password,
                      const std::function<void(DavClient *)> &inUse = {});
+
+// Notes for the status line that a sync ended now with `summary`: what it did, or why it failed,
+// also before it reached the server (the password could not be read).
+void noteSync(Database &db, const QString &summary);
 
 // What the last sync noted: when it ran and its summary, "3 sent, 5 received, 1 merged" or why it
 // failed; an invalid time when no sync ran yet.

@@ -53,14 +53,20 @@ class TestSyncWindows : public ProgramFixture {
     QString conflictsLink() const { return m_main->findChild<QLabel *>(QStringLiteral("lblSyncConflicts"))->text(); }
 
     // The account kept as the options window keeps it, its password in the secret store.
+    // With no password, none is in the secret store: the account was kept with a password command
+    // that was taken away since.
     void setUpAccount(const QString &server, const QString &user, const QString &password)
     {
         sync::SyncAccount account;
         account.server = QUrl(server);
         account.user = user;
+        if (password.isEmpty())
+            account.passwordCommand = QStringLiteral("true");
         QString error;
         QVERIFY2(sync::SyncAccount::save(*Connection::instance().database(), account, password, error),
                  qPrintable(error));
+        if (password.isEmpty())
+            sql(QStringLiteral("UPDATE MvSyncSettings SET Value = '' WHERE Name = 'PasswordCommand'"));
     }
 
     // Types the account into the Synchronize tab of the options and leaves with OK.
@@ -257,18 +263,28 @@ private Q_SLOTS:
     void failuresSayWhyAndChangeNothing_data()
     {
         QTest::addColumn<QString>("server");
-        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("password"); // none: nothing in the secret store
         QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("noted"); // how the status line ends
         const QString down = QStringLiteral("http://127.0.0.1:%1/").arg(RadicaleServer::freePort());
+        const QString cannot = QStringLiteral("Memvora could not synchronize with the server.\r\r");
         QTest::newRow("no account") << QString() << QString()
-                                    << "No sync account is set up. Set one up in Options, on the Synchronize tab.";
-        QTest::newRow("wrong password") << "radicale"
-                                        << "wrong"
-                                        << "Memvora could not synchronize with the server.\r\rFinding the address "
-                                           "book: the server refused the user name or password (HTTP 401)";
+                                    << "No sync account is set up. Set one up in Options, on the Synchronize tab."
+                                    << QString();
+        const QString unread =
+            QStringLiteral("The password for bo could not be read from the secret store: Entry not found");
+        QTest::newRow("no password") << "radicale" << QString()
+                                     << cannot + unread
+                + "\r\rType the password again in Options, on the Synchronize tab."
+                                     << unread;
+        QTest::newRow("wrong password")
+            << "radicale"
+            << "wrong" << cannot + "Finding the address book: the server refused the user name or password (HTTP 401)"
+            << "Finding the address book: the server refused the user name or password (HTTP 401)";
         QTest::newRow("server down") << down << kPassword
-                                     << "Memvora could not synchronize with the server.\r\rThe server at "
-                + down.chopped(1) + " does not answer (connection refused)";
+                                     << cannot + "The server at " + down.chopped(1)
+                + " does not answer (connection refused)"
+                                     << "the server at " + down.chopped(1) + " does not answer (connection refused)";
     }
 
     void failuresSayWhyAndChangeNothing()
@@ -276,6 +292,7 @@ private Q_SLOTS:
         QFETCH(QString, server);
         QFETCH(QString, password);
         QFETCH(QString, text);
+        QFETCH(QString, noted);
         if (!server.isEmpty())
             setUpAccount(server == QLatin1String("radicale") ? m_server->url() : server, QStringLiteral("bo"),
                          password);
@@ -286,6 +303,12 @@ private Q_SLOTS:
         QCOMPARE(Messages::log().size(), 1);
         MessageChecks::verify(Messages::log().first(), text, Msg::OkOnly, Msg::Exclamation, QStringLiteral("Memvora"));
         QCOMPARE(bookState(), before);
+        if (noted.isEmpty())
+            QCOMPARE(status(), QString());
+        else
+            QVERIFY2(status().startsWith(QStringLiteral("Last sync "))
+                         && status().endsWith(QStringLiteral(": ") + noted),
+                     qPrintable(status()));
     }
 
     // Cancel ends the sync at the server's next answer: who was sent stays sent, the rest goes
