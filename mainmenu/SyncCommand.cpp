@@ -84,6 +84,8 @@ void SyncCommand::start(bool shown)
         m_job.release()->deleteLater();
     m_job = std::make_unique<sync::SyncJob>(Connection::instance().dataBasePath());
     connect(m_job.get(), &sync::SyncJob::finished, this, &SyncCommand::finish);
+    connect(m_job.get(), &sync::SyncJob::progressed, this, &SyncCommand::showStep);
+    m_step = {};
     m_status->setText(QStringLiteral("Synchronizing..."));
     m_job->start(account, password);
     if (shown)
@@ -102,6 +104,7 @@ void SyncCommand::showProgress()
     m_progress->setMinimumDuration(0);
     m_progress->setAutoClose(false);
     m_progress->setAutoReset(false);
+    showStep(m_step);
     connect(m_progress, &QProgressDialog::canceled, this, [this] {
         // The sync ends at the server's next answer; what it applied stays.
         m_status->setText(QStringLiteral("Cancelling..."));
@@ -109,6 +112,21 @@ void SyncCommand::showProgress()
             m_job->cancel();
     });
     m_progress->show();
+}
+
+void SyncCommand::showStep(const sync::SyncProgress &step)
+{
+    m_step = step;
+    if (!m_progress)
+        return;
+    QString text = QStringLiteral("Synchronizing the address book with the server...");
+    if (!step.step.isEmpty())
+        text += QLatin1Char('\n')
+            + QStringLiteral("%1: %2 of %3")
+                  .arg(step.step, QLocale().toString(step.done), QLocale().toString(step.total));
+    m_progress->setLabelText(text);
+    m_progress->setMaximum(int(step.total));
+    m_progress->setValue(int(step.done));
 }
 
 void SyncCommand::finish(const sync::SyncOutcome &outcome)

@@ -7,6 +7,7 @@
 #include "sync/SyncStore.h"
 #include "sync/ToDoSync.h"
 
+#include <QElapsedTimer>
 #include <QMutexLocker>
 #include <QThread>
 
@@ -17,6 +18,8 @@ namespace {
 const QString kLastSync = QStringLiteral("LastSync");
 const QString kLastSummary = QStringLiteral("LastSummary");
 const QString kAutoSyncMinutes = QStringLiteral("AutoSyncMinutes");
+// The least time between two progress reports of a running sync: a few a second are enough to see.
+constexpr qint64 kProgressMs = 250;
 
 } // namespace
 
@@ -35,7 +38,7 @@ SyncOutcome syncBook(Database &db)
 }
 
 SyncOutcome syncBook(Database &db, const SyncAccount &account, const QString &password,
-                     const std::function<void(DavClient *)> &inUse)
+                     const std::function<void(DavClient *)> &inUse, const ProgressReport &progress)
 {
     SyncOutcome outcome;
     outcome.ran = true;
@@ -45,7 +48,8 @@ SyncOutcome syncBook(Database &db, const SyncAccount &account, const QString &pa
         inUse(&client);
     AddressBookSync book(db, client, account.server);
     ToDoSync toDos(db, client, account.server);
-    outcome.done = book.run(outcome.report, outcome.error) && toDos.run(outcome.report, outcome.error);
+    outcome.done =
+        book.run(outcome.report, outcome.error, progress) && toDos.run(outcome.report, outcome.error, progress);
     if (inUse)
         inUse(nullptr);
     outcome.cancelled = !outcome.done && outcome.error.endsWith(DavClient::cancelled());
@@ -85,6 +89,7 @@ void setAutoSyncMinutes(Database &db, int minutes)
 SyncJob::SyncJob(QString dataBasePath, QObject *parent) : QObject(parent), m_path(std::move(dataBasePath))
 {
     qRegisterMetaType<SyncOutcome>();
+    qRegisterMetaType<SyncProgress>();
 }
 
 SyncJob::~SyncJob()
@@ -121,15 +126,25 @@ void SyncJob::cancel()
 void SyncJob::run(const SyncAccount &account, const QString &password)
 {
     SyncOutcome outcome;
+    QElapsedTimer told;
+    const auto progress = [this, &told](const SyncProgress &step) {
+        if (told.isValid() && told.elapsed() < kProgressMs && step.done < step.total)
+            return;
+        told.start();
+        Q_EMIT progressed(step); // queued to the window's thread
+    };
     try {
         std::unique_ptr<Database> db = Database::open(m_path);
-        outcome = syncBook(*db, account, password, [this](DavClient *client) {
-            QMutexLocker lock(&m_mutex);
-            m_client = client;
-            // A cancel that came while the data base was opened.
-            if (client && m_cancelled)
-                client->cancel();
-        });
+        outcome = syncBook(
+            *db, account, password,
+            [this](DavClient *client) {
+                QMutexLocker lock(&m_mutex);
+                m_client = client;
+                // A cancel that came while the data base was opened.
+                if (client && m_cancelled)
+                    client->cancel();
+            },
+            progress);
     } catch (const EngineError &e) {
         outcome.error = QStringLiteral("The data base could not be opened: %1").arg(e.description());
     }

@@ -37,9 +37,10 @@ struct SyncOutcome {
 // failed) are noted for the status line.
 SyncOutcome syncBook(Database &db);
 // The same with the account and its password read already. `inUse` hears the client while the
-// sync talks to the server, and null once it is done, for a cancel from another thread.
+// sync talks to the server, and null once it is done, for a cancel from another thread;
+// `progress` hears how far it has got.
 SyncOutcome syncBook(Database &db, const SyncAccount &account, const QString &password,
-                     const std::function<void(DavClient *)> &inUse = {});
+                     const std::function<void(DavClient *)> &inUse = {}, const ProgressReport &progress = {});
 
 // Notes for the status line that a sync ended now with `summary`: what it did, or why it failed,
 // also before it reached the server (the password could not be read).
@@ -73,6 +74,8 @@ public:
 
 Q_SIGNALS:
     void finished(const mv::sync::SyncOutcome &outcome);
+    // How far the sync has got; a few times a second at most.
+    void progressed(const mv::sync::SyncProgress &progress);
 
 private:
     void run(const SyncAccount &account, const QString &password);
@@ -88,3 +91,4 @@ private:
 } // namespace mv::sync
 
 Q_DECLARE_METATYPE(mv::sync::SyncOutcome)
+Q_DECLARE_METATYPE(mv::sync::SyncProgress)

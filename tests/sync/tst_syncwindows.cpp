@@ -20,9 +20,11 @@
 #include <QBuffer>
 #include <QComboBox>
 #include <QLabel>
+#include <QPointer>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -184,6 +186,16 @@ class TestSyncWindows : public ProgramFixture {
         QTRY_VERIFY_WITH_TIMEOUT(!command()->isRunning(), kSyncMs);
     }
 
+    // File > Synchronize of `people` new people for `user`, started; its progress window.
+    QProgressDialog *startSync(const QString &user, int people)
+    {
+        setUpAccount(m_server->url(), user, kPassword);
+        addPeople(people);
+        openMainMenu();
+        m_main->findChild<QAction *>(QStringLiteral("mnuFileSynchronize"))->trigger();
+        return m_main->findChild<QProgressDialog *>(QStringLiteral("dlgSyncProgress"));
+    }
+
     void addPeople(int count)
     {
         sql(QStringLiteral("INSERT INTO TblNameAddress (FirstName, LastName, EmailAddress) SELECT 'P' || i, 'Sync', "
@@ -209,7 +221,8 @@ private Q_SLOTS:
         m_server = std::make_unique<RadicaleServer>(
             QStringList {QStringLiteral("anna:secret"), QStringLiteral("bo:secret"), QStringLiteral("cay:secret"),
                          QStringLiteral("dan:secret"), QStringLiteral("eli:secret"), QStringLiteral("fay:secret"),
-                         QStringLiteral("gil:secret"), QStringLiteral("hal:secret"), QStringLiteral("ivy:secret")});
+                         QStringLiteral("gil:secret"), QStringLiteral("hal:secret"), QStringLiteral("ivy:secret"),
+                         QStringLiteral("jo:secret"), QStringLiteral("kim:secret")});
         QVERIFY2(m_server->ready(), "radicale did not start");
         // The secret store of the test's own, before anything in the test speaks to a bus.
         m_bus = std::make_unique<PrivateBus>();
@@ -316,11 +329,7 @@ private Q_SLOTS:
     void cancelKeepsWhatWasSent()
     {
         constexpr int people = 300;
-        setUpAccount(m_server->url(), QStringLiteral("cay"), kPassword);
-        addPeople(people);
-        openMainMenu();
-        m_main->findChild<QAction *>(QStringLiteral("mnuFileSynchronize"))->trigger();
-        auto *progress = m_main->findChild<QProgressDialog *>(QStringLiteral("dlgSyncProgress"));
+        QProgressDialog *progress = startSync(QStringLiteral("cay"), people);
         QVERIFY(progress && progress->isVisible());
         QTest::mouseClick(progress->findChild<QPushButton *>(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!command()->isRunning(), kSyncMs);
@@ -336,6 +345,37 @@ private Q_SLOTS:
                  qPrintable(status()));
         QCOMPARE(count(QStringLiteral("SELECT 1 FROM MvSyncChanges")), 0);
         QCOMPARE(count(QStringLiteral("SELECT 1 FROM MvSyncItems")), people);
+    }
+
+    // The progress window tells how far the sync has got: the step, and how many of how many.
+    void progressTellsHowFar()
+    {
+        constexpr int people = 120;
+        QPointer<QProgressDialog> progress = startSync(QStringLiteral("jo"), people);
+        QVERIFY(progress);
+        QStringList seen {progress->labelText()};
+        while (command()->isRunning()) {
+            QTest::qWait(5);
+            if (progress && progress->labelText() != seen.last())
+                seen << progress->labelText();
+        }
+        QCOMPARE(Messages::log().size(), 0);
+        QVERIFY2(status().endsWith(QStringLiteral(": %1 sent, 0 received, 0 merged").arg(people)),
+                 qPrintable(status()));
+        QCOMPARE(seen.first(), QStringLiteral("Synchronizing the address book with the server..."));
+        QVERIFY2(seen.size() > 1, qPrintable(seen.join(QLatin1Char('|'))));
+        static const QRegularExpression step(
+            QStringLiteral(
+                "^Synchronizing the address book with the server...\n(Sending people|Receiving people|Sending "
+                "to-dos|Receiving to-dos): (\\d+) of %1$")
+                .arg(people));
+        int before = 0;
+        for (const QString &text : seen.mid(1)) {
+            const QRegularExpressionMatch match = step.match(text);
+            QVERIFY2(match.hasMatch() && match.captured(1) == QLatin1String("Sending people"), qPrintable(text));
+            QVERIFY2(match.captured(2).toInt() > before, qPrintable(seen.join(QLatin1Char('|'))));
+            before = match.captured(2).toInt();
+        }
     }
 
     // Another account is another address book: every person goes to it, none is taken for
