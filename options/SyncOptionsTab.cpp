@@ -1,8 +1,8 @@
 #include "options/SyncOptionsTab.h"
 
 #include "core/Messages.h"
-#include "core/WaitCursor.h"
 #include "sync/AddressBookSync.h"
+#include "sync/ClientCanceller.h"
 #include "sync/CollectionChoice.h"
 #include "sync/DavClient.h"
 #include "sync/SyncRun.h"
@@ -10,13 +10,16 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QThread>
 #include <QVBoxLayout>
 
 namespace mv {
@@ -34,6 +37,49 @@ bool refuse(const QString &text, QWidget *focus)
     Messages::show(text, Msg::OkOnly | Msg::Exclamation, kTitle);
     focus->setFocus();
     return false;
+}
+
+// What Find brought back from the server.
+struct Found {
+    bool cancelled = false;
+    bool listed = false;
+    sync::OfferedCollections collections;
+    QString error;
+    QString refusedCertificate;
+};
+
+// Asks the server on a thread of its own, so that a server slow to answer can be left with Cancel.
+Found ask(QWidget *window, const sync::SyncAccount &account, const QString &password)
+{
+    Found found;
+    sync::ClientCanceller canceller;
+    std::unique_ptr<QThread> thread(QThread::create([&found, &canceller, &account, &password] {
+        sync::DavClient client(account.user, password);
+        client.trustCertificate(account.trustedCertificate);
+        canceller.use(&client);
+        found.listed = sync::findCollections(client, account.server, found.collections, found.error);
+        canceller.use(nullptr);
+        found.refusedCertificate = client.refusedCertificate();
+    }));
+    QProgressDialog progress(QStringLiteral("Finding the address books and calendars on the server..."),
+                             QStringLiteral("Cancel"), 0, 0, window);
+    progress.setObjectName(QStringLiteral("dlgSyncFindProgress"));
+    progress.setWindowTitle(kTitle);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    progress.setMinimumDuration(0);
+    QObject::connect(&progress, &QProgressDialog::canceled, [&found, &canceller] {
+        found.cancelled = true;
+        canceller.cancel();
+    });
+    QEventLoop loop;
+    QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    thread->start();
+    progress.show(); // at once: the window it covers takes no second Find meanwhile
+    loop.exec();
+    thread->wait();
+    return found;
 }
 
 } // namespace
@@ -221,34 +267,27 @@ void SyncOptionsTab::findCollections()
     }
     if (!m_trusted.isEmpty())
         account.trustedCertificate = m_trusted;
-    sync::OfferedCollections found;
-    bool listed = false;
-    QString refused;
-    {
-        WaitCursor busy;
-        sync::DavClient client(account.user, password);
-        client.trustCertificate(account.trustedCertificate);
-        listed = sync::findCollections(client, account.server, found, error);
-        refused = client.refusedCertificate();
-    }
-    if (!listed) {
+    const Found found = ask(this, account, password);
+    if (found.cancelled)
+        return; // the choices stay as they were
+    if (!found.listed) {
         // The reasons may start as part of a sentence ("the server at ... does not answer").
         const QString failure = QStringLiteral("Memvora could not list the address books and calendars on the server.")
-            + Msg::lineBreak() + Msg::lineBreak() + error.left(1).toUpper() + error.mid(1);
-        if (refused.isEmpty()) {
+            + Msg::lineBreak() + Msg::lineBreak() + found.error.left(1).toUpper() + found.error.mid(1);
+        if (found.refusedCertificate.isEmpty()) {
             Messages::show(failure, Msg::OkOnly | Msg::Exclamation, kTitle);
         } else if (Messages::show(failure + Msg::lineBreak() + Msg::lineBreak() + account.trustQuestion(),
                                   Msg::YesNo | Msg::Question | Msg::DefaultButton2, kTitle)
                    == Msg::Yes) {
             // Kept with the account on OK; the Find needs it at once.
-            m_trusted = refused;
+            m_trusted = found.refusedCertificate;
             Q_EMIT changed();
             findCollections();
         }
         return;
     }
-    fillCollections(m_cboAddressBook, found.addressBooks, m_cboAddressBook->currentData().toString());
-    fillCollections(m_cboToDoCalendar, found.toDoCalendars, m_cboToDoCalendar->currentData().toString());
+    fillCollections(m_cboAddressBook, found.collections.addressBooks, m_cboAddressBook->currentData().toString());
+    fillCollections(m_cboToDoCalendar, found.collections.toDoCalendars, m_cboToDoCalendar->currentData().toString());
 }
 
 void SyncOptionsTab::showKeptCollections()

@@ -8,7 +8,6 @@
 #include "sync/ToDoSync.h"
 
 #include <QElapsedTimer>
-#include <QMutexLocker>
 #include <QThread>
 
 namespace mv::sync {
@@ -105,7 +104,7 @@ void SyncJob::start(const SyncAccount &account, const QString &password)
 {
     if (m_thread)
         return;
-    m_cancelled = false;
+    m_canceller.reset();
     m_thread = QThread::create([this, account, password] { run(account, password); });
     connect(m_thread, &QThread::finished, this, [this] {
         m_thread->deleteLater();
@@ -115,13 +114,7 @@ void SyncJob::start(const SyncAccount &account, const QString &password)
     m_thread->start();
 }
 
-void SyncJob::cancel()
-{
-    QMutexLocker lock(&m_mutex);
-    m_cancelled = true;
-    if (m_client)
-        m_client->cancel();
-}
+void SyncJob::cancel() { m_canceller.cancel(); }
 
 void SyncJob::run(const SyncAccount &account, const QString &password)
 {
@@ -136,15 +129,7 @@ void SyncJob::run(const SyncAccount &account, const QString &password)
     try {
         std::unique_ptr<Database> db = Database::open(m_path);
         outcome = syncBook(
-            *db, account, password,
-            [this](DavClient *client) {
-                QMutexLocker lock(&m_mutex);
-                m_client = client;
-                // A cancel that came while the data base was opened.
-                if (client && m_cancelled)
-                    client->cancel();
-            },
-            progress);
+            *db, account, password, [this](DavClient *client) { m_canceller.use(client); }, progress);
     } catch (const EngineError &e) {
         outcome.error = QStringLiteral("The data base could not be opened: %1").arg(e.description());
     }

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "sync/AddressBookSync.h"
+#include "sync/ClientCanceller.h"
 
 #include <QDateTime>
 #include <QMetaType>
-#include <QMutex>
 #include <QObject>
 #include <QString>
 
@@ -82,9 +82,7 @@ private:
 
     QString m_path;
     QThread *m_thread = nullptr;
-    QMutex m_mutex; // guards the two below, shared with the sync's thread
-    DavClient *m_client = nullptr;
-    bool m_cancelled = false;
+    ClientCanceller m_canceller;
     SyncOutcome m_outcome;
 };
 

@@ -7,6 +7,8 @@
 #include "mainmenu/FrmMainMenu.h"
 #include "mainmenu/SyncCommand.h"
 #include "options/FrmOptions.h"
+#include "sync/AddressBookSync.h"
+#include "sync/CollectionChoice.h"
 #include "sync/DavClient.h"
 #include "sync/DavXml.h"
 #include "sync/SyncAccount.h"
@@ -28,6 +30,7 @@
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -547,6 +550,40 @@ private Q_SLOTS:
         QTest::mouseClick(options.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
         QVERIFY(!options.isVisible());
         QCOMPARE(trusted(), kept ? tls.fingerprint() : QString());
+    }
+
+    // Find on a server that takes its time: its window offers Cancel, which ends it with no
+    // message and leaves the choices as they were.
+    void findIsCancelled()
+    {
+        QTcpServer silent; // takes the connection and never answers
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        const QString server = QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort());
+        setUpAccount(server, QStringLiteral("ivy"), kPassword);
+        sync::chooseCollection(*Connection::instance().database(), sync::AddressBookSync::kind(),
+                               QUrl(server + QStringLiteral("ivy/work/")));
+        FrmOptions options;
+        QWidget *tab = syncTab(options);
+        auto *books = tab->findChild<QComboBox *>(QStringLiteral("cboSyncAddressBook"));
+        const QStringList before {kFirstOrNew, QStringLiteral("/ivy/work/")};
+        QCOMPARE(choices(books), before);
+        QCOMPARE(books->currentIndex(), 1);
+        typeInto(tab->findChild<QLineEdit *>(QStringLiteral("txtSyncPassword")), kPassword);
+
+        QString shown;
+        whenModalOpens([&shown](QWidget *window) {
+            QCOMPARE(window->objectName(), QStringLiteral("dlgSyncFindProgress"));
+            auto *progress = qobject_cast<QProgressDialog *>(window);
+            auto *cancel = progress->findChild<QPushButton *>();
+            shown =
+                progress->windowTitle() + QLatin1Char('|') + progress->labelText() + QLatin1Char('|') + cancel->text();
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        });
+        QTest::mouseClick(tab->findChild<QPushButton *>(QStringLiteral("cmdSyncFind")), Qt::LeftButton);
+        QCOMPARE(shown, QStringLiteral("Memvora|Finding the address books and calendars on the server...|Cancel"));
+        QCOMPARE(Messages::log().size(), 0);
+        QCOMPARE(choices(books), before);
+        QCOMPARE(books->currentIndex(), 1);
     }
 
     // Turned on, the automatic sync runs at start unseen, tells only the status line, and comes
