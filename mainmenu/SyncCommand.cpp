@@ -7,6 +7,8 @@
 #include "mainmenu/FrmSyncConflicts.h"
 #include "sync/SyncAccount.h"
 #include "sync/SyncConflicts.h"
+#include "ui/WindowCatalog.h"
+#include "ui/records/RecordWindow.h"
 
 #include <QLabel>
 #include <QLocale>
@@ -139,6 +141,11 @@ void SyncCommand::finish(const sync::SyncOutcome &outcome)
     const bool shown = m_shown;
     m_shown = false;
     showStatus();
+    // Also a sync cancelled or failed half-way may have brought some in.
+    if (outcome.report.received > 0 || outcome.report.merged > 0)
+        for (QWidget *window : WindowCatalog::loadedWindows())
+            if (auto *records = qobject_cast<RecordWindow *>(window))
+                records->showChangesMadeElsewhere();
     if (!shown || outcome.done || outcome.cancelled)
         return;
     if (outcome.refusedCertificate.isEmpty())

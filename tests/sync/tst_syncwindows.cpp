@@ -3,6 +3,7 @@
 // options, File > Synchronize with its status line, the failures told in a message that change
 // nothing, Cancel, and the list of conflicts where each is dismissed.
 
+#include "addressbook/FrmAddressBook.h"
 #include "core/Messages.h"
 #include "mainmenu/FrmMainMenu.h"
 #include "mainmenu/SyncCommand.h"
@@ -17,6 +18,7 @@
 #include "tests/support/MessageChecks.h"
 #include "tests/support/ProgramFixture.h"
 #include "tests/sync/RadicaleServer.h"
+#include "ui/WindowCatalog.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -32,6 +34,7 @@
 #include <QTableWidget>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTreeView>
 
 #include <memory>
 
@@ -225,7 +228,7 @@ private Q_SLOTS:
             QStringList {QStringLiteral("anna:secret"), QStringLiteral("bo:secret"), QStringLiteral("cay:secret"),
                          QStringLiteral("dan:secret"), QStringLiteral("eli:secret"), QStringLiteral("fay:secret"),
                          QStringLiteral("gil:secret"), QStringLiteral("hal:secret"), QStringLiteral("ivy:secret"),
-                         QStringLiteral("jo:secret"), QStringLiteral("kim:secret")});
+                         QStringLiteral("jo:secret"), QStringLiteral("kim:secret"), QStringLiteral("lu:secret")});
         QVERIFY2(m_server->ready(), "radicale did not start");
         // The secret store of the test's own, before anything in the test speaks to a bus.
         m_bus = std::make_unique<PrivateBus>();
@@ -348,6 +351,55 @@ private Q_SLOTS:
                  qPrintable(status()));
         QCOMPARE(count(QStringLiteral("SELECT 1 FROM MvSyncChanges")), 0);
         QCOMPARE(count(QStringLiteral("SELECT 1 FROM MvSyncItems")), people);
+    }
+
+    void openWindowShowsWhatCameIn_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<bool>("editing");
+        QTest::newRow("browsing") << "kim" << false;
+        QTest::newRow("editing") << "lu" << true;
+    }
+
+    // The address book open while a sync brings a person in shows the person at the sync's end;
+    // while a person is being changed there, the window stays as it is and loses nothing typed.
+    void openWindowShowsWhatCameIn()
+    {
+        QFETCH(QString, user);
+        QFETCH(bool, editing);
+        sync::DavClient client(user, kPassword);
+        makeAddressBooks(client, m_server->url(), user, {QStringLiteral("Home")});
+        const sync::DavReply put =
+            client.send("PUT", QUrl(m_server->url()).resolved(QUrl(QStringLiteral("/%1/home/nora.vcf").arg(user))),
+                        "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:nora\r\nFN:Nora Lind\r\nN:Lind;Nora;;;\r\nEND:VCARD\r\n");
+        QVERIFY2(put.ok(), qPrintable(sync::DavClient::failure(put, QStringLiteral("PUT"))));
+        setUpAccount(m_server->url(), user, kPassword);
+        addPeople(1);
+        WindowCatalog::registerWindow(QStringLiteral("FrmAddressBook"), [] { return new FrmAddressBook; });
+        openMainMenu();
+        auto *book = qobject_cast<FrmAddressBook *>(WindowCatalog::load(QStringLiteral("FrmAddressBook")));
+        QVERIFY(book);
+        book->show();
+        QVERIFY(QTest::qWaitForWindowExposed(book));
+        const auto shows = [book](const QString &name) {
+            const QAbstractItemModel *tree = book->treeView()->model();
+            return !tree->match(tree->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchRecursive | Qt::MatchContains)
+                        .isEmpty();
+        };
+        QVERIFY(!shows(QStringLiteral("Nora")));
+        auto *firstName = book->findChild<QLineEdit *>(QStringLiteral("txtFields_0"));
+        if (editing) {
+            typeInto(firstName, QStringLiteral("Paula"));
+            QCOMPARE(book->mode(), QStringLiteral("EditMode"));
+        }
+
+        synchronize();
+        QCOMPARE(Messages::log().size(), 0);
+        QVERIFY2(status().endsWith(QStringLiteral(": 1 sent, 1 received, 0 merged")), qPrintable(status()));
+        QCOMPARE(shows(QStringLiteral("Nora")), !editing);
+        QCOMPARE(book->mode(), editing ? QStringLiteral("EditMode") : QString());
+        if (editing)
+            QCOMPARE(firstName->text(), QStringLiteral("Paula"));
     }
 
     // The progress window tells how far the sync has got: the step, and how many of how many.
