@@ -18,6 +18,7 @@
 #include "tests/support/MessageChecks.h"
 #include "tests/support/ProgramFixture.h"
 #include "tests/sync/RadicaleServer.h"
+#include "todolist/FrmToDoList.h"
 #include "ui/WindowCatalog.h"
 
 #include <QAction>
@@ -361,8 +362,9 @@ private Q_SLOTS:
         QTest::newRow("editing") << "lu" << true;
     }
 
-    // The address book open while a sync brings a person in shows the person at the sync's end;
-    // while a person is being changed there, the window stays as it is and loses nothing typed.
+    // The address book and the to-do list open while a sync brings a person and a to-do in show
+    // them at the sync's end; while a person is being changed in the address book, that window
+    // stays as it is and loses nothing typed.
     void openWindowShowsWhatCameIn()
     {
         QFETCH(QString, user);
@@ -373,10 +375,25 @@ private Q_SLOTS:
             client.send("PUT", QUrl(m_server->url()).resolved(QUrl(QStringLiteral("/%1/home/nora.vcf").arg(user))),
                         "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:nora\r\nFN:Nora Lind\r\nN:Lind;Nora;;;\r\nEND:VCARD\r\n");
         QVERIFY2(put.ok(), qPrintable(sync::DavClient::failure(put, QStringLiteral("PUT"))));
+        const QUrl toDos = QUrl(m_server->url()).resolved(QUrl(QStringLiteral("/%1/todos/").arg(user)));
+        QVERIFY(client.send("MKCALENDAR", toDos, sync::DavBodies::makeToDoCalendar(QStringLiteral("To-dos"))).ok());
+        QVERIFY(client
+                    .send("PUT", toDos.resolved(QUrl(QStringLiteral("water.ics"))),
+                          "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Phone//EN\r\nBEGIN:VTODO\r\nUID:water\r\n"
+                          "DTSTAMP:20261201T100000Z\r\nSUMMARY:Water the plants\r\nDUE;VALUE=DATE:20261214\r\n"
+                          "END:VTODO\r\nEND:VCALENDAR\r\n")
+                    .ok());
         setUpAccount(m_server->url(), user, kPassword);
         addPeople(1);
         WindowCatalog::registerWindow(QStringLiteral("FrmAddressBook"), [] { return new FrmAddressBook; });
+        WindowCatalog::registerWindow(QStringLiteral("FrmToDoList"), [] { return new FrmToDoList; });
         openMainMenu();
+        auto *list = qobject_cast<FrmToDoList *>(WindowCatalog::load(QStringLiteral("FrmToDoList")));
+        QVERIFY(list);
+        list->show();
+        list->switchView(true);
+        auto *description = list->findChild<QLineEdit *>(QStringLiteral("TxtFields_1"));
+        QCOMPARE(description->text(), QString());
         auto *book = qobject_cast<FrmAddressBook *>(WindowCatalog::load(QStringLiteral("FrmAddressBook")));
         QVERIFY(book);
         book->show();
@@ -395,8 +412,9 @@ private Q_SLOTS:
 
         synchronize();
         QCOMPARE(Messages::log().size(), 0);
-        QVERIFY2(status().endsWith(QStringLiteral(": 1 sent, 1 received, 0 merged")), qPrintable(status()));
+        QVERIFY2(status().endsWith(QStringLiteral(": 1 sent, 2 received, 0 merged")), qPrintable(status()));
         QCOMPARE(shows(QStringLiteral("Nora")), !editing);
+        QCOMPARE(description->text(), QStringLiteral("Water the plants"));
         QCOMPARE(book->mode(), editing ? QStringLiteral("EditMode") : QString());
         if (editing)
             QCOMPARE(firstName->text(), QStringLiteral("Paula"));
