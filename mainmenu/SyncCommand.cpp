@@ -171,8 +171,10 @@ bool SyncCommand::trustRefused(const QString &reason, const QString &fingerprint
     Database *db = dataBase();
     sync::SyncAccount account;
     QString error;
-    if (!db || !sync::SyncAccount::load(*db, account, error))
+    if (!db || !sync::SyncAccount::load(*db, account, error)) {
+        fail(reason); // the account went meanwhile: nothing to trust it for
         return false;
+    }
     if (Messages::show(failure(reason) + Msg::lineBreak() + Msg::lineBreak() + account.trustQuestion(),
                        Msg::YesNo | Msg::Question | Msg::DefaultButton2, kTitle)
         != Msg::Yes)
