@@ -81,9 +81,13 @@ void SyncCommand::start(bool shown)
         return;
     }
     m_shown = shown;
-    // The sync before may be the one whose end runs this (its certificate was just trusted).
-    if (m_job)
-        m_job.release()->deleteLater();
+    // The sync before may be the one whose end runs this (its certificate was just trusted): it
+    // goes once that is over, or with this command.
+    if (m_job) {
+        sync::SyncJob *before = m_job.release();
+        before->setParent(this);
+        before->deleteLater();
+    }
     m_job = std::make_unique<sync::SyncJob>(Connection::instance().dataBasePath());
     connect(m_job.get(), &sync::SyncJob::finished, this, &SyncCommand::finish);
     connect(m_job.get(), &sync::SyncJob::progressed, this, &SyncCommand::showStep);
