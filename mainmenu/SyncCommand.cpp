@@ -7,6 +7,8 @@
 #include "mainmenu/FrmSyncConflicts.h"
 #include "sync/SyncAccount.h"
 #include "sync/SyncConflicts.h"
+#include "ui/WindowCatalog.h"
+#include "ui/records/RecordWindow.h"
 
 #include <QLabel>
 #include <QLocale>
@@ -70,15 +72,26 @@ void SyncCommand::start(bool shown)
         return;
     }
     if (!account.password(password, error)) {
+        ignoringErrors(lcMainMenu(), "Noting the failed sync", [&] { sync::noteSync(*db, error); });
+        showStatus();
         if (shown)
-            fail(error);
-        else
-            m_status->setText(error);
+            fail(account.passwordCommand.isEmpty() ? error + Msg::lineBreak() + Msg::lineBreak()
+                         + QStringLiteral("Type the password again in Options, on the Synchronize tab.")
+                                                   : error);
         return;
     }
     m_shown = shown;
+    // The sync before may be the one whose end runs this (its certificate was just trusted): it
+    // goes once that is over, or with this command.
+    if (m_job) {
+        sync::SyncJob *before = m_job.release();
+        before->setParent(this);
+        before->deleteLater();
+    }
     m_job = std::make_unique<sync::SyncJob>(Connection::instance().dataBasePath());
     connect(m_job.get(), &sync::SyncJob::finished, this, &SyncCommand::finish);
+    connect(m_job.get(), &sync::SyncJob::progressed, this, &SyncCommand::showStep);
+    m_step = {};
     m_status->setText(QStringLiteral("Synchronizing..."));
     m_job->start(account, password);
     if (shown)
@@ -97,6 +110,7 @@ void SyncCommand::showProgress()
     m_progress->setMinimumDuration(0);
     m_progress->setAutoClose(false);
     m_progress->setAutoReset(false);
+    showStep(m_step);
     connect(m_progress, &QProgressDialog::canceled, this, [this] {
         // The sync ends at the server's next answer; what it applied stays.
         m_status->setText(QStringLiteral("Cancelling..."));
@@ -104,6 +118,21 @@ void SyncCommand::showProgress()
             m_job->cancel();
     });
     m_progress->show();
+}
+
+void SyncCommand::showStep(const sync::SyncProgress &step)
+{
+    m_step = step;
+    if (!m_progress)
+        return;
+    QString text = QStringLiteral("Synchronizing the address book with the server...");
+    if (!step.step.isEmpty())
+        text += QLatin1Char('\n')
+            + QStringLiteral("%1: %2 of %3")
+                  .arg(step.step, QLocale().toString(step.done), QLocale().toString(step.total));
+    m_progress->setLabelText(text);
+    m_progress->setMaximum(int(step.total));
+    m_progress->setValue(int(step.done));
 }
 
 void SyncCommand::finish(const sync::SyncOutcome &outcome)
@@ -116,17 +145,49 @@ void SyncCommand::finish(const sync::SyncOutcome &outcome)
     const bool shown = m_shown;
     m_shown = false;
     showStatus();
-    if (shown && !outcome.done && !outcome.cancelled)
+    // Also a sync cancelled or failed half-way may have brought some in.
+    if (outcome.report.received > 0 || outcome.report.merged > 0)
+        for (QWidget *window : WindowCatalog::loadedWindows())
+            if (auto *records = qobject_cast<RecordWindow *>(window))
+                records->showChangesMadeElsewhere();
+    if (!shown || outcome.done || outcome.cancelled)
+        return;
+    if (outcome.refusedCertificate.isEmpty())
         fail(outcome.error);
+    else if (trustRefused(outcome.error, outcome.refusedCertificate))
+        start(true);
+}
+
+QString SyncCommand::failure(const QString &reason)
+{
+    // The sync's reasons may start as part of a sentence ("the server at ... does not answer").
+    return QStringLiteral("Memvora could not synchronize with the server.") + Msg::lineBreak() + Msg::lineBreak()
+        + reason.left(1).toUpper() + reason.mid(1);
 }
 
 void SyncCommand::fail(const QString &reason)
 {
-    // The sync's reasons may start as part of a sentence ("the server at ... does not answer").
-    const QString sentence = reason.left(1).toUpper() + reason.mid(1);
-    Messages::show(QStringLiteral("Memvora could not synchronize with the server.") + Msg::lineBreak()
-                       + Msg::lineBreak() + sentence,
-                   Msg::OkOnly | Msg::Exclamation, kTitle);
+    Messages::show(failure(reason), Msg::OkOnly | Msg::Exclamation, kTitle);
+}
+
+bool SyncCommand::trustRefused(const QString &reason, const QString &fingerprint)
+{
+    Database *db = dataBase();
+    sync::SyncAccount account;
+    QString error;
+    if (!db || !sync::SyncAccount::load(*db, account, error)) {
+        fail(reason); // the account went meanwhile: nothing to trust it for
+        return false;
+    }
+    if (Messages::show(failure(reason) + Msg::lineBreak() + Msg::lineBreak() + account.trustQuestion(),
+                       Msg::YesNo | Msg::Question | Msg::DefaultButton2, kTitle)
+        != Msg::Yes)
+        return false;
+    if (!sync::SyncAccount::trust(*db, fingerprint, error)) {
+        fail(error);
+        return false;
+    }
+    return true;
 }
 
 void SyncCommand::schedule(bool now)

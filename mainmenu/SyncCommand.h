@@ -36,8 +36,13 @@ public:
 private:
     void start(bool shown);
     void showProgress();
+    void showStep(const sync::SyncProgress &step);
     void finish(const sync::SyncOutcome &outcome);
+    static QString failure(const QString &reason);
     void fail(const QString &reason);
+    // Asks whether to trust the server's certificate that was refused for `reason`; true once
+    // it is trusted for the account, for the sync to run again.
+    bool trustRefused(const QString &reason, const QString &fingerprint);
 
     QWidget *m_window;
     QLabel *m_status;
@@ -45,6 +50,7 @@ private:
     QTimer *m_timer;
     std::unique_ptr<sync::SyncJob> m_job;
     QProgressDialog *m_progress = nullptr;
+    sync::SyncProgress m_step; // the last the running sync told
     bool m_shown = false; // the running sync was asked for: it ends with its message
 };
 

@@ -1,21 +1,25 @@
 #include "options/SyncOptionsTab.h"
 
 #include "core/Messages.h"
-#include "core/WaitCursor.h"
 #include "sync/AddressBookSync.h"
+#include "sync/ClientCanceller.h"
 #include "sync/CollectionChoice.h"
+#include "sync/DavClient.h"
 #include "sync/SyncRun.h"
 #include "sync/ToDoSync.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QThread>
 #include <QVBoxLayout>
 
 namespace mv {
@@ -31,6 +35,49 @@ bool refuse(const QString &text, QWidget *focus)
     Messages::show(text, Msg::OkOnly | Msg::Exclamation, kTitle);
     focus->setFocus();
     return false;
+}
+
+// What Find brought back from the server.
+struct Found {
+    bool cancelled = false;
+    bool listed = false;
+    sync::OfferedCollections collections;
+    QString error;
+    QString refusedCertificate;
+};
+
+// Asks the server on a thread of its own, so that a server slow to answer can be left with Cancel.
+Found ask(QWidget *window, const sync::SyncAccount &account, const QString &password)
+{
+    Found found;
+    sync::ClientCanceller canceller;
+    std::unique_ptr<QThread> thread(QThread::create([&found, &canceller, &account, &password] {
+        sync::DavClient client(account.user, password);
+        client.trustCertificate(account.trustedCertificate);
+        canceller.use(&client);
+        found.listed = sync::findCollections(client, account.server, found.collections, found.error);
+        canceller.use(nullptr);
+        found.refusedCertificate = client.refusedCertificate();
+    }));
+    QProgressDialog progress(QStringLiteral("Finding the address books and calendars on the server..."),
+                             QStringLiteral("Cancel"), 0, 0, window);
+    progress.setObjectName(QStringLiteral("dlgSyncFindProgress"));
+    progress.setWindowTitle(kTitle);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    progress.setMinimumDuration(0);
+    QObject::connect(&progress, &QProgressDialog::canceled, [&found, &canceller] {
+        found.cancelled = true;
+        canceller.cancel();
+    });
+    QEventLoop loop;
+    QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    thread->start();
+    progress.show(); // at once: the window it covers takes no second Find meanwhile
+    loop.exec();
+    thread->wait();
+    return found;
 }
 
 } // namespace
@@ -63,9 +110,11 @@ SyncOptionsTab::SyncOptionsTab(QWidget *parent) : QWidget(parent)
     m_cboToDoCalendar = collections("cboSyncToDoCalendar");
     fillCollections(m_cboAddressBook, {}, {});
     fillCollections(m_cboToDoCalendar, {}, {});
-    // What was listed belongs to the account it was listed for.
-    for (QLineEdit *edit : {m_txtServer, m_txtUser})
+    // What was listed, and the certificate trusted for it, belong to the account it was listed for.
+    for (QLineEdit *edit : {m_txtServer, m_txtUser}) {
         connect(edit, &QLineEdit::textEdited, this, &SyncOptionsTab::showKeptCollections);
+        connect(edit, &QLineEdit::textEdited, this, [this] { m_trusted.clear(); });
+    }
     auto *find = new QPushButton(QStringLiteral("&Find on the server"), this);
     find->setObjectName(QStringLiteral("cmdSyncFind"));
     connect(find, &QPushButton::clicked, this, &SyncOptionsTab::findCollections);
@@ -124,6 +173,7 @@ void SyncOptionsTab::load(Database &db)
     m_txtUser->setText(account.user);
     m_txtPassword->clear();
     m_txtPassword->setPlaceholderText(kept ? QStringLiteral("(unchanged)") : QString());
+    m_trusted.clear();
     showKeptCollections();
     const int minutes = sync::autoSyncMinutes(db);
     m_chkAutoSync->setChecked(minutes > 0);
@@ -135,6 +185,13 @@ bool SyncOptionsTab::save(Database &db)
 {
     if (m_accountChanged && !saveAccount(db))
         return false;
+    if (!m_trusted.isEmpty()) {
+        QString error;
+        if (!sync::SyncAccount::trust(db, m_trusted, error))
+            return refuse(error, m_txtServer);
+        m_kept.trustedCertificate = m_trusted;
+        m_trusted.clear();
+    }
     // The choices always belong to the account typed (see showKeptCollections). Only one the user
     // changed is kept: a sync that ran while the window was open keeps the collection it found.
     const auto choose = [&db](const QComboBox *box, QString &kept, const sync::CollectionKind &kind) {
@@ -212,20 +269,28 @@ void SyncOptionsTab::findCollections()
             return;
         }
     }
-    sync::OfferedCollections found;
-    bool listed = false;
-    {
-        WaitCursor busy;
-        listed = sync::findCollections(account, password, found, error);
-    }
-    if (!listed) {
+    if (!m_trusted.isEmpty())
+        account.trustedCertificate = m_trusted;
+    const Found found = ask(this, account, password);
+    if (found.cancelled)
+        return; // the choices stay as they were
+    if (!found.listed) {
         // The reasons may start as part of a sentence ("the server at ... does not answer").
-        Messages::show(QStringLiteral("Memvora could not list the address books and calendars on the server.")
-                           + Msg::lineBreak() + Msg::lineBreak() + error.left(1).toUpper() + error.mid(1),
-                       Msg::OkOnly | Msg::Exclamation, kTitle);
+        const QString failure = QStringLiteral("Memvora could not list the address books and calendars on the server.")
+            + Msg::lineBreak() + Msg::lineBreak() + found.error.left(1).toUpper() + found.error.mid(1);
+        if (found.refusedCertificate.isEmpty()) {
+            Messages::show(failure, Msg::OkOnly | Msg::Exclamation, kTitle);
+        } else if (Messages::show(failure + Msg::lineBreak() + Msg::lineBreak() + account.trustQuestion(),
+                                  Msg::YesNo | Msg::Question | Msg::DefaultButton2, kTitle)
+                   == Msg::Yes) {
+            // Kept with the account on OK; the Find needs it at once.
+            m_trusted = found.refusedCertificate;
+            Q_EMIT changed();
+            findCollections();
+        }
         return;
     }
-    showFound(found, account.user);
+    showFound(found.collections, account.user);
 }
 
 void SyncOptionsTab::showFound(const sync::OfferedCollections &found, const QString &user)

@@ -53,6 +53,8 @@ private:
     QString m_keptAddressBook; // its collections' choices (see sync::chosenCollection)
     QString m_keptToDoCalendar;
     bool m_accountChanged = false;
+    // The certificate the user trusted at Find, by its fingerprint; kept with the account on saving.
+    QString m_trusted;
 };
 
 } // namespace mv

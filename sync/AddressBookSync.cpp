@@ -19,6 +19,7 @@ struct People {
     SyncStore &store;
     SamePersonFinder &samePerson;
     const QString noun = QStringLiteral("card");
+    const QString plural = QStringLiteral("people"); // as the progress names them
     const QString extension = QStringLiteral(".vcf");
     const QByteArray mediaType = "text/vcard; charset=utf-8";
     const QString uidPrefix = QStringLiteral("urn:uuid:");
@@ -86,10 +87,10 @@ AddressBookSync::AddressBookSync(Database &db, DavClient &client, const QUrl &se
       m_collection(client, m_store, server, kind())
 {}
 
-bool AddressBookSync::run(SyncReport &report, QString &error)
+bool AddressBookSync::run(SyncReport &report, QString &error, const ProgressReport &progress)
 {
     People people {m_store, m_samePerson};
-    ItemSync<People> sync(people, m_store, m_collection);
+    ItemSync<People> sync(people, m_store, m_collection, progress);
     return sync.run(report, error);
 }
 

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
+
 namespace mv {
 class Database;
 }
@@ -26,6 +28,15 @@ struct SyncReport {
     QString text() const;
 };
 
+// How far a sync has got, for its progress window: "Receiving people", 120 of 1000.
+struct SyncProgress {
+    QString step;
+    qsizetype done = 0;
+    qsizetype total = 0;
+};
+// Hears the progress on the sync's own thread, after each item.
+using ProgressReport = std::function<void(const SyncProgress &progress)>;
+
 // Keeps the book's people in step with one CardDAV address book: what changed on the server is
 // fetched and applied (merged where the person changed here too), then what changed here is
 // sent with conditional writes. Each person is applied in one transaction with its sync state,
@@ -38,7 +49,7 @@ public:
     static CollectionKind kind();
 
     // False with the reason in `error` (in words, for the user); what was applied stays.
-    bool run(SyncReport &report, QString &error);
+    bool run(SyncReport &report, QString &error, const ProgressReport &progress = {});
 
     // The address book's URL, found (RFC 6764) or made on the first sync and kept after.
     QUrl addressBook() const { return m_collection.url(); }

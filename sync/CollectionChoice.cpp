@@ -12,8 +12,13 @@ bool findCollections(const SyncAccount &account, const QString &password, Offere
 {
     DavClient client(account.user, password);
     client.trustCertificate(account.trustedCertificate);
-    return DavCollection::offered(client, account.server, AddressBookSync::kind(), found.addressBooks, error)
-        && DavCollection::offered(client, account.server, ToDoSync::kind(), found.toDoCalendars, error);
+    return findCollections(client, account.server, found, error);
+}
+
+bool findCollections(DavClient &client, const QUrl &server, OfferedCollections &found, QString &error)
+{
+    return DavCollection::offered(client, server, AddressBookSync::kind(), found.addressBooks, error)
+        && DavCollection::offered(client, server, ToDoSync::kind(), found.toDoCalendars, error);
 }
 
 const DavCollection::Offered *offeredAt(const QList<DavCollection::Offered> &offered, const QUrl &url)

@@ -13,6 +13,7 @@ class Database;
 
 namespace mv::sync {
 
+class DavClient;
 struct SyncAccount;
 
 // The address books and the calendars that take to-dos the user has on the server, for the user
@@ -26,6 +27,8 @@ struct OfferedCollections {
 bool findCollections(const SyncAccount &account, const QString &password, OfferedCollections &found, QString &error);
 // The one of `offered` at `url`; null when the server offers none there.
 const DavCollection::Offered *offeredAt(const QList<DavCollection::Offered> &offered, const QUrl &url);
+// The same through a client of the caller's, which can cancel it and tells a refused certificate.
+bool findCollections(DavClient &client, const QUrl &server, OfferedCollections &found, QString &error);
 
 // How the book picks its collection of `kind`, as kept: empty, the first one there (or one
 // Memvora makes when there is none); DavCollection::makeNew, a new one at the next sync;

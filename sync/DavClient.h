@@ -45,6 +45,9 @@ public:
     // name), by its SHA-256 fingerprint as fingerprint() writes it; never all of them.
     void trustCertificate(const QString &sha256Fingerprint) { m_trusted = sha256Fingerprint.toUpper(); }
     static QString fingerprint(const QSslCertificate &certificate);
+    // The fingerprint of the certificate the last refused connection showed; empty when none was
+    // refused. A window offers to trust it by this, not by the words of the failure.
+    QString refusedCertificate() const { return m_refusedFingerprint; }
 
     // Ends the sync from any thread: what is on the wire is dropped and every request after
     // fails at once with cancelled(); what the sync applied stays applied.

@@ -19,7 +19,8 @@ namespace mv::sync {
 // `Items` knows one kind: its record type, how its text reads, is made and is patched, how two
 // records merge, and its rows in the book:
 //   using Record; static bool optional (a server without such collections is no failure);
-//   QString noun ("card"), extension (".vcf"), uidPrefix; QByteArray mediaType ("text/vcard; ...");
+//   QString noun ("card"), plural ("people"), extension (".vcf"), uidPrefix; QByteArray mediaType
+//   ("text/vcard; ...");
 //   bool read(text, Record &); QByteArray create(record, uid); QByteArray patch(text, before, after);
 //   bool same(a, b); auto merge(base, local, server) -> {merged, conflicts};
 //   bool readLocal(id, Record &); qint64 add(record); void write(id, record); void remove(id);
@@ -30,10 +31,11 @@ template<class Items> class ItemSync {
 public:
     using Record = typename Items::Record;
 
-    ItemSync(Items &items, SyncStore &store, DavCollection &collection)
+    ItemSync(Items &items, SyncStore &store, DavCollection &collection, ProgressReport progress = {})
         : m_items(items),
           m_store(store),
-          m_collection(collection)
+          m_collection(collection),
+          m_progress(std::move(progress))
     {}
 
     // False with the reason in `error` (in words, for the user); what was applied stays.
@@ -64,11 +66,8 @@ private:
         const bool listing = !unchanged;
         if (listing && !applyServerChanges(report, error))
             return false;
-        if (!sendNew(report, error))
+        if (!sendChanges(report, error))
             return false;
-        for (const SyncStore::Change &change : m_store.changes())
-            if (!push(change, report, error))
-                return false;
         m_collection.keepDate(listing, m_wrote);
         return true;
     }
@@ -80,24 +79,53 @@ private:
         QString newToken;
         if (!m_collection.listChanges(changed, removed, newToken, error))
             return false;
+        SyncProgress receiving {QStringLiteral("Receiving %1").arg(m_items.plural), 0, changed.size() + removed.size()};
         const bool fetched = m_collection.fetch(
             changed,
             [&](const QString &href, const QString &etag, const QByteArray &text) {
                 if (!applyServerItem(href, etag, text, report))
                     report.problems << QStringLiteral("%1: the server's %2 could not be read; it was left as it is")
                                            .arg(href, m_items.noun);
+                tell(receiving, receiving.done + 1);
             },
             error);
         if (!fetched)
             return false;
         {
             SyncStore::Transaction batch(m_store);
-            for (const QString &href : std::as_const(removed))
+            for (const QString &href : std::as_const(removed)) {
                 applyRemoved(href, report);
+                tell(receiving, receiving.done + 1);
+            }
             batch.commit();
         }
         m_collection.keepToken(newToken);
         return true;
+    }
+
+    // What changed here, the new items first, several at once.
+    bool sendChanges(SyncReport &report, QString &error)
+    {
+        const QList<SyncStore::Change> changes = m_store.changes();
+        SyncProgress sending {QStringLiteral("Sending %1").arg(m_items.plural), 0, changes.size()};
+        if (!sendNew(changes, sending, report, error))
+            return false;
+        // Counted on from the new ones sent together; the ones those left follow.
+        const qsizetype sentNew = sending.done;
+        const QList<SyncStore::Change> left = m_store.changes();
+        for (qsizetype i = 0; i < left.size(); ++i) {
+            if (!push(left[i], report, error))
+                return false;
+            tell(sending, std::max(sending.done, std::min(sentNew + i + 1, sending.total)));
+        }
+        return true;
+    }
+
+    void tell(SyncProgress &progress, qsizetype done)
+    {
+        progress.done = done;
+        if (m_progress)
+            m_progress(progress);
     }
 
     // A write to the collection, noted: after it, the collection's date tells nothing.
@@ -235,8 +263,8 @@ private:
 
     QString hrefOf(const QString &uid) const { return m_collection.path() + uid + m_items.extension; }
 
-    // The items the server has none of yet, several at once.
-    bool sendNew(SyncReport &report, QString &error)
+    // The items of `changes` the server has none of yet, several at once.
+    bool sendNew(const QList<SyncStore::Change> &changes, SyncProgress &progress, SyncReport &report, QString &error)
     {
         struct Sent {
             SyncStore::Change change;
@@ -268,10 +296,11 @@ private:
                 ++report.sent;
             }
             transaction.commit();
+            tell(progress, progress.done + batch.size());
             batch.clear();
             return true;
         };
-        for (const SyncStore::Change &change : m_store.changes()) {
+        for (const SyncStore::Change &change : changes) {
             Record local;
             if (change.deleted || m_store.itemOf(change.nameId) || !m_items.readLocal(change.nameId, local))
                 continue;
@@ -402,6 +431,7 @@ private:
     Items &m_items;
     SyncStore &m_store;
     DavCollection &m_collection;
+    ProgressReport m_progress;
     bool m_wrote = false; // this sync wrote to the collection
 };
 

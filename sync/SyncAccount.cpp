@@ -113,6 +113,13 @@ bool SyncAccount::trust(Database &db, const QString &fingerprint, QString &error
     return true;
 }
 
+QString SyncAccount::trustQuestion() const
+{
+    return QStringLiteral("Trust this one certificate from now on for %1 at %2? Answer Yes only when the fingerprint "
+                          "above is the one of your server's certificate; every other certificate stays refused.")
+        .arg(user, server.toString(QUrl::RemoveUserInfo));
+}
+
 bool SyncAccount::password(QString &password, QString &error) const
 {
     if (!passwordCommand.isEmpty()) {

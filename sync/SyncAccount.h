@@ -28,6 +28,9 @@ struct SyncAccount {
 
     // Trusts the one certificate of this fingerprint for the account kept in `db`.
     static bool trust(Database &db, const QString &fingerprint, QString &error);
+    // What a window asks, after the reason and fingerprint of a refused certificate, before it
+    // trusts that certificate for this account.
+    QString trustQuestion() const;
 
     // The password: from the secret store, or what the command prints (its first line).
     bool password(QString &password, QString &error) const;

@@ -7,7 +7,7 @@
 #include "sync/SyncStore.h"
 #include "sync/ToDoSync.h"
 
-#include <QMutexLocker>
+#include <QElapsedTimer>
 #include <QThread>
 
 namespace mv::sync {
@@ -17,6 +17,8 @@ namespace {
 const QString kLastSync = QStringLiteral("LastSync");
 const QString kLastSummary = QStringLiteral("LastSummary");
 const QString kAutoSyncMinutes = QStringLiteral("AutoSyncMinutes");
+// The least time between two progress reports of a running sync: a few a second are enough to see.
+constexpr qint64 kProgressMs = 250;
 
 } // namespace
 
@@ -25,13 +27,17 @@ SyncOutcome syncBook(Database &db)
     SyncOutcome outcome;
     SyncAccount account;
     QString password;
-    if (!SyncAccount::load(db, account, outcome.error) || !account.password(password, outcome.error))
+    if (!SyncAccount::load(db, account, outcome.error))
         return outcome;
+    if (!account.password(password, outcome.error)) {
+        noteSync(db, outcome.error);
+        return outcome;
+    }
     return syncBook(db, account, password);
 }
 
 SyncOutcome syncBook(Database &db, const SyncAccount &account, const QString &password,
-                     const std::function<void(DavClient *)> &inUse)
+                     const std::function<void(DavClient *)> &inUse, const ProgressReport &progress)
 {
     SyncOutcome outcome;
     outcome.ran = true;
@@ -42,19 +48,27 @@ SyncOutcome syncBook(Database &db, const SyncAccount &account, const QString &pa
     AddressBookSync book(db, client, account.server);
     ToDoSync toDos(db, client, account.server);
     DavCollection::askDatesTogether(client, {&book.collection(), &toDos.collection()});
-    outcome.done = book.run(outcome.report, outcome.error) && toDos.run(outcome.report, outcome.error);
+    outcome.done =
+        book.run(outcome.report, outcome.error, progress) && toDos.run(outcome.report, outcome.error, progress);
     if (inUse)
         inUse(nullptr);
     outcome.cancelled = !outcome.done && outcome.error.endsWith(DavClient::cancelled());
+    if (!outcome.done)
+        outcome.refusedCertificate = client.refusedCertificate();
+    noteSync(db,
+             outcome.done            ? outcome.report.text()
+                 : outcome.cancelled ? QStringLiteral("cancelled after %1").arg(outcome.report.text())
+                                     : outcome.error);
+    return outcome;
+}
+
+void noteSync(Database &db, const QString &summary)
+{
     SyncStore store(db);
     SyncStore::Transaction status(store); // one flush of the disk for the status line, not two
     store.setSetting(kLastSync, QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
-    store.setSetting(kLastSummary,
-                     outcome.done            ? outcome.report.text()
-                         : outcome.cancelled ? QStringLiteral("cancelled after %1").arg(outcome.report.text())
-                                             : outcome.error);
+    store.setSetting(kLastSummary, summary);
     status.commit();
-    return outcome;
 }
 
 LastSync lastSync(Database &db)
@@ -75,6 +89,7 @@ void setAutoSyncMinutes(Database &db, int minutes)
 SyncJob::SyncJob(QString dataBasePath, QObject *parent) : QObject(parent), m_path(std::move(dataBasePath))
 {
     qRegisterMetaType<SyncOutcome>();
+    qRegisterMetaType<SyncProgress>();
 }
 
 SyncJob::~SyncJob()
@@ -90,7 +105,7 @@ void SyncJob::start(const SyncAccount &account, const QString &password)
 {
     if (m_thread)
         return;
-    m_cancelled = false;
+    m_canceller.reset();
     m_thread = QThread::create([this, account, password] { run(account, password); });
     connect(m_thread, &QThread::finished, this, [this] {
         m_thread->deleteLater();
@@ -100,26 +115,22 @@ void SyncJob::start(const SyncAccount &account, const QString &password)
     m_thread->start();
 }
 
-void SyncJob::cancel()
-{
-    QMutexLocker lock(&m_mutex);
-    m_cancelled = true;
-    if (m_client)
-        m_client->cancel();
-}
+void SyncJob::cancel() { m_canceller.cancel(); }
 
 void SyncJob::run(const SyncAccount &account, const QString &password)
 {
     SyncOutcome outcome;
+    QElapsedTimer told;
+    const auto progress = [this, &told](const SyncProgress &step) {
+        if (told.isValid() && told.elapsed() < kProgressMs && step.done < step.total)
+            return;
+        told.start();
+        Q_EMIT progressed(step); // queued to the window's thread
+    };
     try {
         std::unique_ptr<Database> db = Database::open(m_path);
-        outcome = syncBook(*db, account, password, [this](DavClient *client) {
-            QMutexLocker lock(&m_mutex);
-            m_client = client;
-            // A cancel that came while the data base was opened.
-            if (client && m_cancelled)
-                client->cancel();
-        });
+        outcome = syncBook(
+            *db, account, password, [this](DavClient *client) { m_canceller.use(client); }, progress);
     } catch (const EngineError &e) {
         outcome.error = QStringLiteral("The data base could not be opened: %1").arg(e.description());
     }

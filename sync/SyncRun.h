@@ -1,10 +1,10 @@
 #pragma once
 
 #include "sync/AddressBookSync.h"
+#include "sync/ClientCanceller.h"
 
 #include <QDateTime>
 #include <QMetaType>
-#include <QMutex>
 #include <QObject>
 #include <QString>
 
@@ -23,20 +23,28 @@ struct SyncAccount;
 
 // How one sync ended.
 struct SyncOutcome {
-    bool ran = false; // false: no account, or no password; nothing was noted
+    bool ran = false; // false: no account (nothing was noted), or no password
     bool done = false;
     bool cancelled = false;
     SyncReport report;
     QString error; // in words, for the user, when not done
+    // The SHA-256 fingerprint ("AB:CD:...") of the server's certificate when the sync failed
+    // because it does not verify: the one the user may choose to trust.
+    QString refusedCertificate;
 };
 
 // One sync of the book with the account kept in `db`; its time and what it did (or why it
 // failed) are noted for the status line.
 SyncOutcome syncBook(Database &db);
 // The same with the account and its password read already. `inUse` hears the client while the
-// sync talks to the server, and null once it is done, for a cancel from another thread.
+// sync talks to the server, and null once it is done, for a cancel from another thread;
+// `progress` hears how far it has got.
 SyncOutcome syncBook(Database &db, const SyncAccount &account, const QString &password,
-                     const std::function<void(DavClient *)> &inUse = {});
+                     const std::function<void(DavClient *)> &inUse = {}, const ProgressReport &progress = {});
+
+// Notes for the status line that a sync ended now with `summary`: what it did, or why it failed,
+// also before it reached the server (the password could not be read).
+void noteSync(Database &db, const QString &summary);
 
 // What the last sync noted: when it ran and its summary, "3 sent, 5 received, 1 merged" or why it
 // failed; an invalid time when no sync ran yet.
@@ -66,18 +74,19 @@ public:
 
 Q_SIGNALS:
     void finished(const mv::sync::SyncOutcome &outcome);
+    // How far the sync has got; a few times a second at most.
+    void progressed(const mv::sync::SyncProgress &progress);
 
 private:
     void run(const SyncAccount &account, const QString &password);
 
     QString m_path;
     QThread *m_thread = nullptr;
-    QMutex m_mutex; // guards the two below, shared with the sync's thread
-    DavClient *m_client = nullptr;
-    bool m_cancelled = false;
+    ClientCanceller m_canceller;
     SyncOutcome m_outcome;
 };
 
 } // namespace mv::sync
 
 Q_DECLARE_METATYPE(mv::sync::SyncOutcome)
+Q_DECLARE_METATYPE(mv::sync::SyncProgress)

@@ -17,6 +17,7 @@ struct ToDos {
     using Record = ToDoEntry;
     SyncStore &store;
     const QString noun = QStringLiteral("to-do");
+    const QString plural = QStringLiteral("to-dos"); // as the progress names them
     const QString extension = QStringLiteral(".ics");
     const QByteArray mediaType = "text/calendar; charset=utf-8";
     const QString uidPrefix = {}; // the UID is the name itself
@@ -86,13 +87,13 @@ ToDoSync::ToDoSync(Database &db, DavClient &client, const QUrl &server)
       m_collection(client, m_store, server, kind())
 {}
 
-bool ToDoSync::run(SyncReport &report, QString &error)
+bool ToDoSync::run(SyncReport &report, QString &error, const ProgressReport &progress)
 {
     // The user keeps the to-dos in the book only: the server is not asked for a calendar.
     if (m_store.setting(kind().urlSetting) == DavCollection::noCollection)
         return true;
     ToDos toDos {m_store};
-    ItemSync<ToDos> sync(toDos, m_store, m_collection);
+    ItemSync<ToDos> sync(toDos, m_store, m_collection, progress);
     return sync.run(report, error);
 }
 

@@ -19,7 +19,7 @@ public:
 
     // False with the reason in `error` (in words, for the user); what was applied stays. The
     // to-dos' counts, conflicts and problems are added to `report`.
-    bool run(SyncReport &report, QString &error);
+    bool run(SyncReport &report, QString &error, const ProgressReport &progress = {});
 
     // The calendar's URL, found (RFC 6764, RFC 4791) or made on the first sync and kept after.
     QUrl calendar() const { return m_collection.url(); }

@@ -10,7 +10,6 @@
 #include "tests/sync/SyncBook.h"
 
 #include <QDate>
-#include <QSslCertificate>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
@@ -782,9 +781,7 @@ void TestCardDavSync::certificateTrustedOnlyWhenNamed()
 {
     RadicaleServer tlsServer({QStringLiteral("anna:") + kPassword}, true);
     QVERIFY(tlsServer.ready());
-    QFile pem(tlsServer.certificate());
-    QVERIFY(pem.open(QIODevice::ReadOnly));
-    const QString fingerprint = sync::DavClient::fingerprint(QSslCertificate(pem.readAll()));
+    const QString fingerprint = tlsServer.fingerprint();
     QCOMPARE(fingerprint.size(), 95);
 
     Book a;

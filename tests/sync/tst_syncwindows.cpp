@@ -3,10 +3,13 @@
 // options, File > Synchronize with its status line, the failures told in a message that change
 // nothing, Cancel, and the list of conflicts where each is dismissed.
 
+#include "addressbook/FrmAddressBook.h"
 #include "core/Messages.h"
 #include "mainmenu/FrmMainMenu.h"
 #include "mainmenu/SyncCommand.h"
 #include "options/FrmOptions.h"
+#include "sync/AddressBookSync.h"
+#include "sync/CollectionChoice.h"
 #include "sync/DavClient.h"
 #include "sync/DavXml.h"
 #include "sync/SyncAccount.h"
@@ -16,18 +19,24 @@
 #include "tests/support/ProgramFixture.h"
 #include "tests/sync/RadicaleServer.h"
 #include "tests/sync/ServerItems.h"
+#include "todolist/FrmToDoList.h"
+#include "ui/WindowCatalog.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QPointer>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTreeView>
 
 #include <memory>
 
@@ -58,14 +67,20 @@ class TestSyncWindows : public ProgramFixture {
     QString conflictsLink() const { return m_main->findChild<QLabel *>(QStringLiteral("lblSyncConflicts"))->text(); }
 
     // The account kept as the options window keeps it, its password in the secret store.
+    // With no password, none is in the secret store: the account was kept with a password command
+    // that was taken away since.
     void setUpAccount(const QString &server, const QString &user, const QString &password)
     {
         sync::SyncAccount account;
         account.server = QUrl(server);
         account.user = user;
+        if (password.isEmpty())
+            account.passwordCommand = QStringLiteral("true");
         QString error;
         QVERIFY2(sync::SyncAccount::save(*Connection::instance().database(), account, password, error),
                  qPrintable(error));
+        if (password.isEmpty())
+            sql(QStringLiteral("UPDATE MvSyncSettings SET Value = '' WHERE Name = 'PasswordCommand'"));
     }
 
     // Types the account into the Synchronize tab of the options and leaves with OK.
@@ -140,6 +155,38 @@ class TestSyncWindows : public ProgramFixture {
         return itemsOnServer(user, kPassword, QUrl(m_server->url()).resolved(QUrl(path)));
     }
 
+    // Address books of `user`'s on the server, made as another program makes them.
+    static void makeAddressBooks(sync::DavClient &client, const QString &server, const QString &user,
+                                 const QStringList &names)
+    {
+        const QUrl base(server);
+        // Radicale makes the user's own folder when it is first asked for.
+        client.propfind(base.resolved(QUrl(QStringLiteral("/%1/").arg(user))), 0, sync::DavBodies::principal());
+        for (const QString &name : names) {
+            const sync::DavReply made =
+                client.send("MKCOL", base.resolved(QUrl(QStringLiteral("/%1/%2/").arg(user, name.toLower()))),
+                            sync::DavBodies::makeAddressBook(name));
+            QVERIFY2(made.ok(), qPrintable(sync::DavClient::failure(made, QStringLiteral("MKCOL"))));
+        }
+    }
+
+    // A failure for a certificate that does not verify (self-signed), as the window that
+    // failed (`failed`) words it, with the question whether to trust it for anna.
+    static QString trustQuestion(const QString &failed, const RadicaleServer &server)
+    {
+        return failed
+            + QStringLiteral("\r\rThe server's certificate was refused: The certificate is self-signed, and untrusted "
+                             "(SHA-256 fingerprint %1)\r\rTrust this one certificate from now on for anna at %2? "
+                             "Answer Yes only when the fingerprint above is the one of your server's certificate; "
+                             "every other certificate stays refused.")
+                  .arg(server.fingerprint(), server.url());
+    }
+
+    QString trusted() const
+    {
+        return table(QStringLiteral("SELECT Value FROM MvSyncSettings WHERE Name = 'TrustedCertificate'"));
+    }
+
     void openMainMenu()
     {
         m_main = std::make_unique<FrmMainMenu>();
@@ -152,6 +199,16 @@ class TestSyncWindows : public ProgramFixture {
     {
         m_main->findChild<QAction *>(QStringLiteral("mnuFileSynchronize"))->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(!command()->isRunning(), kSyncMs);
+    }
+
+    // File > Synchronize of `people` new people for `user`, started; its progress window.
+    QProgressDialog *startSync(const QString &user, int people)
+    {
+        setUpAccount(m_server->url(), user, kPassword);
+        addPeople(people);
+        openMainMenu();
+        m_main->findChild<QAction *>(QStringLiteral("mnuFileSynchronize"))->trigger();
+        return m_main->findChild<QProgressDialog *>(QStringLiteral("dlgSyncProgress"));
     }
 
     void addPeople(int count)
@@ -181,7 +238,8 @@ private Q_SLOTS:
                          QStringLiteral("dan:secret"), QStringLiteral("eli:secret"), QStringLiteral("fay:secret"),
                          QStringLiteral("gil:secret"), QStringLiteral("hal:secret"), QStringLiteral("ivy:secret"),
                          QStringLiteral("jo:secret"), QStringLiteral("kim:secret"), QStringLiteral("lou:secret"),
-                         QStringLiteral("max:secret"), QStringLiteral("ned:secret")});
+                         QStringLiteral("lu:secret"), QStringLiteral("max:secret"), QStringLiteral("ned:secret"),
+                         QStringLiteral("pam:secret"), QStringLiteral("quinn:secret")});
         QVERIFY2(m_server->ready(), "radicale did not start");
         // The secret store of the test's own, before anything in the test speaks to a bus.
         m_bus = std::make_unique<PrivateBus>();
@@ -235,18 +293,28 @@ private Q_SLOTS:
     void failuresSayWhyAndChangeNothing_data()
     {
         QTest::addColumn<QString>("server");
-        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("password"); // none: nothing in the secret store
         QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("noted"); // how the status line ends
         const QString down = QStringLiteral("http://127.0.0.1:%1/").arg(RadicaleServer::freePort());
+        const QString cannot = QStringLiteral("Memvora could not synchronize with the server.\r\r");
         QTest::newRow("no account") << QString() << QString()
-                                    << "No sync account is set up. Set one up in Options, on the Synchronize tab.";
-        QTest::newRow("wrong password") << "radicale"
-                                        << "wrong"
-                                        << "Memvora could not synchronize with the server.\r\rFinding the address "
-                                           "book: the server refused the user name or password (HTTP 401)";
+                                    << "No sync account is set up. Set one up in Options, on the Synchronize tab."
+                                    << QString();
+        const QString unread =
+            QStringLiteral("The password for bo could not be read from the secret store: Entry not found");
+        QTest::newRow("no password") << "radicale" << QString()
+                                     << cannot + unread
+                + "\r\rType the password again in Options, on the Synchronize tab."
+                                     << unread;
+        QTest::newRow("wrong password")
+            << "radicale"
+            << "wrong" << cannot + "Finding the address book: the server refused the user name or password (HTTP 401)"
+            << "Finding the address book: the server refused the user name or password (HTTP 401)";
         QTest::newRow("server down") << down << kPassword
-                                     << "Memvora could not synchronize with the server.\r\rThe server at "
-                + down.chopped(1) + " does not answer (connection refused)";
+                                     << cannot + "The server at " + down.chopped(1)
+                + " does not answer (connection refused)"
+                                     << "the server at " + down.chopped(1) + " does not answer (connection refused)";
     }
 
     void failuresSayWhyAndChangeNothing()
@@ -254,6 +322,7 @@ private Q_SLOTS:
         QFETCH(QString, server);
         QFETCH(QString, password);
         QFETCH(QString, text);
+        QFETCH(QString, noted);
         if (!server.isEmpty())
             setUpAccount(server == QLatin1String("radicale") ? m_server->url() : server, QStringLiteral("bo"),
                          password);
@@ -264,6 +333,12 @@ private Q_SLOTS:
         QCOMPARE(Messages::log().size(), 1);
         MessageChecks::verify(Messages::log().first(), text, Msg::OkOnly, Msg::Exclamation, QStringLiteral("Memvora"));
         QCOMPARE(bookState(), before);
+        if (noted.isEmpty())
+            QCOMPARE(status(), QString());
+        else
+            QVERIFY2(status().startsWith(QStringLiteral("Last sync "))
+                         && status().endsWith(QStringLiteral(": ") + noted),
+                     qPrintable(status()));
     }
 
     // Cancel ends the sync at the server's next answer: who was sent stays sent, the rest goes
@@ -271,11 +346,7 @@ private Q_SLOTS:
     void cancelKeepsWhatWasSent()
     {
         constexpr int people = 300;
-        setUpAccount(m_server->url(), QStringLiteral("cay"), kPassword);
-        addPeople(people);
-        openMainMenu();
-        m_main->findChild<QAction *>(QStringLiteral("mnuFileSynchronize"))->trigger();
-        auto *progress = m_main->findChild<QProgressDialog *>(QStringLiteral("dlgSyncProgress"));
+        QProgressDialog *progress = startSync(QStringLiteral("cay"), people);
         QVERIFY(progress && progress->isVisible());
         QTest::mouseClick(progress->findChild<QPushButton *>(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!command()->isRunning(), kSyncMs);
@@ -291,6 +362,103 @@ private Q_SLOTS:
                  qPrintable(status()));
         QCOMPARE(count(QStringLiteral("SELECT 1 FROM MvSyncChanges")), 0);
         QCOMPARE(count(QStringLiteral("SELECT 1 FROM MvSyncItems")), people);
+    }
+
+    void openWindowShowsWhatCameIn_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<bool>("editing");
+        QTest::newRow("browsing") << "quinn" << false;
+        QTest::newRow("editing") << "lu" << true;
+    }
+
+    // The address book and the to-do list open while a sync brings a person and a to-do in show
+    // them at the sync's end; while a person is being changed in the address book, that window
+    // stays as it is and loses nothing typed.
+    void openWindowShowsWhatCameIn()
+    {
+        QFETCH(QString, user);
+        QFETCH(bool, editing);
+        sync::DavClient client(user, kPassword);
+        makeAddressBooks(client, m_server->url(), user, {QStringLiteral("Home")});
+        const sync::DavReply put =
+            client.send("PUT", QUrl(m_server->url()).resolved(QUrl(QStringLiteral("/%1/home/nora.vcf").arg(user))),
+                        "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:nora\r\nFN:Nora Lind\r\nN:Lind;Nora;;;\r\nEND:VCARD\r\n");
+        QVERIFY2(put.ok(), qPrintable(sync::DavClient::failure(put, QStringLiteral("PUT"))));
+        const QUrl toDos = QUrl(m_server->url()).resolved(QUrl(QStringLiteral("/%1/todos/").arg(user)));
+        QVERIFY(client.send("MKCALENDAR", toDos, sync::DavBodies::makeToDoCalendar(QStringLiteral("To-dos"))).ok());
+        QVERIFY(client
+                    .send("PUT", toDos.resolved(QUrl(QStringLiteral("water.ics"))),
+                          "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Phone//EN\r\nBEGIN:VTODO\r\nUID:water\r\n"
+                          "DTSTAMP:20261201T100000Z\r\nSUMMARY:Water the plants\r\nDUE;VALUE=DATE:20261214\r\n"
+                          "END:VTODO\r\nEND:VCALENDAR\r\n")
+                    .ok());
+        setUpAccount(m_server->url(), user, kPassword);
+        addPeople(1);
+        WindowCatalog::registerWindow(QStringLiteral("FrmAddressBook"), [] { return new FrmAddressBook; });
+        WindowCatalog::registerWindow(QStringLiteral("FrmToDoList"), [] { return new FrmToDoList; });
+        openMainMenu();
+        auto *list = qobject_cast<FrmToDoList *>(WindowCatalog::load(QStringLiteral("FrmToDoList")));
+        QVERIFY(list);
+        list->show();
+        list->switchView(true);
+        auto *description = list->findChild<QLineEdit *>(QStringLiteral("TxtFields_1"));
+        QCOMPARE(description->text(), QString());
+        auto *book = qobject_cast<FrmAddressBook *>(WindowCatalog::load(QStringLiteral("FrmAddressBook")));
+        QVERIFY(book);
+        book->show();
+        QVERIFY(QTest::qWaitForWindowExposed(book));
+        const auto shows = [book](const QString &name) {
+            const QAbstractItemModel *tree = book->treeView()->model();
+            return !tree->match(tree->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchRecursive | Qt::MatchContains)
+                        .isEmpty();
+        };
+        QVERIFY(!shows(QStringLiteral("Nora")));
+        auto *firstName = book->findChild<QLineEdit *>(QStringLiteral("txtFields_0"));
+        if (editing) {
+            typeInto(firstName, QStringLiteral("Paula"));
+            QCOMPARE(book->mode(), QStringLiteral("EditMode"));
+        }
+
+        synchronize();
+        QCOMPARE(Messages::log().size(), 0);
+        QVERIFY2(status().endsWith(QStringLiteral(": 1 sent, 2 received, 0 merged")), qPrintable(status()));
+        QCOMPARE(shows(QStringLiteral("Nora")), !editing);
+        QCOMPARE(description->text(), QStringLiteral("Water the plants"));
+        QCOMPARE(book->mode(), editing ? QStringLiteral("EditMode") : QString());
+        if (editing)
+            QCOMPARE(firstName->text(), QStringLiteral("Paula"));
+    }
+
+    // The progress window tells how far the sync has got: the step, and how many of how many.
+    void progressTellsHowFar()
+    {
+        constexpr int people = 120;
+        QPointer<QProgressDialog> progress = startSync(QStringLiteral("pam"), people);
+        QVERIFY(progress);
+        QStringList seen {progress->labelText()};
+        while (command()->isRunning()) {
+            QTest::qWait(5);
+            if (progress && progress->labelText() != seen.last())
+                seen << progress->labelText();
+        }
+        QCOMPARE(Messages::log().size(), 0);
+        QVERIFY2(status().endsWith(QStringLiteral(": %1 sent, 0 received, 0 merged").arg(people)),
+                 qPrintable(status()));
+        QCOMPARE(seen.first(), QStringLiteral("Synchronizing the address book with the server..."));
+        QVERIFY2(seen.size() > 1, qPrintable(seen.join(QLatin1Char('|'))));
+        static const QRegularExpression step(
+            QStringLiteral(
+                "^Synchronizing the address book with the server...\n(Sending people|Receiving people|Sending "
+                "to-dos|Receiving to-dos): (\\d+) of %1$")
+                .arg(people));
+        int before = 0;
+        for (const QString &text : seen.mid(1)) {
+            const QRegularExpressionMatch match = step.match(text);
+            QVERIFY2(match.hasMatch() && match.captured(1) == QLatin1String("Sending people"), qPrintable(text));
+            QVERIFY2(match.captured(2).toInt() > before, qPrintable(seen.join(QLatin1Char('|'))));
+            before = match.captured(2).toInt();
+        }
     }
 
     // Another account is another address book: every person goes to it, none is taken for
@@ -317,15 +485,7 @@ private Q_SLOTS:
     {
         const QString user = QStringLiteral("hal");
         sync::DavClient client(user, kPassword);
-        const QUrl server(m_server->url());
-        // Radicale makes the user's own folder when it is first asked for.
-        client.propfind(server.resolved(QUrl(QStringLiteral("/hal/"))), 0, sync::DavBodies::principal());
-        for (const QString &name : {QStringLiteral("Home"), QStringLiteral("Work")}) {
-            const sync::DavReply made =
-                client.send("MKCOL", server.resolved(QUrl(QStringLiteral("/hal/%1/").arg(name.toLower()))),
-                            sync::DavBodies::makeAddressBook(name));
-            QVERIFY2(made.ok(), qPrintable(sync::DavClient::failure(made, QStringLiteral("MKCOL"))));
-        }
+        makeAddressBooks(client, m_server->url(), user, {QStringLiteral("Home"), QStringLiteral("Work")});
         setUpAccount(m_server->url(), user, kPassword);
         addPeople(1);
         openMainMenu();
@@ -552,6 +712,122 @@ private Q_SLOTS:
         MessageChecks::verify(Messages::log().first(), text, Msg::OkOnly, Msg::Exclamation, QStringLiteral("Memvora"));
         QCOMPARE(choices(tab->findChild<QComboBox *>(QStringLiteral("cboSyncAddressBook"))),
                  QStringList({kFirstOrNew, kNew}));
+    }
+
+    // A certificate that does not verify: File > Synchronize says why, shows its fingerprint and
+    // asks whether to trust it. No changes nothing; Yes keeps it for the account and syncs. The
+    // server under another certificate later is refused and asked about again.
+    void refusedCertificateTrustedFromTheWindow()
+    {
+        RadicaleServer tls({QStringLiteral("anna:") + kPassword}, true);
+        QVERIFY(tls.ready());
+        const QString first = tls.fingerprint();
+        const QString cannot = QStringLiteral("Memvora could not synchronize with the server.");
+        setUpAccount(tls.url(), QStringLiteral("anna"), kPassword);
+        addPeople(1);
+        const QString before = bookState();
+        openMainMenu();
+
+        Messages::queueAnswer(Msg::No);
+        synchronize();
+        QCOMPARE(Messages::log().size(), 1);
+        MessageChecks::verify(Messages::log().first(), trustQuestion(cannot, tls), Msg::YesNo, Msg::Question,
+                              QStringLiteral("Memvora"), Msg::DefaultButton2);
+        QCOMPARE(trusted(), QString());
+        QCOMPARE(bookState(), before);
+
+        Messages::clearLog();
+        Messages::queueAnswer(Msg::Yes);
+        synchronize();
+        QCOMPARE(MessageChecks::texts(Messages::log()), QStringList {trustQuestion(cannot, tls)});
+        QCOMPARE(trusted(), first);
+        QVERIFY2(status().endsWith(QStringLiteral(": 1 sent, 0 received, 0 merged")), qPrintable(status()));
+        QCOMPARE(bookState(), QStringLiteral("1||1"));
+
+        tls.renewCertificate();
+        QVERIFY(tls.ready());
+        QVERIFY(tls.fingerprint() != first);
+        Messages::clearLog();
+        Messages::queueAnswer(Msg::No);
+        synchronize();
+        QCOMPARE(MessageChecks::texts(Messages::log()), QStringList {trustQuestion(cannot, tls)});
+        QCOMPARE(trusted(), first);
+    }
+
+    void findTrustsARefusedCertificate_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("offered");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("yes") << Msg::Yes << QStringList {kFirstOrNew, kNew, kLine, QStringLiteral("Home (/anna/home/)")}
+                             << true;
+        QTest::newRow("no") << Msg::No << QStringList {kFirstOrNew, kNew} << false;
+    }
+
+    // Find on a server whose certificate does not verify asks as File > Synchronize does; Yes
+    // lists what is there and the certificate is kept with the account on OK.
+    void findTrustsARefusedCertificate()
+    {
+        QFETCH(int, answer);
+        QFETCH(QStringList, offered);
+        QFETCH(bool, kept);
+        RadicaleServer tls({QStringLiteral("anna:") + kPassword}, true);
+        QVERIFY(tls.ready());
+        sync::DavClient client(QStringLiteral("anna"), kPassword);
+        client.trustCertificate(tls.fingerprint());
+        makeAddressBooks(client, tls.url(), QStringLiteral("anna"), {QStringLiteral("Home")});
+
+        FrmOptions options;
+        QWidget *tab = syncTab(options);
+        typeInto(tab->findChild<QLineEdit *>(QStringLiteral("txtSyncServer")), tls.url());
+        typeInto(tab->findChild<QLineEdit *>(QStringLiteral("txtSyncUser")), QStringLiteral("anna"));
+        typeInto(tab->findChild<QLineEdit *>(QStringLiteral("txtSyncPassword")), kPassword);
+        Messages::queueAnswer(answer);
+        QTest::mouseClick(tab->findChild<QPushButton *>(QStringLiteral("cmdSyncFind")), Qt::LeftButton);
+        // After Yes, what was found, and that the server has no calendar for to-dos yet.
+        QCOMPARE(Messages::log().size(), kept ? 2 : 1);
+        MessageChecks::verify(
+            Messages::log().first(),
+            trustQuestion(QStringLiteral("Memvora could not list the address books and calendars on the server."), tls),
+            Msg::YesNo, Msg::Question, QStringLiteral("Memvora"), Msg::DefaultButton2);
+        QCOMPARE(choices(tab->findChild<QComboBox *>(QStringLiteral("cboSyncAddressBook"))), offered);
+        QTest::mouseClick(options.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+        QVERIFY(!options.isVisible());
+        QCOMPARE(trusted(), kept ? tls.fingerprint() : QString());
+    }
+
+    // Find on a server that takes its time: its window offers Cancel, which ends it with no
+    // message and leaves the choices as they were.
+    void findIsCancelled()
+    {
+        QTcpServer silent; // takes the connection and never answers
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        const QString server = QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort());
+        setUpAccount(server, QStringLiteral("ivy"), kPassword);
+        sync::chooseCollection(*Connection::instance().database(), sync::AddressBookSync::kind(),
+                               server + QStringLiteral("ivy/work/"));
+        FrmOptions options;
+        QWidget *tab = syncTab(options);
+        auto *books = tab->findChild<QComboBox *>(QStringLiteral("cboSyncAddressBook"));
+        const QStringList before {kFirstOrNew, kNew, QStringLiteral("/ivy/work/")};
+        QCOMPARE(choices(books), before);
+        QCOMPARE(books->currentText(), QStringLiteral("/ivy/work/"));
+        typeInto(tab->findChild<QLineEdit *>(QStringLiteral("txtSyncPassword")), kPassword);
+
+        QString shown;
+        whenModalOpens([&shown](QWidget *window) {
+            QCOMPARE(window->objectName(), QStringLiteral("dlgSyncFindProgress"));
+            auto *progress = qobject_cast<QProgressDialog *>(window);
+            auto *cancel = progress->findChild<QPushButton *>();
+            shown =
+                progress->windowTitle() + QLatin1Char('|') + progress->labelText() + QLatin1Char('|') + cancel->text();
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        });
+        QTest::mouseClick(tab->findChild<QPushButton *>(QStringLiteral("cmdSyncFind")), Qt::LeftButton);
+        QCOMPARE(shown, QStringLiteral("Memvora|Finding the address books and calendars on the server...|Cancel"));
+        QCOMPARE(Messages::log().size(), 0);
+        QCOMPARE(choices(books), before);
+        QCOMPARE(books->currentText(), QStringLiteral("/ivy/work/"));
     }
 
     // Turned on, the automatic sync runs at start unseen, tells only the status line, and comes

@@ -21,6 +21,7 @@
 #include "ui/binding/DataGrid.h"
 
 #include <QAbstractSpinBox>
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -109,6 +110,14 @@ void RecordWindow::setMode(RecordMode mode)
 }
 
 void RecordWindow::refreshCommands() { m_commands.refresh(m_mode); }
+
+void RecordWindow::showChangesMadeElsewhere()
+{
+    if (m_mode != RecordMode::Browse && m_mode != RecordMode::NoRecord)
+        return;
+    if (QAction *refresh = m_commands.action(QStringLiteral("Refresh")))
+        refresh->trigger();
+}
 
 // ---- commands ----------------------------------------------------------------------------
 

@@ -68,6 +68,9 @@ public:
     void goPrevious();
     // Enables the commands that depend on the mode word.
     void refreshCommands();
+    // Shows the records as the data base has them now, after something else changed them (a
+    // sync): the window's own Refresh. A record being added or changed here is left alone.
+    void showChangesMadeElsewhere();
 
 protected:
     RecordWindow(const RecordWindowTraits &traits, QWidget *parent = nullptr);
