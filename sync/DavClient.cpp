@@ -141,6 +141,47 @@ QList<DavReply> DavClient::sendTogether(const QList<DavRequest> &requests)
     return results;
 }
 
+bool DavClient::sendFlowing(int inFlight, const std::function<std::optional<DavRequest>()> &next,
+                            const std::function<bool(qsizetype, const DavReply &)> &answered)
+{
+    QEventLoop loop;
+    qsizetype sent = 0;
+    int open = 0;
+    bool more = true;
+    bool allWell = true;
+    std::function<void()> sendMore = [&] {
+        while (more && allWell && open < inFlight) {
+            std::optional<DavRequest> request = m_cancelled ? std::nullopt : next();
+            if (!request) {
+                more = false;
+                allWell = !m_cancelled;
+                break;
+            }
+            QNetworkReply *reply =
+                m_network.sendCustomRequest(requestFor(request->method, request->url, request->body, request->headers),
+                                            request->method, request->body);
+            watchCertificate(reply);
+            ++open;
+            QObject::connect(reply, &QNetworkReply::finished, &loop, [&, reply, index = sent++, url = request->url] {
+                --open;
+                const DavReply answer = answerOf(reply, url);
+                reply->deleteLater();
+                // The next goes before this answer is noted: the server works while the caller writes.
+                if (answer.error.isEmpty())
+                    sendMore();
+                if (!answered(index, answer))
+                    allWell = false;
+                if (open == 0)
+                    loop.quit();
+            });
+        }
+    };
+    sendMore();
+    if (open > 0)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    return allWell;
+}
+
 // What the server answered to a finished request; when no answer came (the connection failed,
 // also after the status line: an answer cut short is no answer), why, in words.
 DavReply DavClient::answerOf(QNetworkReply *reply, const QUrl &target) const

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace mv::sync {
 
@@ -60,6 +61,12 @@ public:
     // Requests that do not depend on each other, all in flight at once (Qt keeps a few
     // connections to the server); the replies in the order of the requests. No redirects.
     QList<DavReply> sendTogether(const QList<DavRequest> &requests);
+    // Requests that do not depend on each other, `inFlight` at a time, the next one taken from
+    // `next` (none: the end) as soon as an answer frees its place; each answer handed to
+    // `answered` with the request's number in the order they went, as it comes. Once `answered`
+    // says false no more go; the ones on the wire are still answered. False when it said so.
+    bool sendFlowing(int inFlight, const std::function<std::optional<DavRequest>()> &next,
+                     const std::function<bool(qsizetype, const DavReply &)> &answered);
 
     // Reads a multistatus body (207) as it arrives; the reply then carries no body.
     using BodyReader = std::function<void(QIODevice &body)>;

@@ -137,8 +137,9 @@ private:
                                           {condition, {"Content-Type", m_items.mediaType}});
     }
 
-    // New items sent at once: the server stores them while the next are on the wire.
-    static constexpr int kInFlight = 6;
+    // New items on the wire at once: the server stores one while the next arrives. More make a
+    // server that stores one at a time (Radicale) slower, not faster.
+    static constexpr int kInFlight = 2;
     // Tries of one conditional write that the server keeps answering 412.
     static constexpr int kWriteTries = 3;
 
@@ -271,45 +272,46 @@ private:
             QString href;
             QByteArray text;
         };
-        QList<Sent> batch;
-        const auto flush = [&]() {
-            QList<DavRequest> requests;
-            for (const Sent &s : std::as_const(batch))
-                requests.append({"PUT",
-                                 m_collection.urlOf(s.href),
-                                 s.text,
-                                 {{"If-None-Match", "*"}, {"Content-Type", m_items.mediaType}}});
-            m_wrote = true;
-            const QList<DavReply> replies = m_collection.client().sendTogether(requests);
-            SyncStore::Transaction transaction(m_store);
-            for (qsizetype i = 0; i < batch.size(); ++i) {
-                if (!replies[i].error.isEmpty()) {
-                    error = replies[i].error;
-                    return false;
-                }
-                // Anything but a success (the name taken, a refusal) is left to the one-by-one
-                // sending after, which knows what to do with it.
-                if (!replies[i].ok())
+        QList<Sent> sent; // in the order they went
+        qsizetype at = 0;
+        const auto next = [&]() -> std::optional<DavRequest> {
+            while (at < changes.size()) {
+                const SyncStore::Change &change = changes[at++];
+                Record local;
+                if (change.deleted || m_store.itemOf(change.nameId) || !m_items.readLocal(change.nameId, local))
                     continue;
-                keep(batch[i].change.nameId, batch[i].href, replies[i].etag, batch[i].text);
-                settle(batch[i].change.nameId, batch[i].change.seq);
-                ++report.sent;
+                const QString uid = uidOf(change.nameId);
+                sent.append({change, hrefOf(uid), m_items.create(local, m_items.uidPrefix + uid)});
+                m_wrote = true;
+                return DavRequest {"PUT",
+                                   m_collection.urlOf(sent.last().href),
+                                   sent.last().text,
+                                   {{"If-None-Match", "*"}, {"Content-Type", m_items.mediaType}}};
             }
+            return std::nullopt;
+        };
+        // Each item's answer is noted while the next are on the wire: the server never waits for
+        // the book's writing.
+        const auto answered = [&](qsizetype index, const DavReply &reply) {
+            tell(progress, progress.done + 1);
+            if (!reply.error.isEmpty()) {
+                if (error.isEmpty())
+                    error = reply.error;
+                return false;
+            }
+            // Anything but a success (the name taken, a refusal) is left to the one-by-one
+            // sending after, which knows what to do with it.
+            if (!reply.ok())
+                return true;
+            const Sent &item = sent[index];
+            SyncStore::Transaction transaction(m_store);
+            keep(item.change.nameId, item.href, reply.etag, item.text);
+            settle(item.change.nameId, item.change.seq);
             transaction.commit();
-            tell(progress, progress.done + batch.size());
-            batch.clear();
+            ++report.sent;
             return true;
         };
-        for (const SyncStore::Change &change : changes) {
-            Record local;
-            if (change.deleted || m_store.itemOf(change.nameId) || !m_items.readLocal(change.nameId, local))
-                continue;
-            const QString uid = uidOf(change.nameId);
-            batch.append({change, hrefOf(uid), m_items.create(local, m_items.uidPrefix + uid)});
-            if (batch.size() == kInFlight && !flush())
-                return false;
-        }
-        return batch.isEmpty() || flush();
+        return m_collection.client().sendFlowing(kInFlight, next, answered);
     }
 
     bool fetchAndApply(const QString &href, SyncReport &report, QString &error)
