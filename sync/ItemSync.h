@@ -140,6 +140,8 @@ private:
     // New items on the wire at once: the server stores one while the next arrives. More make a
     // server that stores one at a time (Radicale) slower, not faster.
     static constexpr int kInFlight = 2;
+    // New items whose answers are noted in one transaction.
+    static constexpr int kNotedTogether = 20;
     // Tries of one conditional write that the server keeps answering 412.
     static constexpr int kWriteTries = 3;
 
@@ -291,7 +293,11 @@ private:
             return std::nullopt;
         };
         // Each item's answer is noted while the next are on the wire: the server never waits for
-        // the book's writing.
+        // the book's writing. Several are noted in one transaction, so the book's disk is not
+        // flushed for each of them while the server flushes its own; stopped before their
+        // transaction ends, they are found on the server again at the next sync, not sent twice.
+        std::optional<SyncStore::Transaction> noting;
+        int noted = 0;
         const auto answered = [&](qsizetype index, const DavReply &reply) {
             tell(progress, progress.done + 1);
             if (!reply.error.isEmpty()) {
@@ -304,14 +310,21 @@ private:
             if (!reply.ok())
                 return true;
             const Sent &item = sent[index];
-            SyncStore::Transaction transaction(m_store);
+            if (!noting)
+                noting.emplace(m_store);
             keep(item.change.nameId, item.href, reply.etag, item.text);
             settle(item.change.nameId, item.change.seq);
-            transaction.commit();
             ++report.sent;
+            if (++noted % kNotedTogether == 0) {
+                noting->commit();
+                noting.reset();
+            }
             return true;
         };
-        return m_collection.client().sendFlowing(kInFlight, next, answered);
+        const bool allSent = m_collection.client().sendFlowing(kInFlight, next, answered);
+        if (noting)
+            noting->commit();
+        return allSent;
     }
 
     bool fetchAndApply(const QString &href, SyncReport &report, QString &error)
