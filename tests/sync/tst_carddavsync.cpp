@@ -4,6 +4,7 @@
 // not know; a wrong password and a server that is down end with the reason and change nothing.
 
 #include "sync/DavClient.h"
+#include "sync/DavXml.h"
 #include "tests/support/MvdbRun.h"
 #include "tests/support/SqliteFiles.h"
 #include "tests/sync/RadicaleServer.h"
@@ -486,8 +487,9 @@ void TestCardDavSync::killedSyncEndsAsAnUninterruptedOne()
 }
 
 // A seeded model run: rounds of random additions, changes and deletions in two books and directly
-// on the server, syncs in random order; afterwards the two books hold the same people with the
-// same fields, the server a card for each, and nothing is left to send.
+// on the server, syncs in random order, one in three killed at a random moment; afterwards the two
+// books hold the same people with the same fields, the server a card for each, and nothing is left
+// to send.
 void TestCardDavSync::randomEditsConverge()
 {
     QRandomGenerator random(24);
@@ -551,6 +553,18 @@ void TestCardDavSync::randomEditsConverge()
         }
         for (int i = 0; i < 2; ++i) {
             const Book &book = *books[random.bounded(2)];
+            // One sync in three is killed at a random moment, as a machine switched off is.
+            if (random.bounded(3) == 0) {
+                QProcess run;
+                run.start(TestProgramDir::programBin() + QStringLiteral("/mvdb"),
+                          {QStringLiteral("--dir"), book.path(), QStringLiteral("sync")});
+                QVERIFY(run.waitForStarted());
+                if (!run.waitForFinished(20 + random.bounded(400))) {
+                    run.kill();
+                    run.waitForFinished();
+                }
+                continue;
+            }
             const MvdbOutput out = book.mvdb({QStringLiteral("sync")});
             QVERIFY2(out.exitCode == 0, qPrintable(out.errors));
         }
@@ -568,6 +582,12 @@ void TestCardDavSync::randomEditsConverge()
         QCOMPARE(book->value(QStringLiteral("SELECT count(*) FROM MvSyncItems")),
                  book->value(QStringLiteral("SELECT count(*) FROM TblNameAddress")));
     }
+    // The server holds the same people: a card for each.
+    const sync::DavReply listed = client.propfind(
+        QUrl(m_server->url()).resolved(QUrl(QStringLiteral("/lena/memvora/"))), 1, sync::DavBodies::etags());
+    QCOMPARE(listed.status, 207);
+    QCOMPARE(QString::number(listed.body.count(".vcf</")),
+             a.value(QStringLiteral("SELECT count(*) FROM TblNameAddress")));
     // The server's edits arrived where the card was not deleted meanwhile.
     QCOMPARE(a.value(QStringLiteral("SELECT count(*) FROM TblNameAddress WHERE Title LIKE 'Edited r%'")),
              b.value(QStringLiteral("SELECT count(*) FROM TblNameAddress WHERE Title LIKE 'Edited r%'")));
