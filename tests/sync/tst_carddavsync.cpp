@@ -488,8 +488,8 @@ void TestCardDavSync::killedSyncEndsAsAnUninterruptedOne()
 
 // A seeded model run: rounds of random additions, changes and deletions in two books and directly
 // on the server, syncs in random order, one in three killed at a random moment; afterwards the two
-// books hold the same people with the same fields, the server a card for each, and nothing is left
-// to send.
+// books hold the same people with the same fields, every change either there or noted as a conflict,
+// the server a card for each, and nothing is left to send.
 void TestCardDavSync::randomEditsConverge()
 {
     QRandomGenerator random(24);
@@ -511,6 +511,15 @@ void TestCardDavSync::randomEditsConverge()
                                           .arg(random.bounded(1000)));
         return id.isEmpty() ? QStringLiteral("NULL") : id;
     };
+    const auto nameOf = [](const Book &book, const QString &id) {
+        return book.value(QStringLiteral("SELECT FirstName FROM TblNameAddress WHERE NameID = %1").arg(id));
+    };
+    struct Change {
+        int side;
+        QString name;
+        QString mark;
+    };
+    QList<Change> changes; // every change the books made, by the mark it added
     int added = 0;
     for (int round = 0; round < 6; ++round) {
         for (int side = 0; side < 2; ++side) {
@@ -527,14 +536,24 @@ void TestCardDavSync::randomEditsConverge()
                                  .arg(tag));
                     break;
                 case 3:
-                case 4:
-                    book.sql(QStringLiteral("UPDATE TblNameAddress SET %1 = '%2' WHERE NameID = %3")
-                                 .arg(random.bounded(2) ? QStringLiteral("City") : QStringLiteral("EmailAddress"), tag,
-                                      someone(book)));
+                case 4: {
+                    // A change adds its mark to the field, so a later change keeps the ones it saw.
+                    const QString id = someone(book);
+                    const QString field = random.bounded(2) ? QStringLiteral("City") : QStringLiteral("EmailAddress");
+                    changes.append({side, nameOf(book, id), tag});
+                    book.sql(QStringLiteral("UPDATE TblNameAddress SET %1 = trim(coalesce(%1, '') || ' %2') WHERE "
+                                            "NameID = %3")
+                                 .arg(field, tag, id));
                     break;
-                case 5:
-                    book.sql(QStringLiteral("DELETE FROM TblNameAddress WHERE NameID = %1").arg(someone(book)));
+                }
+                case 5: {
+                    // The book's own earlier changes of the person go with it.
+                    const QString id = someone(book);
+                    const QString name = nameOf(book, id);
+                    changes.removeIf([&](const Change &c) { return c.side == side && c.name == name; });
+                    book.sql(QStringLiteral("DELETE FROM TblNameAddress WHERE NameID = %1").arg(id));
                     break;
+                }
                 }
             }
         }
@@ -581,6 +600,20 @@ void TestCardDavSync::randomEditsConverge()
                  QStringLiteral("0"));
         QCOMPARE(book->value(QStringLiteral("SELECT count(*) FROM MvSyncItems")),
                  book->value(QStringLiteral("SELECT count(*) FROM TblNameAddress")));
+    }
+    // No change is lost: of a person still there, each change's mark is in its field, or, where both
+    // sides changed the field, in the notes line and the list of conflicts.
+    const QString conflicts =
+        a.value(QStringLiteral("SELECT group_concat(LocalValue || ' ' || ServerValue) FROM MvSyncConflicts"));
+    for (const Change &change : std::as_const(changes)) {
+        const QString kept = a.value(QStringLiteral("SELECT group_concat(coalesce(City, '') || ' ' || "
+                                                    "coalesce(EmailAddress, '') || ' ' || coalesce(Notes, '')) FROM "
+                                                    "TblNameAddress WHERE FirstName = '%1'")
+                                         .arg(change.name));
+        if (change.name.isEmpty() || kept.isEmpty())
+            continue; // deleted by the other side, where it was not changed
+        QVERIFY2(kept.contains(change.mark) || conflicts.contains(change.mark),
+                 qPrintable(QStringLiteral("%1's change %2 is lost: %3").arg(change.name, change.mark, kept)));
     }
     // The server holds the same people: a card for each.
     const sync::DavReply listed = client.propfind(
