@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -36,6 +37,14 @@ constexpr int No = 7;
 inline QString pressF1() { return QStringLiteral("Press F1 to get more information about this Message."); }
 // A line break inside a message.
 inline QString lineBreak() { return QStringLiteral("\r"); }
+// Paragraphs of one message, a blank line between each two.
+inline QString paragraphs(const QStringList &parts) { return parts.join(lineBreak() + lineBreak()); }
+// What could not be done, then why. A reason may start as part of a sentence ("the server at ...
+// does not answer"); here it starts one.
+inline QString failure(const QString &what, const QString &reason)
+{
+    return paragraphs({what, reason.left(1).toUpper() + reason.mid(1)});
+}
 } // namespace Msg
 
 // What a message box showed, as a test reads it back.

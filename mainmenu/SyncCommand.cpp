@@ -75,8 +75,8 @@ void SyncCommand::start(bool shown)
         ignoringErrors(lcMainMenu(), "Noting the failed sync", [&] { sync::noteSync(*db, error); });
         showStatus();
         if (shown)
-            fail(account.passwordCommand.isEmpty() ? error + Msg::lineBreak() + Msg::lineBreak()
-                         + QStringLiteral("Type the password again in Options, on the Synchronize tab.")
+            fail(account.passwordCommand.isEmpty() ? Msg::paragraphs(
+                     {error, QStringLiteral("Type the password again in Options, on the Synchronize tab.")})
                                                    : error);
         return;
     }
@@ -160,9 +160,7 @@ void SyncCommand::finish(const sync::SyncOutcome &outcome)
 
 QString SyncCommand::failure(const QString &reason)
 {
-    // The sync's reasons may start as part of a sentence ("the server at ... does not answer").
-    return QStringLiteral("Memvora could not synchronize with the server.") + Msg::lineBreak() + Msg::lineBreak()
-        + reason.left(1).toUpper() + reason.mid(1);
+    return Msg::failure(QStringLiteral("Memvora could not synchronize with the server."), reason);
 }
 
 void SyncCommand::fail(const QString &reason)
@@ -179,7 +177,7 @@ bool SyncCommand::trustRefused(const QString &reason, const QString &fingerprint
         fail(reason); // the account went meanwhile: nothing to trust it for
         return false;
     }
-    if (Messages::show(failure(reason) + Msg::lineBreak() + Msg::lineBreak() + account.trustQuestion(),
+    if (Messages::show(Msg::paragraphs({failure(reason), account.trustQuestion()}),
                        Msg::YesNo | Msg::Question | Msg::DefaultButton2, kTitle)
         != Msg::Yes)
         return false;

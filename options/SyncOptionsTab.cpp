@@ -275,12 +275,11 @@ void SyncOptionsTab::findCollections()
     if (found.cancelled)
         return; // the choices stay as they were
     if (!found.listed) {
-        // The reasons may start as part of a sentence ("the server at ... does not answer").
-        const QString failure = QStringLiteral("Memvora could not list the address books and calendars on the server.")
-            + Msg::lineBreak() + Msg::lineBreak() + found.error.left(1).toUpper() + found.error.mid(1);
+        const QString failure = Msg::failure(
+            QStringLiteral("Memvora could not list the address books and calendars on the server."), found.error);
         if (found.refusedCertificate.isEmpty()) {
             Messages::show(failure, Msg::OkOnly | Msg::Exclamation, kTitle);
-        } else if (Messages::show(failure + Msg::lineBreak() + Msg::lineBreak() + account.trustQuestion(),
+        } else if (Messages::show(Msg::paragraphs({failure, account.trustQuestion()}),
                                   Msg::YesNo | Msg::Question | Msg::DefaultButton2, kTitle)
                    == Msg::Yes) {
             // Kept with the account on OK; the Find needs it at once.

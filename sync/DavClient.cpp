@@ -112,33 +112,18 @@ QNetworkRequest DavClient::requestFor(const QByteArray &verb, const QUrl &target
 
 QList<DavReply> DavClient::sendTogether(const QList<DavRequest> &requests)
 {
-    if (m_cancelled) {
-        QList<DavReply> none(requests.size());
-        for (DavReply &reply : none)
-            reply.error = cancelled();
-        return none;
-    }
-    QList<QNetworkReply *> replies;
-    int open = int(requests.size());
-    QEventLoop loop;
-    for (const DavRequest &r : requests) {
-        QNetworkReply *reply =
-            m_network.sendCustomRequest(requestFor(r.method, r.url, r.body, r.headers), r.method, r.body);
-        watchCertificate(reply);
-        QObject::connect(reply, &QNetworkReply::finished, &loop, [&open, &loop] {
-            if (--open == 0)
-                loop.quit();
+    QList<DavReply> replies(requests.size());
+    for (DavReply &reply : replies)
+        reply.error = cancelled(); // what stays of a request that never went
+    qsizetype at = 0;
+    sendFlowing(
+        int(requests.size()),
+        [&]() { return at < requests.size() ? std::optional<DavRequest>(requests[at++]) : std::nullopt; },
+        [&](qsizetype index, const DavReply &reply) {
+            replies[index] = reply;
+            return true;
         });
-        replies << reply;
-    }
-    if (open > 0)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    QList<DavReply> results;
-    for (qsizetype i = 0; i < replies.size(); ++i) {
-        results << answerOf(replies[i], requests[i].url);
-        replies[i]->deleteLater();
-    }
-    return results;
+    return replies;
 }
 
 bool DavClient::sendFlowing(int inFlight, const std::function<std::optional<DavRequest>()> &next,

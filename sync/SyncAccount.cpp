@@ -1,8 +1,10 @@
 #include "sync/SyncAccount.h"
 
 #include "core/engine/Database.h"
+#include "sync/AddressBookSync.h"
 #include "sync/CollectionChoice.h"
 #include "sync/SyncStore.h"
+#include "sync/ToDoSync.h"
 
 #include <QEventLoop>
 #include <QProcess>
@@ -80,18 +82,17 @@ bool SyncAccount::save(Database &db, const SyncAccount &account, const QString &
     store.setSetting(kCommand, account.passwordCommand);
     // Another server or user is another address book: it is found again, listed from the start.
     if (previous != account.server.toString() + QLatin1Char('\n') + account.user) {
-        for (const char *name : {"AddressBookToken", "AddressBookDate", "ToDoCalendarToken", "ToDoCalendarDate"})
-            store.setSetting(QLatin1String(name), QString());
-        // A new one, or none, is no collection of the old server: that choice stays.
-        for (const char *name : {"AddressBookUrl", "ToDoCalendarUrl"}) {
-            const QString kept = store.setting(QLatin1String(name));
+        for (const CollectionKind &kind : {AddressBookSync::kind(), ToDoSync::kind()}) {
+            store.setSetting(kind.tokenSetting, QString());
+            store.setSetting(kind.dateSetting, QString());
+            // A new one, or none, is no collection of the old server: that choice stays.
+            const QString kept = store.setting(kind.urlSetting);
             if (kept.isEmpty() || !isOwnChoice(kept))
-                store.setSetting(QLatin1String(name), QString());
+                store.setSetting(kind.urlSetting, QString());
+            // The copies of the other account's items are no base for this one.
+            if (previous != QLatin1String("\n"))
+                SyncStore(db, kind.itemKind).startAfresh();
         }
-        // The copies of the other account's cards and to-dos are no base for this one.
-        if (previous != QLatin1String("\n"))
-            for (const char *kind : {"person", "todo"})
-                SyncStore(db, QLatin1String(kind)).startAfresh();
     }
     transaction.commit();
     return true;
